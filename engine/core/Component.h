@@ -1,0 +1,100 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Routine.h"
+
+namespace fps {
+
+class SceneObject;
+class Transform;
+class Collider;
+class World;
+
+// A piece of behaviour or data attached to a scene object. The world calls
+// the lifecycle handlers below in creation order:
+//   OnCreate      once, when the object is first active (at once if it is);
+//   OnEnabled     each time the component becomes enabled on an active object;
+//   OnStart       once, before the first frame in which it is enabled;
+//   OnFrame, OnPhysicsStep, OnAfterFrame, OnOverlay while enabled and started;
+//   OnDisabled    each time it stops being enabled on an active object;
+//   OnDestroyed   once, when it is destroyed after OnCreate ran.
+// For the physics and animation systems: hand a contact or root motion to a component.
+void DeliverTriggerEnter(Component& c, Collider& other);
+void DeliverRootMotion(Component& c);
+
+class Component : public Object {
+public:
+    using ReflectBase = void;
+    static constexpr const char* kTypeName = "Component";
+    static void Reflect(TypeBuilder<Component>&) {}
+
+    Component();
+    ~Component() override;
+
+    SceneObject& Owner() const { return *owner_; }
+    Transform& GetTransform() const;
+    const std::string& Name() const;
+    World& GetWorld() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, on an object active in the hierarchy, and created.
+    bool IsActiveAndEnabled() const { return activeAndEnabled_; }
+    bool Started() const { return started_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Timed routines run on the world's scheduler and stop when this
+    // component is disabled or destroyed. The routine runs at once up to its
+    // first wait. Returns an id for StopRoutine, or 0 when the component is
+    // not active and the routine was dropped.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Delayed calls of a registered operation without arguments, by name.
+    // Unknown names log an error and schedule nothing.
+    void CallLater(std::string_view operation, float delaySeconds);
+    void CallRepeating(std::string_view operation, float delaySeconds, float repeatSeconds);
+    void CancelCall(std::string_view operation);
+    void CancelAllCalls();
+    bool IsCallPending(std::string_view operation) const;
+    bool IsAnyCallPending() const;
+
+protected:
+    virtual void OnCreate() {}
+    virtual void OnEnabled() {}
+    virtual void OnStart() {}
+    virtual void OnFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnAfterFrame() {}
+    virtual void OnOverlay() {}
+    virtual void OnDisabled() {}
+    virtual void OnDestroyed() {}
+    // Another collider entered a trigger volume on this object, or this
+    // object's collider entered one.
+    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    // The animation controller of this object produced root motion.
+    virtual void OnRootMotion() {}
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class SceneLoader;
+    friend void DeliverTriggerEnter(Component& c, Collider& other);
+    friend void DeliverRootMotion(Component& c);
+
+    SceneObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool activeAndEnabled_ = false;
+    bool started_ = false;
+    bool destroyedHandled_ = false;
+};
+
+}  // namespace fps

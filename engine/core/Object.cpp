@@ -1,0 +1,37 @@
+#include "engine/core/Object.h"
+
+namespace fps {
+
+Object::Object() : id_(ObjectTable::nextId_++) {
+    auto& entries = ObjectTable::entries_;
+    if (!ObjectTable::free_.empty()) {
+        slot_ = ObjectTable::free_.back();
+        ObjectTable::free_.pop_back();
+    } else {
+        slot_ = static_cast<std::uint32_t>(entries.size());
+        entries.push_back({});
+    }
+    entries[slot_].live = true;
+    generation_ = entries[slot_].generation;
+}
+
+Object::~Object() {
+    Kill();
+    ObjectTable::free_.push_back(slot_);
+}
+
+void Object::Kill() {
+    auto& e = ObjectTable::entries_[slot_];
+    if (e.generation == generation_ && e.live) {
+        e.live = false;
+        ++e.generation;
+    }
+}
+
+std::size_t ObjectTable::LiveCount() {
+    std::size_t n = 0;
+    for (const auto& e : entries_) n += e.live ? 1 : 0;
+    return n;
+}
+
+}  // namespace fps

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace fps {
+
+// Position, rotation and scale of a scene object relative to its parent.
+// Every scene object has exactly one, created with it.
+class Transform : public Component {
+    FPS_TYPE(Transform, Component)
+
+public:
+    Vector3 LocalPosition() const { return localPosition_; }
+    Quaternion LocalRotation() const { return localRotation_; }
+    Vector3 LocalScale() const { return localScale_; }
+    Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
+    void SetLocalRotation(Quaternion r) { localRotation_ = r.Normalized(); }
+    void SetLocalScale(Vector3 s) { localScale_ = s; }
+    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+
+    Vector3 Position() const;
+    Quaternion Rotation() const;
+    Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    // World scale ignoring any shear from rotated non-uniform parents.
+    Vector3 LossyScale() const;
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion r);
+    void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
+    void SetPositionAndRotation(Vector3 p, Quaternion r);
+
+    Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    Vector3 Up() const { return Rotation() * Vector3::Up(); }
+
+    Matrix4x4 LocalToWorld() const;
+    Matrix4x4 WorldToLocal() const;
+    Vector3 TransformPoint(Vector3 local) const;
+    Vector3 InverseTransformPoint(Vector3 world) const;
+    // Directions are rotated only; vectors are rotated and scaled.
+    Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
+    Vector3 InverseTransformDirection(Vector3 world) const {
+        return Rotation().Inverse() * world;
+    }
+    Vector3 TransformVector(Vector3 local) const;
+    Vector3 InverseTransformVector(Vector3 world) const;
+
+    void Translate(Vector3 delta, bool worldSpace = false);
+    void Rotate(Vector3 eulerDegrees, bool worldSpace = false);
+    // Turns so that the forward axis points at `target`.
+    void LookAt(Vector3 target, Vector3 up = Vector3::Up());
+
+    Transform* Parent() const { return parent_; }
+    // Re-parents; keeps the world pose when `keepWorldPose` is true. Refuses
+    // (returns false) a parent inside this transform's own subtree.
+    bool SetParent(Transform* parent, bool keepWorldPose = true);
+    Transform& Root();
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    Transform* Child(int index) const;
+    const std::vector<Transform*>& Children() const { return children_; }
+    int SiblingIndex() const;
+    // A direct child by name, or a descendant by a slash-separated path of
+    // names ("Body/Head/Eyes"); null when nothing matches.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    friend class World;
+    void DetachFromParent();
+
+    Vector3 localPosition_{};
+    Quaternion localRotation_{};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+};
+
+}  // namespace fps

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+
+namespace fps {
+
+class Component;
+class SceneObject;
+class Transform;
+class Scene;
+class Object;
+class TemplateLibrary;
+class AssetDatabase;
+class SceneLoader;
+struct OperationInfo;
+
+// An engine service that takes part in the frame (physics, input, animation,
+// rendering). Systems are created on first use and called in creation order.
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void Simulate(float step) { (void)step; }
+    // After each simulation step: hand out the contacts gathered during it.
+    virtual void AfterSimulate() {}
+    virtual void UpdateInput() {}
+    virtual void Animate(float deltaTime) { (void)deltaTime; }
+    virtual void Render() {}
+    // A component is about to be freed (deferred destruction of the frame).
+    virtual void ComponentFreed(Component& c) { (void)c; }
+};
+
+struct WorldOptions {
+    // Folder with build.json, scenes/, templates/, assets/, resources/.
+    // Empty: $FPS_CONTENT_DIR, else the shipped content of this build.
+    std::string contentRoot;
+    // Headless runs and tests use a fixed frame time (seconds of real time
+    // per frame, before the time scale).
+    float frameTime = 1.0f / 60.0f;
+};
+
+// A background scene load: progresses by itself over frames; the switch
+// happens only once `allowActivation` is set.
+struct SceneLoadOperation {
+    std::string sceneName;
+    float progress = 0;
+    bool allowActivation = true;
+    bool isDone = false;
+    bool failed = false;
+};
+
+// The running game: loaded scenes, the frame loop, the clock, and the
+// object services. One per run; tests make their own.
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world being run; asserts that there is one.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    const std::string& ContentRoot() const { return contentRoot_; }
+    GameClock& Clock() { return clock_; }
+    const GameClock& Clock() const { return clock_; }
+    float FrameTime() const { return options_.frameTime; }
+    void SetFrameTime(float seconds) { options_.frameTime = seconds; }
+
+    // Runs one frame in the fixed order of the engine.
+    void Step();
+    void StepFrames(int frames);
+    // Runs frames until `seconds` of game time passed (at least one frame).
+    void StepSeconds(double seconds);
+
+    // Objects. New objects go to the active scene.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Deep copy of `original` and its subtree (a template's dormant root or
+    // a live object). References inside the tree point at the copies.
+    SceneObject& Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject& Instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                             Transform* parent = nullptr);
+    // Ends liveness now; handlers run and memory is freed at the end of the
+    // frame. Works on scene objects (with their subtree) and components.
+    void Destroy(Object& object);
+    void Destroy(Object& object, float delaySeconds);
+    // Runs the handlers at once; memory still goes at the end of the frame.
+    void DestroyImmediate(Object& object);
+    // Moves the root of `object` to the scene that survives scene loads.
+    void KeepOnLoad(SceneObject& object);
+
+    // Searches over the loaded scenes in creation order.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+    SceneObject* FindWithTag(std::string_view tag) const;
+    void FindAllWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
+    // An active object by name, or by a slash-separated path from a root.
+    SceneObject* Find(std::string_view nameOrPath) const;
+
+    // Scenes. Loads replace the active scene at the end of the frame (or at
+    // once when no frame is running). Unknown names are errors in the log.
+    const std::vector<std::string>& BuildList() const { return buildList_; }
+    bool LoadScene(std::string_view name);
+    bool LoadScene(int buildIndex);
+    std::shared_ptr<SceneLoadOperation> LoadSceneInBackground(std::string_view name);
+    Scene* ActiveScene() const { return activeScene_.get(); }
+    const std::string& ActiveSceneName() const;
+    Scene& PersistentScene() const { return *persistentScene_; }
+    // Builds a scene from a file path (tests and tools), replacing the active one now.
+    bool LoadSceneFile(const std::string& path, std::string_view name);
+    // Builds an empty active scene with that name.
+    void ResetActiveScene(std::string name);
+
+    TemplateLibrary& Templates() { return *templates_; }
+    AssetDatabase& Assets() { return *assets_; }
+    AssetDatabase& Resources() { return *resources_; }
+
+    template <class S>
+    S& System();
+    template <class S>
+    S* FindSystem() const;
+
+    // Routine scheduling (used by components).
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+
+    // Delayed calls by name (used by components).
+    void CallLater(Component& c, const OperationInfo& op, float delay, float repeat);
+    void CancelCalls(const Component& c, std::string_view operation);
+    bool HasPendingCall(const Component& c, std::string_view operation) const;
+
+    // Called by scene objects and components as their state changes.
+    void ComponentAttached(Component& c);
+    void ComponentEnabledChanged(Component& c);
+    void ObjectActiveChanged(SceneObject& o, bool wasActive);
+
+    // Components of loaded scenes in creation order (dead ones included until
+    // the end of the frame).
+    const std::vector<Component*>& AllComponents() const { return components_; }
+    bool InFrame() const { return inFrame_; }
+
+private:
+    friend class SceneLoader;
+    friend class TemplateLibrary;
+    struct Impl;
+
+    void Activate(Component& c);
+    void Deactivate(Component& c);
+    void RunStartPending();
+    void RunPhysicsSteps();
+    void RunDelayedCalls();
+    void ResumeRoutines(WaitKind kind);
+    void ProcessDestroyQueue();
+    void ProcessSceneLoads();
+    bool SwitchToScene(std::unique_ptr<Scene> staged);
+    void UnloadScene(Scene& scene);
+    void ActivateSceneObjects(const std::vector<SceneObject*>& objects);
+    SceneObject& NewObject(Scene& scene, std::string name, Transform* parent);
+    // Copies a tree into `target` without lifecycle calls; appends the new
+    // objects to `created` in creation order.
+    SceneObject& CopyTree(Scene& target, const SceneObject& original, Transform* parent,
+                          std::vector<SceneObject*>& created);
+    std::unique_ptr<Scene> BuildSceneFromFile(const std::string& path, std::string name,
+                                              int buildIndex);
+    int BuildIndexOf(std::string_view name) const;
+    void LoadBuildList();
+    void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+    void KillSubtree(SceneObject& root);
+    void RunDestroyHandlers(SceneObject& root);
+    void RunDestroyHandlers(Component& c);
+    bool IsSearchable(const Component& c, bool includeInactive) const;
+    WorldSystem* FindSystemByType(std::type_index t) const;
+    WorldSystem& AddSystem(std::type_index t, std::unique_ptr<WorldSystem> s);
+
+    WorldOptions options_;
+    std::string contentRoot_;
+    GameClock clock_;
+    World* previous_ = nullptr;
+    std::vector<std::string> buildList_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::unique_ptr<Scene> activeScene_;
+    std::vector<Component*> components_;
+    bool inFrame_ = false;
+    bool componentsDirty_ = false;
+    std::unique_ptr<TemplateLibrary> templates_;
+    std::unique_ptr<AssetDatabase> assets_;
+    std::unique_ptr<AssetDatabase> resources_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    std::unique_ptr<Impl> impl_;
+};
+
+template <class S>
+S& World::System() {
+    if (auto s = FindSystemByType(typeid(S))) return static_cast<S&>(*s);
+    return static_cast<S&>(AddSystem(typeid(S), std::make_unique<S>(*this)));
+}
+
+template <class S>
+S* World::FindSystem() const {
+    return static_cast<S*>(FindSystemByType(typeid(S)));
+}
+
+}  // namespace fps

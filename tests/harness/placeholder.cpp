@@ -1,0 +1,1 @@
+void fps_harness_placeholder() {}
