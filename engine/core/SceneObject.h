@@ -9,6 +9,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Value.h"
+#include "engine/core/World.h"
 
 namespace fps {
 
@@ -142,6 +143,21 @@ T* SceneObject::GetComponentInParent(bool includeInactive) const {
         if (T* t = o->GetComponent<T>()) return t;
     }
     return nullptr;
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : components_)
+        if (IsSearchable(*c, includeInactive))
+            if (T* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+
+template <class T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (Component* c : components_)
+        if (IsSearchable(*c, includeInactive))
+            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
 }
 
 namespace detail {

@@ -539,7 +539,7 @@ bool World::LoadScene(std::string_view name) {
         Log::Error("scene '" + std::string(name) + "' is not in the build list");
         return false;
     }
-    impl_->loads.push_back({std::string(name), index, nullptr});
+    impl_->loads.push_back({std::string(name), index, nullptr, false, {}});
     if (!inFrame_) ProcessSceneLoads();
     return true;
 }
@@ -564,7 +564,7 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneInBackground(std::string_vie
         op->isDone = true;
         return op;
     }
-    impl_->loads.push_back({std::string(name), index, op});
+    impl_->loads.push_back({std::string(name), index, op, false, {}});
     return op;
 }
 

@@ -1,0 +1,6 @@
+#include "fpskit/FpskitTypes.h"
+
+void RegisterFpskitTypes() {
+    RegisterKitCoreTypes();
+    RegisterKitPlayerTypes();
+}

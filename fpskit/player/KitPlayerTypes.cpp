@@ -1,0 +1,17 @@
+#include "engine/core/Reflection.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/player/kx_PlayerParts.h"
+
+void RegisterKitPlayerTypes() {
+    fps::Register<kx_FirstPersonControllerBase>();
+    fps::Register<kx_PlayerHealthManagerBase>();
+    fps::Register<kx_PlayerAnimationsBase>();
+    fps::Register<kx_PlayerRagdollBase>();
+    fps::Register<kx_RecoilBase>();
+    fps::Register<kx_CameraShakerBase>();
+    fps::Register<kx_CameraRayBase>();
+    fps::Register<kx_WeaponBobBase>();
+    fps::Register<kx_WeaponSwayBase>();
+    fps::Register<kx_CameraMotionBase>();
+    fps::Register<kx_PlayerIKBase>();
+}
