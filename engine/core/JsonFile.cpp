@@ -64,6 +64,11 @@ bool FindTooDeep(std::string_view text, std::size_t& offset) {
 
 bool ParseJson(std::string_view text, const std::string& file, nlohmann::json& out,
                LoadError& error) {
+    // A raw NUL is never valid JSON; some parsers stop reading at it instead.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+        error = {file, Where(text, nul), "not valid JSON: a NUL byte"};
+        return false;
+    }
     std::size_t deep = 0;
     if (FindTooDeep(text, deep)) {
         error = {file, Where(text, deep),

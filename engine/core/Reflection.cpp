@@ -163,8 +163,12 @@ bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j,
                         KindOfJson(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
-        if (!f) return ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
         ctx.Push(it.key());
+        if (!f) {
+            ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
+            ctx.Pop();
+            return false;
+        }
         bool ok = f->read(self, it.value(), ctx);
         ctx.Pop();
         if (!ok) return false;
@@ -179,8 +183,12 @@ bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& 
                         KindOfJson(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
-        if (!f) return ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
         ctx.Push(it.key());
+        if (!f) {
+            ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
+            ctx.Pop();
+            return false;
+        }
         bool ok = f->read(f->declaringType->fromObject(&self), it.value(), ctx);
         ctx.Pop();
         if (!ok) return false;

@@ -418,8 +418,8 @@ private:
 };
 
 namespace detail {
-template <class T>
-Component* AddComponentOf(SceneObject& owner);
+// Takes ownership of `c` (a new component of `type`) and attaches it.
+Component* AttachNewComponent(SceneObject& owner, Component* c, const TypeInfo* type);
 void RegisterTypeName(TypeInfo& info, const char* name);
 }  // namespace detail
 
@@ -451,7 +451,10 @@ const TypeInfo& Register() {
     }
     if constexpr (std::is_base_of_v<Component, T>) {
         info.category = TypeCategory::Component;
-        if constexpr (!std::is_abstract_v<T>) info.addComponent = &detail::AddComponentOf<T>;
+        if constexpr (!std::is_abstract_v<T>)
+            info.addComponent = [](SceneObject& owner) -> Component* {
+                return detail::AttachNewComponent(owner, new T(), &TypeOf<T>());
+            };
     } else if constexpr (std::is_base_of_v<Asset, T>) {
         info.category = TypeCategory::Asset;
         if constexpr (!std::is_abstract_v<T>)

@@ -51,6 +51,16 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
     return type.addComponent(*this);
 }
 
+Component* SceneObject::AdoptComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+    Component* raw = c.get();
+    AttachComponent(std::move(c), type);
+    return raw;
+}
+
+Component* detail::AttachNewComponent(SceneObject& owner, Component* c, const TypeInfo* type) {
+    return owner.AdoptComponent(std::unique_ptr<Component>(c), type);
+}
+
 void SceneObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component* raw = c.get();
     raw->owner_ = this;

@@ -59,6 +59,8 @@ public:
     }
     // By registered type; null for types that are not components.
     Component* AddComponent(const TypeInfo& type);
+    // Takes ownership of a component made by the type registry.
+    Component* AdoptComponent(std::unique_ptr<Component> c, const TypeInfo* type);
 
     // Live components only, in the order they were added.
     template <class T>
@@ -161,10 +163,6 @@ void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const 
 }
 
 namespace detail {
-template <class T>
-Component* AddComponentOf(SceneObject& owner) {
-    return owner.AddComponent<T>();
-}
 template <class C>
 C* FindComponentAs(Object* o) {
     if (auto so = dynamic_cast<SceneObject*>(o)) return so->GetComponent<C>();

@@ -65,6 +65,7 @@ struct World::Impl {
 
     struct Doomed {
         Object* object;
+        SceneObject* sceneObject;  // null for a component
         bool handlersDone;
     };
     std::vector<Doomed> doomed;
@@ -241,7 +242,7 @@ void World::Destroy(Object& object) {
     } else {
         return;
     }
-    impl_->doomed.push_back({&object, false});
+    impl_->doomed.push_back({&object, dynamic_cast<SceneObject*>(&object), false});
     componentsDirty_ = true;
 }
 
@@ -375,11 +376,10 @@ void World::ProcessDestroyQueue() {
     for (std::size_t i = 0; i < doomed.size(); ++i) {
         if (doomed[i].handlersDone) continue;
         doomed[i].handlersDone = true;
-        Object* obj = doomed[i].object;
-        if (auto* o = dynamic_cast<SceneObject*>(obj))
+        if (SceneObject* o = doomed[i].sceneObject)
             RunDestroyHandlers(*o);
         else
-            RunDestroyHandlers(*static_cast<Component*>(obj));
+            RunDestroyHandlers(*static_cast<Component*>(doomed[i].object));
     }
     std::vector<Impl::Doomed> batch;
     batch.swap(doomed);
@@ -389,19 +389,25 @@ void World::ProcessDestroyQueue() {
     componentsDirty_ = false;
 
     for (auto& d : batch) {
-        auto* c = dynamic_cast<Component*>(d.object);
-        if (!c) continue;
+        if (d.sceneObject) continue;
+        auto* c = static_cast<Component*>(d.object);
         SceneObject& owner = c->Owner();
         if (!owner.IsLive()) continue;  // goes with its object
         for (auto& [t, s] : systems_) s->ComponentFreed(*c);
         std::erase_if(owner.components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
+    // Decide every root before freeing anything: a doomed child may sit in
+    // the batch after its doomed parent.
+    std::vector<SceneObject*> roots;
     for (auto& d : batch) {
-        auto* o = dynamic_cast<SceneObject*>(d.object);
+        SceneObject* o = d.sceneObject;
         if (!o) continue;
         SceneObject* parent = o->Parent();
         if (parent && !parent->IsLive()) continue;  // goes with its parent
+        if (std::find(roots.begin(), roots.end(), o) == roots.end()) roots.push_back(o);
+    }
+    for (SceneObject* o : roots) {
         std::vector<SceneObject*> subtree;
         CollectSubtree(*o, subtree);
         for (SceneObject* s : subtree)

@@ -1,0 +1,71 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+bool ParseU64(const std::string& s, std::uint64_t& v) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool ParseSeconds(const std::string& s, double& v) {
+    try {
+        std::size_t used = 0;
+        v = std::stod(s, &used);
+        return used == s.size() && std::isfinite(v) && v > 0;
+    } catch (...) {
+        return false;
+    }
+}
+}  // namespace
+
+const char* AppUsage() {
+    return "usage: fpsgame [--headless] [--scene NAME] [--seed N] [--max-time SECONDS]\n"
+           "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n";
+}
+
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            out.headless = true;
+        } else if (a == "--quiet") {
+            out.quiet = true;
+        } else if (a == "--touch") {
+            out.mobile = true;
+        } else if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--scene") {
+            if (!value(out.scene)) return false;
+        } else if (a == "--prefs") {
+            if (!value(out.prefsPath)) return false;
+        } else if (a == "--content") {
+            if (!value(out.contentRoot)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseU64(v, out.seed)) {
+                error = "--seed takes a whole number, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--max-time") {
+            if (!value(v)) return false;
+            if (!ParseSeconds(v, out.maxTime)) {
+                error = "--max-time takes a positive number of seconds, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Command-line options of fpsgame.
+struct AppOptions {
+    bool headless = false;
+    std::string scene;  // empty: the game's default start scene
+    std::uint64_t seed = 1;
+    double maxTime = 0;  // seconds of game time; 0: no limit (headless: the default limit)
+    std::string prefsPath;
+    std::string contentRoot;
+    bool quiet = false;
+    bool help = false;
+    bool mobile = false;
+};
+
+// Parses argv; on a bad option returns false with `error` set.
+bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+const char* AppUsage();

@@ -1,1 +1,0 @@
-void fps_harness_placeholder() {}
