@@ -21,11 +21,11 @@ Object::~Object() {
 }
 
 void Object::Kill() {
+    if (!live_) return;
+    live_ = false;
     auto& e = ObjectTable::entries_[slot_];
-    if (e.generation == generation_ && e.live) {
-        e.live = false;
-        ++e.generation;
-    }
+    e.live = false;
+    ++e.generation;
 }
 
 std::size_t ObjectTable::LiveCount() {

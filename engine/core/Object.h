@@ -43,6 +43,8 @@ private:
     std::uint64_t id_;
     std::uint32_t slot_;
     std::uint32_t generation_;
+    // Mirrors the table for code that holds the object itself.
+    bool live_ = true;
 };
 
 // Process-wide liveness table. Not thread-safe: objects live on the main thread.
@@ -52,9 +54,10 @@ public:
         std::uint32_t generation = 0;
         bool live = false;
     };
+    // A slot's generation moves on the moment its object dies, so matching
+    // generations mean a live object; slots never shrink away.
     static bool IsLive(std::uint32_t slot, std::uint32_t generation) {
-        return slot < entries_.size() && entries_[slot].generation == generation &&
-               entries_[slot].live;
+        return entries_[slot].generation == generation;
     }
     static std::size_t LiveCount();
 
@@ -65,7 +68,7 @@ private:
     static inline std::uint64_t nextId_ = 1;
 };
 
-inline bool Object::IsLive() const { return ObjectTable::IsLive(slot_, generation_); }
+inline bool Object::IsLive() const { return live_; }
 
 // Weak, liveness-checking handle. Works with incomplete T; constructing one
 // from a pointer needs T complete.
@@ -93,6 +96,7 @@ public:
         }
     }
     T* Get() const { return ptr_ && ObjectTable::IsLive(slot_, generation_) ? ptr_ : nullptr; }
+    bool IsLive() const { return ptr_ && ObjectTable::IsLive(slot_, generation_); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

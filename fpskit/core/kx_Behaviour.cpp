@@ -5,6 +5,8 @@
 
 void kx_Behaviour::Reflect(fps::TypeBuilder<kx_Behaviour>&) {}
 
+kx_Behaviour::~kx_Behaviour() { kx_UpdateManager::Forget(this); }
+
 fps::Transform* kx_Behaviour::CachedTransform() {
     if (!m_cachedTransform) m_cachedTransform.Reset(&GetTransform());
     return m_cachedTransform.Get();

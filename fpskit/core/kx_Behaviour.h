@@ -19,6 +19,8 @@ class kx_Behaviour : public fps::Component {
 public:
     enum TickBits : std::uint32_t { kFrameTick = 1, kPhysicsTick = 2, kLateTick = 4, kSlowTick = 8 };
 
+    ~kx_Behaviour() override;
+
     // Handed to the update manager and not taken back since.
     bool isRegister = false;
 

@@ -53,25 +53,23 @@ void kx_UpdateManager::RemoveSpecificItemFromArray(kx_Behaviour* behaviour) {
         ShrinkAndRemoveItemToArray(lateArray, lateUpdateArrayCount, behaviour);
 }
 
-bool kx_UpdateManager::CheckIfArrayContainsItem(const std::vector<fps::Ref<kx_Behaviour>>& array,
+bool kx_UpdateManager::CheckIfArrayContainsItem(const std::vector<kx_Behaviour*>& array,
                                                 const kx_Behaviour* behaviour) {
-    // By identity: an entry whose component was just destroyed reads empty
-    // but still has to be found.
-    for (const auto& e : array)
-        if (e.Raw() == behaviour) return true;
+    for (const kx_Behaviour* e : array)
+        if (e == behaviour) return true;
     return false;
 }
 
-void kx_UpdateManager::ExtendAndAddItemToArray(std::vector<fps::Ref<kx_Behaviour>>& array,
+void kx_UpdateManager::ExtendAndAddItemToArray(std::vector<kx_Behaviour*>& array,
                                                int& count, kx_Behaviour* behaviour) {
-    array.emplace_back(behaviour);
+    array.push_back(behaviour);
     count = static_cast<int>(array.size());
 }
 
-void kx_UpdateManager::ShrinkAndRemoveItemToArray(std::vector<fps::Ref<kx_Behaviour>>& array,
+void kx_UpdateManager::ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& array,
                                                   int& count, const kx_Behaviour* behaviour) {
     for (auto it = array.begin(); it != array.end(); ++it)
-        if (it->Raw() == behaviour) {
+        if (*it == behaviour) {
             array.erase(it);
             break;
         }
@@ -86,8 +84,8 @@ void kx_UpdateManager::SlowPass() {
     if (now - lastSlowCall < SlowUpdateTime) return;
     lastSlowCall = now;
     for (int i = 0; i < slowUpdateArrayCount; ++i) {
-        kx_Behaviour* b = slowArray[static_cast<std::size_t>(i)].Get();
-        if (!b || !b->Enabled()) continue;
+        kx_Behaviour* b = slowArray[static_cast<std::size_t>(i)];
+        if (!b->IsLive() || !b->Enabled()) continue;
         b->OnSlowTick();
     }
 }
@@ -95,29 +93,43 @@ void kx_UpdateManager::SlowPass() {
 void kx_UpdateManager::OnFrame() {
     if (!Initializate) return;
     SlowPass();
+    FramePass();
+}
+
+void kx_UpdateManager::FramePass() {
     for (int i = 0; i < regularUpdateArrayCount; ++i) {
-        kx_Behaviour* b = regularArray[static_cast<std::size_t>(i)].Get();
-        if (!b || !b->Enabled()) continue;
+        kx_Behaviour* b = regularArray[static_cast<std::size_t>(i)];
+        if (!b->IsLive() || !b->Enabled()) continue;
         b->OnFrameTick();
     }
 }
 
 void kx_UpdateManager::OnPhysicsStep() {
-    if (!Initializate) return;
+    if (Initializate) PhysicsPass();
+}
+
+void kx_UpdateManager::PhysicsPass() {
     for (int i = 0; i < fixedUpdateArrayCount; ++i) {
-        kx_Behaviour* b = fixedArray[static_cast<std::size_t>(i)].Get();
-        if (!b || !b->Enabled()) continue;
+        kx_Behaviour* b = fixedArray[static_cast<std::size_t>(i)];
+        if (!b->IsLive() || !b->Enabled()) continue;
         b->OnPhysicsTick();
     }
 }
 
 void kx_UpdateManager::OnAfterFrame() {
-    if (!Initializate) return;
+    if (Initializate) LatePass();
+}
+
+void kx_UpdateManager::LatePass() {
     for (int i = 0; i < lateUpdateArrayCount; ++i) {
-        kx_Behaviour* b = lateArray[static_cast<std::size_t>(i)].Get();
-        if (!b || !b->Enabled()) continue;
+        kx_Behaviour* b = lateArray[static_cast<std::size_t>(i)];
+        if (!b->IsLive() || !b->Enabled()) continue;
         b->OnLateTick();
     }
+}
+
+void kx_UpdateManager::Forget(kx_Behaviour* behaviour) {
+    if (_instance) _instance->RemoveSpecificItemFromArray(behaviour);
 }
 
 void kx_UpdateManager::OnDestroyed() {

@@ -9,16 +9,19 @@ class kx_Behaviour;
 // The per-scene dispatcher of the kit's ticks. Each list is walked by index
 // while the index is below the list's current count, so changes made by a
 // tick take effect within the same pass. The passes allocate nothing.
+// Lists hold plain pointers: a kit component leaves every list when it is
+// freed (its destructor), so an entry is never left dangling, and one that
+// is destroyed but not yet freed reads as not live.
 class kx_UpdateManager : public fps::Component {
     FPS_TYPE(kx_UpdateManager, fps::Component)
 
 public:
     float SlowUpdateTime = 0.5f;
 
-    std::vector<fps::Ref<kx_Behaviour>> regularArray;
-    std::vector<fps::Ref<kx_Behaviour>> fixedArray;
-    std::vector<fps::Ref<kx_Behaviour>> lateArray;
-    std::vector<fps::Ref<kx_Behaviour>> slowArray;
+    std::vector<kx_Behaviour*> regularArray;
+    std::vector<kx_Behaviour*> fixedArray;
+    std::vector<kx_Behaviour*> lateArray;
+    std::vector<kx_Behaviour*> slowArray;
     int regularUpdateArrayCount = 0;
     int fixedUpdateArrayCount = 0;
     int lateUpdateArrayCount = 0;
@@ -36,12 +39,20 @@ public:
 
     void AddItemToArray(kx_Behaviour* behaviour);
     void RemoveSpecificItemFromArray(kx_Behaviour* behaviour);
-    static bool CheckIfArrayContainsItem(const std::vector<fps::Ref<kx_Behaviour>>& array,
+    static bool CheckIfArrayContainsItem(const std::vector<kx_Behaviour*>& array,
                                          const kx_Behaviour* behaviour);
-    static void ExtendAndAddItemToArray(std::vector<fps::Ref<kx_Behaviour>>& array, int& count,
+    static void ExtendAndAddItemToArray(std::vector<kx_Behaviour*>& array, int& count,
                                         kx_Behaviour* behaviour);
-    static void ShrinkAndRemoveItemToArray(std::vector<fps::Ref<kx_Behaviour>>& array, int& count,
+    static void ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& array, int& count,
                                            const kx_Behaviour* behaviour);
+
+    // Called as a kit component is freed: it must not stay on any list.
+    static void Forget(kx_Behaviour* behaviour);
+
+    // The passes, as the frame runs them once the manager has started.
+    void FramePass();
+    void PhysicsPass();
+    void LatePass();
 
 protected:
     void OnStart() override;

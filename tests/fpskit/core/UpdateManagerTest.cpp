@@ -87,13 +87,13 @@ TEST_F(UpdateManagerTest, ListsFollowTheOverridesOfTheConcreteClass) {
     auto* pl = Add<PhysicsLateTicker>();
     auto* none = Add<Silent>();
     EXPECT_EQ(manager->regularUpdateArrayCount, 2);
-    EXPECT_EQ(manager->regularArray[0].Get(), f);
-    EXPECT_EQ(manager->regularArray[1].Get(), d);
+    EXPECT_EQ(manager->regularArray[0], f);
+    EXPECT_EQ(manager->regularArray[1], d);
     EXPECT_EQ(manager->slowUpdateArrayCount, 1);
-    EXPECT_EQ(manager->slowArray[0].Get(), s);
+    EXPECT_EQ(manager->slowArray[0], s);
     EXPECT_EQ(manager->fixedUpdateArrayCount, 1);
     EXPECT_EQ(manager->lateUpdateArrayCount, 1);
-    EXPECT_EQ(manager->fixedArray[0].Get(), pl);
+    EXPECT_EQ(manager->fixedArray[0], pl);
     EXPECT_TRUE(none->isRegister);
     EXPECT_TRUE(f->isRegister);
     // Disabling takes it off every list; enabling puts it at the end.
@@ -101,7 +101,7 @@ TEST_F(UpdateManagerTest, ListsFollowTheOverridesOfTheConcreteClass) {
     EXPECT_FALSE(f->isRegister);
     EXPECT_EQ(manager->regularUpdateArrayCount, 1);
     f->SetEnabled(true);
-    EXPECT_EQ(manager->regularArray.back().Get(), f);
+    EXPECT_EQ(manager->regularArray.back(), f);
     EXPECT_EQ(manager->regularUpdateArrayCount, static_cast<int>(manager->regularArray.size()));
 }
 
@@ -150,7 +150,7 @@ TEST_F(UpdateManagerTest, ChangesDuringAPassTakeEffectInThatPass) {
 
     // Enabled by another tick: appended and ticked in the same pass.
     g_ticks.clear();
-    auto* b = manager->regularArray[0].Get();
+    auto* b = manager->regularArray[0];
     static_cast<FrameTicker*>(b)->onTick = [a] { a->SetEnabled(true); };
     a->onTick = nullptr;
     world().Step();
