@@ -148,6 +148,8 @@ struct BadCase {
     const char* reason;    // expected in the error
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BadSceneTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadSceneTest, GivesOneErrorWithFileAndPosition) {

@@ -148,7 +148,9 @@ TEST_F(LifecycleTest, BackgroundLoadWaitsForTheActivationGate) {
 TEST_F(LifecycleTest, ASceneSwitchRequestedDuringAFrameHappensAtItsEnd) {
     world().LoadScene("MainMenu");
     Ref<SceneObject> menu(world().Find("Menu"));
-    auto* switcher = world().CreateObject("Switcher").AddComponent<Switcher>();
+    auto& holder = world().CreateObject("Switcher");
+    world().KeepOnLoad(holder);  // so the test can read it after the switch
+    auto* switcher = holder.AddComponent<Switcher>();
     switcher->scene = "Level";
     world().Step();
     EXPECT_EQ(switcher->sceneAfterRequest, "MainMenu");
