@@ -156,44 +156,36 @@ bool JsonArraySize(const nlohmann::json& j, std::size_t& size, LoadContext& ctx)
 
 const nlohmann::json& JsonAt(const nlohmann::json& j, std::size_t i) { return j[i]; }
 
-bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j,
-                      LoadContext& ctx) {
+namespace {
+// Reads {"field": value, ...} into the fields of `type`; `target` gives the
+// address a field's reader works on.
+bool ReadFields(const TypeInfo& type, const nlohmann::json& j, LoadContext& ctx,
+                const std::function<void*(const FieldInfo&)>& target) {
     if (!j.is_object())
         return ctx.Fail("expected an object with the fields of " + type.name + ", found " +
                         KindOfJson(j));
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = type.FindField(it.key());
         ctx.Push(it.key());
-        if (!f) {
-            ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
-            ctx.Pop();
-            return false;
-        }
-        bool ok = f->read(self, it.value(), ctx);
+        bool ok = f ? f->read(target(*f), it.value(), ctx)
+                    : ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
         ctx.Pop();
         if (!ok) return false;
     }
     return true;
 }
+}  // namespace
+
+bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j,
+                      LoadContext& ctx) {
+    return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; });
+}
 
 bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j,
                       LoadContext& ctx) {
-    if (!j.is_object())
-        return ctx.Fail("expected an object with the fields of " + type.name + ", found " +
-                        KindOfJson(j));
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const FieldInfo* f = type.FindField(it.key());
-        ctx.Push(it.key());
-        if (!f) {
-            ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
-            ctx.Pop();
-            return false;
-        }
-        bool ok = f->read(f->declaringType->fromObject(&self), it.value(), ctx);
-        ctx.Pop();
-        if (!ok) return false;
-    }
-    return true;
+    return ReadFields(type, j, ctx, [&self](const FieldInfo& f) {
+        return f.declaringType->fromObject(&self);
+    });
 }
 
 void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src,

@@ -661,30 +661,28 @@ RoutineId World::StartRoutine(Component& owner, Routine routine) {
     return id;
 }
 
+namespace {
+// A running routine cannot free its own frame; it is stopped once it yields.
+void StopEntry(RoutineEntry& r) {
+    if (r.done) return;
+    if (r.running) {
+        r.stop = true;
+        return;
+    }
+    r.root.destroy();
+    r.root = {};
+    r.done = true;
+}
+}  // namespace
+
 void World::StopRoutine(RoutineId id) {
     for (auto& r : impl_->routines)
-        if (r->id == id && !r->done) {
-            if (r->running) {
-                r->stop = true;
-            } else {
-                r->root.destroy();
-                r->root = {};
-                r->done = true;
-            }
-        }
+        if (r->id == id) StopEntry(*r);
 }
 
 void World::StopRoutinesOf(const Component& owner) {
     for (auto& r : impl_->routines)
-        if (r->ownerRaw == &owner && !r->done) {
-            if (r->running) {
-                r->stop = true;
-            } else {
-                r->root.destroy();
-                r->root = {};
-                r->done = true;
-            }
-        }
+        if (r->ownerRaw == &owner) StopEntry(*r);
 }
 
 void World::ResumeRoutines(WaitKind kind) {
