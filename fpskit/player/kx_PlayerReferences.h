@@ -7,6 +7,7 @@
 #include "fpskit/core/kx_Enums.h"
 
 namespace fps {
+class SceneObject;
 class Animator;
 class Camera;
 class CharacterMover;
@@ -83,6 +84,8 @@ public:
     fps::Vector3 LocalPosition();
     fps::Quaternion Rotation();
     fps::Quaternion LocalRotation();
+    fps::SceneObject* LocalPlayerObjects();
+    fps::SceneObject* RemotePlayerObjects();
     fps::Transform* PlayerCameraTransform();
     // The first IK part under the body animations; none without them.
     kx_PlayerIKBase* playerIK();
@@ -102,6 +105,7 @@ private:
     fps::Ref<kx_PlayerIKBase> m_playerIK;
     float m_defaultCameraFOV = -1;
     std::vector<fps::Collider*> m_allColliders;
-    bool m_collidersSearched = false;
+    // Liveness of the cached colliders, so a destroyed one triggers a new search.
+    std::vector<fps::Ref<fps::Collider>> m_colliderRefs;
     static inline fps::Ref<kx_PlayerReferences> s_localPlayer;
 };
