@@ -26,9 +26,15 @@ class SceneObject;
 class Asset;
 
 namespace detail {
-// Defined with the scene object; used by component references given as an object id.
+// The first live component of a scene object (or of a component's object)
+// that passes `pred`; used by component references given as an object id.
+Component* FirstComponentWhere(Object* o, bool (*pred)(const Component*));
 template <class C>
-C* FindComponentAs(Object* o);
+C* FindComponentAs(Object* o) {
+    Component* c = FirstComponentWhere(
+        o, [](const Component* x) { return dynamic_cast<const C*>(x) != nullptr; });
+    return dynamic_cast<C*>(c);
+}
 }  // namespace detail
 
 // Maps objects of a copied tree to their copies.

@@ -57,6 +57,16 @@ Component* SceneObject::AdoptComponent(std::unique_ptr<Component> c, const TypeI
     return raw;
 }
 
+Component* detail::FirstComponentWhere(Object* o, bool (*pred)(const Component*)) {
+    SceneObject* so = dynamic_cast<SceneObject*>(o);
+    if (!so)
+        if (auto* c = dynamic_cast<Component*>(o)) so = &c->Owner();
+    if (!so) return nullptr;
+    for (const auto& c : so->Components())
+        if (c->IsLive() && pred(c.get())) return c.get();
+    return nullptr;
+}
+
 Component* detail::AttachNewComponent(SceneObject& owner, Component* c, const TypeInfo* type) {
     return owner.AdoptComponent(std::unique_ptr<Component>(c), type);
 }

@@ -162,13 +162,4 @@ void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const 
             if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
 }
 
-namespace detail {
-template <class C>
-C* FindComponentAs(Object* o) {
-    if (auto so = dynamic_cast<SceneObject*>(o)) return so->GetComponent<C>();
-    if (auto c = dynamic_cast<Component*>(o)) return c->Owner().GetComponent<C>();
-    return nullptr;
-}
-}  // namespace detail
-
 }  // namespace fps

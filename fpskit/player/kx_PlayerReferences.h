@@ -38,7 +38,7 @@ class kx_PlayerReferencesCommon : public fps::Component {
 public:
     virtual const std::vector<fps::Collider*>& AllColliders() = 0;
     virtual fps::Animator* PlayerAnimator() = 0;
-    virtual void SetPlayerAnimator(fps::Animator* animator) = 0;
+    virtual void SetPlayerAnimator(fps::Ref<fps::Animator> animator) = 0;
     virtual fps::Transform* BotAimTarget() = 0;
     virtual void SetBotAimTarget(fps::Transform* target) = 0;
     virtual Team PlayerTeam() = 0;
@@ -72,7 +72,7 @@ public:
 
     const std::vector<fps::Collider*>& AllColliders() override;
     fps::Animator* PlayerAnimator() override;
-    void SetPlayerAnimator(fps::Animator* animator) override;
+    void SetPlayerAnimator(fps::Ref<fps::Animator> animator) override;
     // Where enemies aim; the player's own transform unless set.
     fps::Transform* BotAimTarget() override;
     void SetBotAimTarget(fps::Transform* target) override;
