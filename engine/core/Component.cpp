@@ -14,8 +14,8 @@ const std::string& Component::Name() const { return owner_->Name(); }
 World& Component::GetWorld() const { return owner_->GetWorld(); }
 
 void Component::SetEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
+    if (Enabled() == enabled) return;
+    SetEnabledFlag(enabled);
     if (owner_ && IsLive()) owner_->GetWorld().ComponentEnabledChanged(*this);
 }
 

@@ -40,7 +40,11 @@ public:
     const std::string& Name() const;
     World& GetWorld() const;
 
-    bool Enabled() const { return enabled_; }
+    bool Enabled() const { return flags_ & kEnabledFlag; }
+    // Both at once, for tick loops.
+    bool IsLiveAndEnabled() const {
+        return (flags_ & (kLiveFlag | kEnabledFlag)) == (kLiveFlag | kEnabledFlag);
+    }
     void SetEnabled(bool enabled);
     // Enabled, on an object active in the hierarchy, and created.
     bool IsActiveAndEnabled() const { return activeAndEnabled_; }
@@ -90,7 +94,9 @@ private:
     friend void DeliverRootMotion(Component& c);
 
     SceneObject* owner_ = nullptr;
-    bool enabled_ = true;
+    void SetEnabledFlag(bool enabled) {
+        flags_ = enabled ? (flags_ | kEnabledFlag) : (flags_ & ~kEnabledFlag);
+    }
     bool created_ = false;
     bool activeAndEnabled_ = false;
     bool started_ = false;

@@ -21,8 +21,8 @@ Object::~Object() {
 }
 
 void Object::Kill() {
-    if (!live_) return;
-    live_ = false;
+    if (!(flags_ & kLiveFlag)) return;
+    flags_ &= static_cast<std::uint8_t>(~kLiveFlag);
     auto& e = ObjectTable::entries_[slot_];
     e.live = false;
     ++e.generation;

@@ -38,13 +38,18 @@ protected:
     // Ends the object's liveness at once. Idempotent.
     void Kill();
 
+    // Liveness mirrors the table for code that holds the object itself; the
+    // enabled flag belongs to components. One byte, so a hot loop can test
+    // "live and enabled" with a single compare.
+    static constexpr std::uint8_t kLiveFlag = 1;
+    static constexpr std::uint8_t kEnabledFlag = 2;
+    std::uint8_t flags_ = kLiveFlag | kEnabledFlag;
+
 private:
     const TypeInfo* type_ = nullptr;
     std::uint64_t id_;
     std::uint32_t slot_;
     std::uint32_t generation_;
-    // Mirrors the table for code that holds the object itself.
-    bool live_ = true;
 };
 
 // Process-wide liveness table. Not thread-safe: objects live on the main thread.
@@ -68,7 +73,9 @@ private:
     static inline std::uint64_t nextId_ = 1;
 };
 
-inline bool Object::IsLive() const { return live_; }
+inline bool Object::IsLive() const {
+    return flags_ & kLiveFlag;
+}
 
 // Weak, liveness-checking handle. Works with incomplete T; constructing one
 // from a pointer needs T complete.
@@ -79,10 +86,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) { Reset(p); }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) {
-        Reset(static_cast<T*>(o.Get()));
-    }
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { Reset(static_cast<T*>(o.Get())); }
 
     void Reset(T* p = nullptr) {
         if (p && static_cast<const Object*>(p)->IsLive()) {

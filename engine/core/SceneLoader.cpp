@@ -161,7 +161,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
                 Scope se(ctx_, "enabled");
                 bool enabled = true;
                 if (!ReadBool(cj["enabled"], enabled, ctx_)) return nullptr;
-                c->enabled_ = enabled;
+                c->SetEnabledFlag(enabled);
             }
             if (!AddId(cj, *c)) return nullptr;
             if (cj.contains("fields")) {

@@ -179,7 +179,7 @@ SceneObject& World::CopyTree(Scene& target, const SceneObject& original, Transfo
             if (!c->IsLive() || c.get() == &st || !c->Type()) continue;
             Component* nc = dst.AddComponent(*c->Type());
             if (!nc) continue;
-            nc->enabled_ = c->enabled_;
+            nc->SetEnabledFlag(c->Enabled());
             ctx.Map(c.get(), nc);
             components.emplace_back(c.get(), nc);
         }
@@ -312,7 +312,7 @@ void World::Activate(Component& c) {
         c.OnCreate();
         if (!c.IsLive() || !o.ActiveInHierarchy()) return;
     }
-    if (!c.enabled_ || c.activeAndEnabled_) return;
+    if (!c.Enabled() || c.activeAndEnabled_) return;
     c.activeAndEnabled_ = true;
     c.OnEnabled();
     if (!c.started_) impl_->pendingStart.emplace_back(&c);
@@ -326,7 +326,7 @@ void World::Deactivate(Component& c) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
-    if (c.enabled_)
+    if (c.Enabled())
         Activate(c);
     else
         Deactivate(c);

@@ -85,7 +85,7 @@ void kx_UpdateManager::SlowPass() {
     lastSlowCall = now;
     for (int i = 0; i < slowUpdateArrayCount; ++i) {
         kx_Behaviour* b = slowArray[static_cast<std::size_t>(i)];
-        if (!b->IsLive() || !b->Enabled()) continue;
+        if (!b->IsLiveAndEnabled()) continue;
         b->OnSlowTick();
     }
 }
@@ -99,7 +99,7 @@ void kx_UpdateManager::OnFrame() {
 void kx_UpdateManager::FramePass() {
     for (int i = 0; i < regularUpdateArrayCount; ++i) {
         kx_Behaviour* b = regularArray[static_cast<std::size_t>(i)];
-        if (!b->IsLive() || !b->Enabled()) continue;
+        if (!b->IsLiveAndEnabled()) continue;
         b->OnFrameTick();
     }
 }
@@ -111,7 +111,7 @@ void kx_UpdateManager::OnPhysicsStep() {
 void kx_UpdateManager::PhysicsPass() {
     for (int i = 0; i < fixedUpdateArrayCount; ++i) {
         kx_Behaviour* b = fixedArray[static_cast<std::size_t>(i)];
-        if (!b->IsLive() || !b->Enabled()) continue;
+        if (!b->IsLiveAndEnabled()) continue;
         b->OnPhysicsTick();
     }
 }
@@ -123,7 +123,7 @@ void kx_UpdateManager::OnAfterFrame() {
 void kx_UpdateManager::LatePass() {
     for (int i = 0; i < lateUpdateArrayCount; ++i) {
         kx_Behaviour* b = lateArray[static_cast<std::size_t>(i)];
-        if (!b->IsLive() || !b->Enabled()) continue;
+        if (!b->IsLiveAndEnabled()) continue;
         b->OnLateTick();
     }
 }
