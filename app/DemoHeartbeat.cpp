@@ -21,7 +21,8 @@ fps::Routine DemoHeartbeat::Beat() {
         std::string text = Message;
         auto at = text.find("{0}");
         if (at != std::string::npos)
-            text.replace(at, 3, std::to_string(static_cast<long long>(std::lround(fps::Time::Now()))));
+            text.replace(at, 3,
+                         std::to_string(static_cast<long long>(std::lround(fps::Time::Now()))));
         fps::Log::Info(text);
     }
 }

@@ -32,10 +32,9 @@ int RunHeadless(const AppOptions& options) {
     RegisterAllTypes();
     fps::Random::Seed(options.seed);
     fps::Preferences::SetCurrentPath(
-        options.prefsPath.empty()
-            ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
-                                            fps::Application::ProductName())
-            : options.prefsPath);
+        options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
+                                                                  fps::Application::ProductName())
+                                  : options.prefsPath);
 
     fps::WorldOptions wo;
     wo.contentRoot = options.contentRoot;

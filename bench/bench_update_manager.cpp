@@ -64,7 +64,8 @@ void BM_BareVirtualLoop(benchmark::State& state) {
     kx_Behaviour* const* items = f.bare.data();
     const std::size_t n = f.bare.size();
     for (auto _ : state) {
-        for (std::size_t i = 0; i < n; ++i) items[i]->OnFrameTick();
+        for (std::size_t i = 0; i < n; ++i)
+            items[i]->OnFrameTick();
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kComponents);
@@ -73,7 +74,8 @@ BENCHMARK(BM_BareVirtualLoop);
 
 double TimePerPass(void (*pass)(Fixture&), Fixture& f, int reps) {
     auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) pass(f);
+    for (int i = 0; i < reps; ++i)
+        pass(f);
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(t1 - t0).count() / reps;
 }
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     Fixture& f = Shared();
     auto managed = [](Fixture& x) { x.manager->FramePass(); };
     auto bare = [](Fixture& x) {
-        for (kx_Behaviour* b : x.bare) b->OnFrameTick();
+        for (kx_Behaviour* b : x.bare)
+            b->OnFrameTick();
     };
     // Interleaved rounds, best of each, so both see the same machine state.
     double bestManaged = 1e30, bestBare = 1e30;
@@ -95,9 +98,10 @@ int main(int argc, char** argv) {
         bestManaged = std::min(bestManaged, TimePerPass(managed, f, 200));
         bestBare = std::min(bestBare, TimePerPass(bare, f, 200));
     }
-    std::printf("update manager frame pass: %.0f ns, bare virtual loop: %.0f ns, ratio %.3f "
-                "(target <= 1.25)\n",
-                bestManaged, bestBare, bestManaged / bestBare);
+    std::printf(
+        "update manager frame pass: %.0f ns, bare virtual loop: %.0f ns, ratio %.3f "
+        "(target <= 1.25)\n",
+        bestManaged, bestBare, bestManaged / bestBare);
     benchmark::Shutdown();
     return 0;
 }

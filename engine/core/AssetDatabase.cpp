@@ -30,7 +30,9 @@ AssetDatabase::AssetDatabase(World& world, std::string folder)
 
 AssetDatabase::~AssetDatabase() = default;
 
-bool AssetDatabase::IsLoaded(std::string_view path) const { return assets_.count(path) > 0; }
+bool AssetDatabase::IsLoaded(std::string_view path) const {
+    return assets_.count(path) > 0;
+}
 
 Asset* AssetDatabase::Load(std::string_view path, const TypeInfo* expected) {
     bool knownFailure = failed_.count(path) > 0;

@@ -9,9 +9,15 @@ namespace fps {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return owner_->GetTransform(); }
-const std::string& Component::Name() const { return owner_->Name(); }
-World& Component::GetWorld() const { return owner_->GetWorld(); }
+Transform& Component::GetTransform() const {
+    return owner_->GetTransform();
+}
+const std::string& Component::Name() const {
+    return owner_->Name();
+}
+World& Component::GetWorld() const {
+    return owner_->GetWorld();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (Enabled() == enabled) return;
@@ -24,15 +30,18 @@ RoutineId Component::StartRoutine(Routine routine) {
     return GetWorld().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineId id) { GetWorld().StopRoutine(id); }
-void Component::StopAllRoutines() { GetWorld().StopRoutinesOf(*this); }
+void Component::StopRoutine(RoutineId id) {
+    GetWorld().StopRoutine(id);
+}
+void Component::StopAllRoutines() {
+    GetWorld().StopRoutinesOf(*this);
+}
 
 void Component::CallLater(std::string_view operation, float delaySeconds) {
     CallRepeating(operation, delaySeconds, -1);
 }
 
-void Component::CallRepeating(std::string_view operation, float delaySeconds,
-                              float repeatSeconds) {
+void Component::CallRepeating(std::string_view operation, float delaySeconds, float repeatSeconds) {
     const OperationInfo* op = Type() ? Type()->FindOperation(operation) : nullptr;
     if (!op || op->argKind != ValueKind::None) {
         Log::Error("delayed call: " + (Type() ? Type()->name : std::string("component")) +
@@ -42,12 +51,18 @@ void Component::CallRepeating(std::string_view operation, float delaySeconds,
     GetWorld().CallLater(*this, *op, delaySeconds, repeatSeconds);
 }
 
-void Component::CancelCall(std::string_view operation) { GetWorld().CancelCalls(*this, operation); }
-void Component::CancelAllCalls() { GetWorld().CancelCalls(*this, {}); }
+void Component::CancelCall(std::string_view operation) {
+    GetWorld().CancelCalls(*this, operation);
+}
+void Component::CancelAllCalls() {
+    GetWorld().CancelCalls(*this, {});
+}
 bool Component::IsCallPending(std::string_view operation) const {
     return GetWorld().HasPendingCall(*this, operation);
 }
-bool Component::IsAnyCallPending() const { return GetWorld().HasPendingCall(*this, {}); }
+bool Component::IsAnyCallPending() const {
+    return GetWorld().HasPendingCall(*this, {});
+}
 
 void DeliverTriggerEnter(Component& c, Collider& other) {
     if (c.IsLive()) c.OnTriggerEnter(other);

@@ -3,5 +3,7 @@
 #include "engine/core/Transform.h"
 
 namespace fps {
-void RegisterCoreTypes() { Register<Transform>(); }
+void RegisterCoreTypes() {
+    Register<Transform>();
+}
 }  // namespace fps

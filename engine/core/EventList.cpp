@@ -21,8 +21,12 @@ bool HasOperation(Object& target, const std::string& operation) {
 
 bool ReadArgument(const nlohmann::json& j, Value& out, LoadContext& ctx) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: out = std::monostate{}; return true;
-        case nlohmann::json::value_t::boolean: out = j.get<bool>(); return true;
+        case nlohmann::json::value_t::null:
+            out = std::monostate{};
+            return true;
+        case nlohmann::json::value_t::boolean:
+            out = j.get<bool>();
+            return true;
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned: {
             int i = 0;
@@ -30,15 +34,20 @@ bool ReadArgument(const nlohmann::json& j, Value& out, LoadContext& ctx) {
             out = i;
             return true;
         }
-        case nlohmann::json::value_t::number_float: out = j.get<float>(); return true;
-        case nlohmann::json::value_t::string: out = j.get<std::string>(); return true;
+        case nlohmann::json::value_t::number_float:
+            out = j.get<float>();
+            return true;
+        case nlohmann::json::value_t::string:
+            out = j.get<std::string>();
+            return true;
         case nlohmann::json::value_t::array: {
             Vector3 v;
             if (!FieldCodec<Vector3>::Read(j, v, ctx)) return false;
             out = v;
             return true;
         }
-        default: return ctx.Fail("an argument is null, a boolean, a number, a string or [x, y, z]");
+        default:
+            return ctx.Fail("an argument is null, a boolean, a number, a string or [x, y, z]");
     }
 }
 }  // namespace
@@ -104,11 +113,14 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
         }
         c.Push("target");
         std::string op = call->operation;
-        bool ok = ReadObjectRef(cj["target"], c, [call, op](Object* target) {
-            if (!HasOperation(*target, op)) return false;
-            call->target.Reset(target);
-            return true;
-        }, "target with that operation");
+        bool ok = ReadObjectRef(
+            cj["target"], c,
+            [call, op](Object* target) {
+                if (!HasOperation(*target, op)) return false;
+                call->target.Reset(target);
+                return true;
+            },
+            "target with that operation");
         c.Pop();
         c.Pop();
         if (!ok) return false;
@@ -118,7 +130,8 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
 
 void FieldCodec<EventList>::Copy(EventList& d, const EventList& s, const CopyContext& c) {
     d.calls = s.calls;
-    for (auto& call : d.calls) call.target.Reset(c.Remap(call.target.Get()));
+    for (auto& call : d.calls)
+        call.target.Reset(c.Remap(call.target.Get()));
 }
 
 }  // namespace fps

@@ -26,7 +26,9 @@ public:
     CallbackList<> listeners;
 
     void Raise();
-    CallbackToken AddListener(std::function<void()> fn) { return listeners.Subscribe(std::move(fn)); }
+    CallbackToken AddListener(std::function<void()> fn) {
+        return listeners.Subscribe(std::move(fn));
+    }
     void RemoveListener(CallbackToken token) { listeners.Unsubscribe(token); }
 };
 

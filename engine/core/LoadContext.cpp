@@ -28,12 +28,15 @@ void LoadContext::Push(std::string_view key) {
     path_.push_back(std::move(t));
 }
 
-void LoadContext::Push(std::size_t index) { path_.push_back(std::to_string(index)); }
+void LoadContext::Push(std::size_t index) {
+    path_.push_back(std::to_string(index));
+}
 
 std::string LoadContext::Pointer() const {
     if (path_.empty()) return "/";
     std::string p;
-    for (const auto& t : path_) p += "/" + t;
+    for (const auto& t : path_)
+        p += "/" + t;
     return p;
 }
 

@@ -29,17 +29,24 @@ void Log::Write(LogLevel level, std::string_view text) {
         DefaultSink(line);
 }
 
-void Log::SetSink(std::function<void(const LogLine&)> sink) { Sink() = std::move(sink); }
-void Log::SetQuiet(bool quiet) { g_quiet = quiet; }
+void Log::SetSink(std::function<void(const LogLine&)> sink) {
+    Sink() = std::move(sink);
+}
+void Log::SetQuiet(bool quiet) {
+    g_quiet = quiet;
+}
 
 LogCapture::LogCapture() : previous_(Sink()) {
     Sink() = [this](const LogLine& l) { lines_.push_back(l); };
 }
-LogCapture::~LogCapture() { Sink() = std::move(previous_); }
+LogCapture::~LogCapture() {
+    Sink() = std::move(previous_);
+}
 
 std::vector<std::string> LogCapture::Texts() const {
     std::vector<std::string> out;
-    for (const auto& l : lines_) out.push_back(l.text);
+    for (const auto& l : lines_)
+        out.push_back(l.text);
     return out;
 }
 std::vector<std::string> LogCapture::Texts(LogLevel level) const {
@@ -48,10 +55,13 @@ std::vector<std::string> LogCapture::Texts(LogLevel level) const {
         if (l.level == level) out.push_back(l.text);
     return out;
 }
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 int LogCapture::Count(std::string_view text) const {
     int n = 0;
-    for (const auto& l : lines_) n += l.text.find(text) != std::string::npos ? 1 : 0;
+    for (const auto& l : lines_)
+        n += l.text.find(text) != std::string::npos ? 1 : 0;
     return n;
 }
 

@@ -22,7 +22,8 @@ void MainThreadQueue::Drain() {
         if (g_queue.empty()) return;
         batch.swap(g_queue);
     }
-    for (auto& a : batch) a();
+    for (auto& a : batch)
+        a();
 }
 
 std::size_t MainThreadQueue::Pending() {

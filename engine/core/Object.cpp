@@ -30,7 +30,8 @@ void Object::Kill() {
 
 std::size_t ObjectTable::LiveCount() {
     std::size_t n = 0;
-    for (const auto& e : entries_) n += e.live ? 1 : 0;
+    for (const auto& e : entries_)
+        n += e.live ? 1 : 0;
     return n;
 }
 

@@ -18,29 +18,44 @@ std::map<std::string, TypeInfo*, std::less<>>& Types() {
 
 std::string KindOfJson(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a boolean";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a boolean";
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 }  // namespace
 
 const char* ValueKindName(ValueKind k) {
     switch (k) {
-        case ValueKind::None: return "nothing";
-        case ValueKind::Bool: return "bool";
-        case ValueKind::Int: return "int";
-        case ValueKind::Float: return "float";
-        case ValueKind::String: return "string";
-        case ValueKind::Vector3: return "Vector3";
-        case ValueKind::Object: return "object";
-        case ValueKind::Record: return "record";
+        case ValueKind::None:
+            return "nothing";
+        case ValueKind::Bool:
+            return "bool";
+        case ValueKind::Int:
+            return "int";
+        case ValueKind::Float:
+            return "float";
+        case ValueKind::String:
+            return "string";
+        case ValueKind::Vector3:
+            return "Vector3";
+        case ValueKind::Object:
+            return "object";
+        case ValueKind::Record:
+            return "record";
     }
     return "?";
 }
@@ -70,19 +85,26 @@ const TypeInfo* TypeRegistry::Find(std::string_view name) {
     return it == Types().end() ? nullptr : it->second;
 }
 
-void TypeRegistry::Add(TypeInfo* info) { Types()[info->name] = info; }
+void TypeRegistry::Add(TypeInfo* info) {
+    Types()[info->name] = info;
+}
 
 std::vector<const TypeInfo*> TypeRegistry::All() {
     std::vector<const TypeInfo*> out;
-    for (auto& [name, info] : Types()) out.push_back(info);
+    for (auto& [name, info] : Types())
+        out.push_back(info);
     return out;
 }
 
 namespace detail {
-void RegisterTypeName(TypeInfo& info, const char* name) { info.name = name; }
+void RegisterTypeName(TypeInfo& info, const char* name) {
+    info.name = name;
+}
 }  // namespace detail
 
-bool IsJsonNull(const nlohmann::json& j) { return j.is_null(); }
+bool IsJsonNull(const nlohmann::json& j) {
+    return j.is_null();
+}
 
 bool ReadBool(const nlohmann::json& j, bool& out, LoadContext& ctx) {
     if (!j.is_boolean()) return ctx.Fail("expected a boolean, found " + KindOfJson(j));
@@ -154,7 +176,9 @@ bool JsonArraySize(const nlohmann::json& j, std::size_t& size, LoadContext& ctx)
     return true;
 }
 
-const nlohmann::json& JsonAt(const nlohmann::json& j, std::size_t i) { return j[i]; }
+const nlohmann::json& JsonAt(const nlohmann::json& j, std::size_t i) {
+    return j[i];
+}
 
 namespace {
 // Reads {"field": value, ...} into the fields of `type`; `target` gives the
@@ -176,16 +200,14 @@ bool ReadFields(const TypeInfo& type, const nlohmann::json& j, LoadContext& ctx,
 }
 }  // namespace
 
-bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j,
-                      LoadContext& ctx) {
+bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j, LoadContext& ctx) {
     return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; });
 }
 
 bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j,
                       LoadContext& ctx) {
-    return ReadFields(type, j, ctx, [&self](const FieldInfo& f) {
-        return f.declaringType->fromObject(&self);
-    });
+    return ReadFields(type, j, ctx,
+                      [&self](const FieldInfo& f) { return f.declaringType->fromObject(&self); });
 }
 
 void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src,
@@ -194,7 +216,8 @@ void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src,
         if (!t->fromObject) continue;
         void* d = t->fromObject(&dst);
         const void* s = t->fromObject(const_cast<Object*>(&src));
-        for (const auto& f : t->fields) f.copy(d, s, ctx);
+        for (const auto& f : t->fields)
+            f.copy(d, s, ctx);
     }
 }
 

@@ -106,7 +106,9 @@ template <class T>
 class TypeBuilder;
 
 template <class T>
-concept Reflected = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept Reflected = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 
 // The process-wide type record of T; filled by Register<T>().
 template <class T>
@@ -136,13 +138,14 @@ const nlohmann::json& JsonAt(const nlohmann::json& j, std::size_t i);
 // Reads {"field": value, ...}: fields of a record (self points at it), or of
 // an object of a registered type and its bases.
 bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j, LoadContext& ctx);
-bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j, LoadContext& ctx);
+bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j,
+                      LoadContext& ctx);
 // Copies the fields of `type` and its bases from `src` to `dst` (same type).
 void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src, const CopyContext& ctx);
 
 // Reference kinds: object, component, asset, or any object by id.
-bool ReadObjectRef(const nlohmann::json& j, LoadContext& ctx,
-                   std::function<bool(Object*)> assign, const char* wanted);
+bool ReadObjectRef(const nlohmann::json& j, LoadContext& ctx, std::function<bool(Object*)> assign,
+                   const char* wanted);
 bool ReadAssetRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* expected,
                   std::function<bool(Object*)> assign);
 
@@ -237,18 +240,24 @@ struct FieldCodec<Ref<T>> {
                 return t != nullptr;
             });
         } else if constexpr (std::is_base_of_v<Component, T>) {
-            return ReadObjectRef(j, c, [slot](Object* o) {
-                T* t = dynamic_cast<T*>(o);
-                if (!t) t = detail::FindComponentAs<T>(o);
-                slot->Reset(t);
-                return t != nullptr;
-            }, "component");
+            return ReadObjectRef(
+                j, c,
+                [slot](Object* o) {
+                    T* t = dynamic_cast<T*>(o);
+                    if (!t) t = detail::FindComponentAs<T>(o);
+                    slot->Reset(t);
+                    return t != nullptr;
+                },
+                "component");
         } else {
-            return ReadObjectRef(j, c, [slot](Object* o) {
-                T* t = dynamic_cast<T*>(o);
-                slot->Reset(t);
-                return t != nullptr;
-            }, "object");
+            return ReadObjectRef(
+                j, c,
+                [slot](Object* o) {
+                    T* t = dynamic_cast<T*>(o);
+                    slot->Reset(t);
+                    return t != nullptr;
+                },
+                "object");
         }
     }
     static void Copy(Ref<T>& d, const Ref<T>& s, const CopyContext& c) {
@@ -274,7 +283,8 @@ struct FieldCodec<std::vector<M>> {
     }
     static void Copy(std::vector<M>& d, const std::vector<M>& s, const CopyContext& c) {
         d.resize(s.size());
-        for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<M>::Copy(d[i], s[i], c);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            FieldCodec<M>::Copy(d[i], s[i], c);
     }
 };
 
@@ -288,7 +298,8 @@ struct FieldCodec<R, std::enable_if_t<Reflected<R> && !std::is_base_of_v<Object,
     static void Copy(R& d, const R& s, const CopyContext& c) {
         d = s;
         for (const TypeInfo* t = &Register<R>(); t; t = t->base)
-            for (const auto& f : t->fields) f.copy(&d, &s, c);
+            for (const auto& f : t->fields)
+                f.copy(&d, &s, c);
     }
 };
 
@@ -374,8 +385,8 @@ public:
             return FieldCodec<M>::Read(j, static_cast<T*>(self)->*member, c);
         };
         f.copy = [member](void* dst, const void* src, const CopyContext& c) {
-            FieldCodec<M>::Copy(static_cast<T*>(dst)->*member,
-                                static_cast<const T*>(src)->*member, c);
+            FieldCodec<M>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
+                                c);
         };
         info_.fields.push_back(std::move(f));
         return *this;
@@ -432,18 +443,18 @@ void RegisterTypeName(TypeInfo& info, const char* name);
 // Declares a reflected class: its registered name and its base. Put it in
 // the class body; define `static void Reflect(fps::TypeBuilder<T>&)` in the
 // source file and list the type in its library's registration function.
-#define FPS_TYPE(T, BaseT)                             \
-public:                                                \
-    using ReflectBase = BaseT;                         \
-    static constexpr const char* kTypeName = #T;       \
-    static void Reflect(::fps::TypeBuilder<T>& b);     \
-                                                       \
+#define FPS_TYPE(T, BaseT)                         \
+public:                                            \
+    using ReflectBase = BaseT;                     \
+    static constexpr const char* kTypeName = #T;   \
+    static void Reflect(::fps::TypeBuilder<T>& b); \
+                                                   \
 private:
 
 // Records (plain structs) have no base.
-#define FPS_RECORD(T)                              \
-    using ReflectBase = void;                      \
-    static constexpr const char* kTypeName = #T;   \
+#define FPS_RECORD(T)                            \
+    using ReflectBase = void;                    \
+    static constexpr const char* kTypeName = #T; \
     static void Reflect(::fps::TypeBuilder<T>& b);
 
 template <class T>

@@ -17,7 +17,8 @@ SceneObject::SceneObject(World& world, Scene* scene, std::string name)
 SceneObject::~SceneObject() {
     // Children are owned by the scene too; only unlink here.
     transform_->DetachFromParent();
-    for (Transform* c : transform_->children_) c->parent_ = nullptr;
+    for (Transform* c : transform_->children_)
+        c->parent_ = nullptr;
     transform_->children_.clear();
 }
 
@@ -27,7 +28,9 @@ bool SceneObject::ActiveInHierarchy() const {
     return true;
 }
 
-bool SceneObject::Dormant() const { return !scene_ || scene_->State() != SceneState::Loaded; }
+bool SceneObject::Dormant() const {
+    return !scene_ || scene_->State() != SceneState::Loaded;
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -88,10 +91,11 @@ int SceneObject::SendHere(std::string_view operation, const Value& arg) {
         const OperationInfo* op = c->Type()->FindOperation(operation);
         if (!op) continue;
         if (!op->invoke(op->declaringType->fromObject(c), arg)) {
-            Log::Error("message '" + std::string(operation) + "' to " + name_ + ": " +
-                       c->Type()->name + " takes " +
-                       (op->argKind == ValueKind::None ? "no argument" : ValueKindName(op->argKind)) +
-                       ", not " + ValueKindName(KindOf(arg)));
+            Log::Error(
+                "message '" + std::string(operation) + "' to " + name_ + ": " + c->Type()->name +
+                " takes " +
+                (op->argKind == ValueKind::None ? "no argument" : ValueKindName(op->argKind)) +
+                ", not " + ValueKindName(KindOf(arg)));
             continue;
         }
         ++receivers;

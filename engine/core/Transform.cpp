@@ -42,7 +42,8 @@ Matrix4x4 Transform::LocalToWorld() const {
 Matrix4x4 Transform::WorldToLocal() const {
     // Inverse of T*R*S, applied parent-last: S^-1 * R^-1 * T^-1 * parent^-1.
     Matrix4x4 inv;
-    Vector3 s{localScale_.x != 0 ? 1 / localScale_.x : 0, localScale_.y != 0 ? 1 / localScale_.y : 0,
+    Vector3 s{localScale_.x != 0 ? 1 / localScale_.x : 0,
+              localScale_.y != 0 ? 1 / localScale_.y : 0,
               localScale_.z != 0 ? 1 / localScale_.z : 0};
     Quaternion ri = localRotation_.Inverse();
     Matrix4x4 sm = Matrix4x4::TRS({}, Quaternion::Identity(), s);
@@ -60,7 +61,8 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     p = localRotation_.Inverse() * (p - localPosition_);
-    return {localScale_.x != 0 ? p.x / localScale_.x : 0, localScale_.y != 0 ? p.y / localScale_.y : 0,
+    return {localScale_.x != 0 ? p.x / localScale_.x : 0,
+            localScale_.y != 0 ? p.y / localScale_.y : 0,
             localScale_.z != 0 ? p.z / localScale_.z : 0};
 }
 
@@ -72,7 +74,8 @@ Vector3 Transform::TransformVector(Vector3 local) const {
 Vector3 Transform::InverseTransformVector(Vector3 world) const {
     Vector3 v = parent_ ? parent_->InverseTransformVector(world) : world;
     v = localRotation_.Inverse() * v;
-    return {localScale_.x != 0 ? v.x / localScale_.x : 0, localScale_.y != 0 ? v.y / localScale_.y : 0,
+    return {localScale_.x != 0 ? v.x / localScale_.x : 0,
+            localScale_.y != 0 ? v.y / localScale_.y : 0,
             localScale_.z != 0 ? v.z / localScale_.z : 0};
 }
 
@@ -128,12 +131,14 @@ void Transform::DetachFromParent() {
 
 Transform& Transform::Root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return *t;
 }
 
 Transform* Transform::Child(int index) const {
-    return index >= 0 && index < ChildCount() ? children_[static_cast<std::size_t>(index)] : nullptr;
+    return index >= 0 && index < ChildCount() ? children_[static_cast<std::size_t>(index)]
+                                              : nullptr;
 }
 
 int Transform::SiblingIndex() const {

@@ -43,9 +43,7 @@ public:
     Vector3 InverseTransformPoint(Vector3 world) const;
     // Directions are rotated only; vectors are rotated and scaled.
     Vector3 TransformDirection(Vector3 local) const { return Rotation() * local; }
-    Vector3 InverseTransformDirection(Vector3 world) const {
-        return Rotation().Inverse() * world;
-    }
+    Vector3 InverseTransformDirection(Vector3 world) const { return Rotation().Inverse() * world; }
     Vector3 TransformVector(Vector3 local) const;
     Vector3 InverseTransformVector(Vector3 world) const;
 

@@ -31,7 +31,9 @@ using Value =
 
 enum class ValueKind { None, Bool, Int, Float, String, Vector3, Object, Record };
 
-inline ValueKind KindOf(const Value& v) { return static_cast<ValueKind>(v.index()); }
+inline ValueKind KindOf(const Value& v) {
+    return static_cast<ValueKind>(v.index());
+}
 const char* ValueKindName(ValueKind k);
 
 }  // namespace fps

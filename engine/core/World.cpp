@@ -136,7 +136,9 @@ World& World::Current() {
     assert(g_current && "no world is running");
     return *g_current;
 }
-World* World::CurrentOrNull() { return g_current; }
+World* World::CurrentOrNull() {
+    return g_current;
+}
 
 // ---- objects ---------------------------------------------------------------
 
@@ -188,7 +190,8 @@ SceneObject& World::CopyTree(Scene& target, const SceneObject& original, Transfo
         return dst;
     };
     SceneObject& root = copy(original, parent);
-    for (auto& [src, dst] : components) CopyObjectFields(*src->Type(), *dst, *src, ctx);
+    for (auto& [src, dst] : components)
+        CopyObjectFields(*src->Type(), *dst, *src, ctx);
     --impl_->suspendActivation;
     return root;
 }
@@ -213,14 +216,16 @@ SceneObject& World::Instantiate(const SceneObject& original, Vector3 position, Q
 
 void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const {
     out.push_back(&root);
-    for (Transform* c : root.GetTransform().Children()) CollectSubtree(c->Owner(), out);
+    for (Transform* c : root.GetTransform().Children())
+        CollectSubtree(c->Owner(), out);
 }
 
 void World::KillSubtree(SceneObject& root) {
     std::vector<SceneObject*> all;
     CollectSubtree(root, all);
     for (SceneObject* o : all) {
-        for (auto& c : o->components_) c->Kill();
+        for (auto& c : o->components_)
+            c->Kill();
         o->Kill();
     }
 }
@@ -393,7 +398,8 @@ void World::ProcessDestroyQueue() {
         auto* c = static_cast<Component*>(d.object);
         SceneObject& owner = c->Owner();
         if (!owner.IsLive()) continue;  // goes with its object
-        for (auto& [t, s] : systems_) s->ComponentFreed(*c);
+        for (auto& [t, s] : systems_)
+            s->ComponentFreed(*c);
         std::erase_if(owner.components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -412,11 +418,13 @@ void World::ProcessDestroyQueue() {
         CollectSubtree(*o, subtree);
         for (SceneObject* s : subtree)
             for (auto& c : s->components_)
-                for (auto& [t, sys] : systems_) sys->ComponentFreed(*c);
+                for (auto& [t, sys] : systems_)
+                    sys->ComponentFreed(*c);
         o->GetTransform().DetachFromParent();
         std::unordered_set<SceneObject*> gone(subtree.begin(), subtree.end());
         auto& objs = o->GetScene()->objects_;
-        std::erase_if(objs, [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()); });
+        std::erase_if(objs,
+                      [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()); });
     }
     if (!impl_->doomed.empty()) ProcessDestroyQueue();
 }
@@ -426,16 +434,20 @@ void World::UnloadScene(Scene& scene) {
     for (auto& o : scene.objects_) {
         if (!o->Parent() && o->IsLive()) roots.push_back(o.get());
     }
-    for (SceneObject* r : roots) KillSubtree(*r);
-    for (SceneObject* r : roots) RunDestroyHandlers(*r);
+    for (SceneObject* r : roots)
+        KillSubtree(*r);
+    for (SceneObject* r : roots)
+        RunDestroyHandlers(*r);
     for (auto& o : scene.objects_)
-        for (auto& c : o->components_) c->Kill();
+        for (auto& c : o->components_)
+            c->Kill();
     ProcessDestroyQueue();
     std::erase_if(components_, [](Component* c) { return !c->IsLive(); });
     std::erase_if(impl_->pendingStart, [](const Ref<Component>& r) { return !r; });
     for (auto& o : scene.objects_)
         for (auto& c : o->components_)
-            for (auto& [t, sys] : systems_) sys->ComponentFreed(*c);
+            for (auto& [t, sys] : systems_)
+                sys->ComponentFreed(*c);
     scene.objects_.clear();
 }
 
@@ -507,7 +519,9 @@ int World::BuildIndexOf(std::string_view name) const {
     return -1;
 }
 
-const std::string& World::ActiveSceneName() const { return activeScene_->name_; }
+const std::string& World::ActiveSceneName() const {
+    return activeScene_->name_;
+}
 
 std::unique_ptr<Scene> World::BuildSceneFromFile(const std::string& path, std::string name,
                                                  int buildIndex) {
@@ -533,7 +547,8 @@ bool World::SwitchToScene(std::unique_ptr<Scene> staged) {
     activeScene_ = std::move(staged);
     activeScene_->state_ = SceneState::Loaded;
     std::vector<SceneObject*> objects;
-    for (auto& o : activeScene_->objects_) objects.push_back(o.get());
+    for (auto& o : activeScene_->objects_)
+        objects.push_back(o.get());
     ActivateSceneObjects(objects);
     return true;
 }
@@ -724,8 +739,7 @@ void World::ResumeRoutines(WaitKind kind) {
             r->done = true;
         }
     }
-    if (--impl_->resuming == 0)
-        std::erase_if(list, [](const auto& r) { return r->done; });
+    if (--impl_->resuming == 0) std::erase_if(list, [](const auto& r) { return r->done; });
 }
 
 // ---- delayed calls ---------------------------------------------------------
@@ -805,8 +819,10 @@ void World::RunPhysicsSteps() {
             if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnPhysicsStep();
         }
         ResumeRoutines(WaitKind::PhysicsStep);
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Simulate(step);
-        for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->AfterSimulate();
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].second->Simulate(step);
+        for (std::size_t i = 0; i < systems_.size(); ++i)
+            systems_[i].second->AfterSimulate();
         clock_.inPhysicsStep_ = false;
     }
 }
@@ -822,7 +838,8 @@ void World::Step() {
     MainThreadQueue::Drain();
     RunStartPending();
     RunPhysicsSteps();
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->UpdateInput();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->UpdateInput();
 
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -841,7 +858,8 @@ void World::Step() {
         Component* c = components_[i];
         if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnOverlay();
     }
-    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i)
+        systems_[i].second->Render();
     ResumeRoutines(WaitKind::EndOfFrame);
 
     auto& timed = impl_->timedDestroys;
@@ -857,7 +875,8 @@ void World::Step() {
 }
 
 void World::StepFrames(int frames) {
-    for (int i = 0; i < frames; ++i) Step();
+    for (int i = 0; i < frames; ++i)
+        Step();
 }
 
 void World::StepSeconds(double seconds) {
@@ -881,13 +900,27 @@ WorldSystem& World::AddSystem(std::type_index t, std::unique_ptr<WorldSystem> s)
 }
 
 namespace Time {
-double Now() { return World::Current().Clock().Time(); }
-float Delta() { return World::Current().Clock().DeltaTime(); }
-float TimeScale() { return World::Current().Clock().TimeScale(); }
-void SetTimeScale(float scale) { World::Current().Clock().SetTimeScale(scale); }
-double Unscaled() { return World::Current().Clock().UnscaledTime(); }
-float UnscaledDelta() { return World::Current().Clock().UnscaledDeltaTime(); }
-float FixedStep() { return World::Current().Clock().FixedStep(); }
+double Now() {
+    return World::Current().Clock().Time();
+}
+float Delta() {
+    return World::Current().Clock().DeltaTime();
+}
+float TimeScale() {
+    return World::Current().Clock().TimeScale();
+}
+void SetTimeScale(float scale) {
+    World::Current().Clock().SetTimeScale(scale);
+}
+double Unscaled() {
+    return World::Current().Clock().UnscaledTime();
+}
+float UnscaledDelta() {
+    return World::Current().Clock().UnscaledDeltaTime();
+}
+float FixedStep() {
+    return World::Current().Clock().FixedStep();
+}
 }  // namespace Time
 
 }  // namespace fps

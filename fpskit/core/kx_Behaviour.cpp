@@ -5,14 +5,18 @@
 
 void kx_Behaviour::Reflect(fps::TypeBuilder<kx_Behaviour>&) {}
 
-kx_Behaviour::~kx_Behaviour() { kx_UpdateManager::Forget(this); }
+kx_Behaviour::~kx_Behaviour() {
+    kx_UpdateManager::Forget(this);
+}
 
 fps::Transform* kx_Behaviour::CachedTransform() {
     if (!m_cachedTransform) m_cachedTransform.Reset(&GetTransform());
     return m_cachedTransform.Get();
 }
 
-std::uint32_t kx_Behaviour::TickMask() const { return Type() ? Type()->overrideMask : 0; }
+std::uint32_t kx_Behaviour::TickMask() const {
+    return Type() ? Type()->overrideMask : 0;
+}
 
 void kx_Behaviour::OnCreate() {
     if (!isRegister) {

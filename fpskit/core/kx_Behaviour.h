@@ -17,7 +17,12 @@ class kx_Behaviour : public fps::Component {
     FPS_TYPE(kx_Behaviour, fps::Component)
 
 public:
-    enum TickBits : std::uint32_t { kFrameTick = 1, kPhysicsTick = 2, kLateTick = 4, kSlowTick = 8 };
+    enum TickBits : std::uint32_t {
+        kFrameTick = 1,
+        kPhysicsTick = 2,
+        kLateTick = 4,
+        kSlowTick = 8
+    };
 
     ~kx_Behaviour() override;
 

@@ -53,6 +53,10 @@ enum class DamageCause : std::int32_t {
 
 enum class AmmunitionType : std::int32_t { Clips = 0, Bullets = 1 };
 
-enum class PlayerRunToAimBehave : std::int32_t { BlockAim = 0, StopRunning = 1, AimWhileRunning = 2 };
+enum class PlayerRunToAimBehave : std::int32_t {
+    BlockAim = 0,
+    StopRunning = 1,
+    AimWhileRunning = 2
+};
 
 enum class MatchState : std::int32_t { Starting = 0, Playing = 1, Waiting = 2, Finishing = 3 };

@@ -60,14 +60,14 @@ bool kx_UpdateManager::CheckIfArrayContainsItem(const std::vector<kx_Behaviour*>
     return false;
 }
 
-void kx_UpdateManager::ExtendAndAddItemToArray(std::vector<kx_Behaviour*>& array,
-                                               int& count, kx_Behaviour* behaviour) {
+void kx_UpdateManager::ExtendAndAddItemToArray(std::vector<kx_Behaviour*>& array, int& count,
+                                               kx_Behaviour* behaviour) {
     array.push_back(behaviour);
     count = static_cast<int>(array.size());
 }
 
-void kx_UpdateManager::ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& array,
-                                                  int& count, const kx_Behaviour* behaviour) {
+void kx_UpdateManager::ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& array, int& count,
+                                                  const kx_Behaviour* behaviour) {
     for (auto it = array.begin(); it != array.end(); ++it)
         if (*it == behaviour) {
             array.erase(it);
@@ -76,7 +76,9 @@ void kx_UpdateManager::ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& ar
     count = static_cast<int>(array.size());
 }
 
-void kx_UpdateManager::OnStart() { Initializate = true; }
+void kx_UpdateManager::OnStart() {
+    Initializate = true;
+}
 
 void kx_UpdateManager::SlowPass() {
     if (slowUpdateArrayCount == 0) return;
@@ -137,6 +139,6 @@ void kx_UpdateManager::OnDestroyed() {
     fixedArray.clear();
     lateArray.clear();
     slowArray.clear();
-    regularUpdateArrayCount = fixedUpdateArrayCount = lateUpdateArrayCount =
-        slowUpdateArrayCount = 0;
+    regularUpdateArrayCount = fixedUpdateArrayCount = lateUpdateArrayCount = slowUpdateArrayCount =
+        0;
 }

@@ -33,7 +33,8 @@ void TestWorld::WriteContent(const std::string& relativePath, const std::string&
 
 void TestWorld::StepPhysics(int n) {
     auto target = world_->Clock().PhysicsStepCount() + static_cast<std::uint64_t>(n);
-    while (world_->Clock().PhysicsStepCount() < target) world_->Step();
+    while (world_->Clock().PhysicsStepCount() < target)
+        world_->Step();
 }
 
 std::string SharedDataPath(const std::string& relative) {

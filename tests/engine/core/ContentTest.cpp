@@ -129,8 +129,9 @@ TEST_F(ContentTest, DataAssetsLoadOnceAndShare) {
     tw->WriteContent("assets/loadouts/Base.json",
                      R"({"type": "Loadout", "fields": {"title": "base", "weights": [0.5, 2],
                         "fallback": "loadouts/Heavy", "crate": {"template": "Crate"}}})");
-    tw->WriteContent("assets/loadouts/Heavy.json",
-                     R"({"type": "Loadout", "fields": {"title": "heavy", "fallback": "loadouts/Base"}})");
+    tw->WriteContent(
+        "assets/loadouts/Heavy.json",
+        R"({"type": "Loadout", "fields": {"title": "heavy", "fallback": "loadouts/Base"}})");
     auto* base = world().Assets().Load<Loadout>("loadouts/Base");
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(base->weights, (std::vector<float>{0.5f, 2}));
@@ -143,12 +144,14 @@ TEST_F(ContentTest, DataAssetsLoadOnceAndShare) {
 
 struct BadCase {
     const char* name;
-    const char* file;      // written as scenes/Bad.json
-    const char* where;     // expected in the error
-    const char* reason;    // expected in the error
+    const char* file;    // written as scenes/Bad.json
+    const char* where;   // expected in the error
+    const char* reason;  // expected in the error
 };
 
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadSceneTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -181,9 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FractionForInt",
                 R"({"objects": [{"components": [{"type": "Holder", "fields": {"count": 1.5}}]}]})",
                 "fields/count", "fractional"},
-        BadCase{"DanglingReference",
-                R"({"objects": [{"components": [{"type": "Holder", "fields": {"target": "ghost"}}]}]})",
-                "/objects/0/components/0/fields/target", "no object or component with id 'ghost'"},
+        BadCase{
+            "DanglingReference",
+            R"({"objects": [{"components": [{"type": "Holder", "fields": {"target": "ghost"}}]}]})",
+            "/objects/0/components/0/fields/target", "no object or component with id 'ghost'"},
         BadCase{"WrongKindOfReference",
                 R"({"objects": [{"id": "x"}, {"components": [{"type": "Holder",
                     "fields": {"probe": "x"}}]}]})",
@@ -202,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ContentTest, BadAssetsAreReportedOncePerPath) {
-    tw->WriteContent("assets/Broken.json", R"({"type": "Loadout", "fields": {"weights": [1, "x"]}})");
+    tw->WriteContent("assets/Broken.json",
+                     R"({"type": "Loadout", "fields": {"weights": [1, "x"]}})");
     tw->WriteContent("assets/Stranger.json", R"({"type": "Holder"})");
     EXPECT_EQ(world().Assets().Load<Loadout>("Broken"), nullptr);
     EXPECT_EQ(world().Assets().Load<Loadout>("Broken"), nullptr);

@@ -63,7 +63,8 @@ TEST_F(RoutineTest, StepsAcrossFramesPhysicsStepsAndSeconds) {
     ASSERT_EQ(w->stamps.size(), 1u);  // ran at once up to the first wait
     world().StepSeconds(2);
     std::vector<std::string> order;
-    for (auto& s : w->stamps) order.push_back(s.what);
+    for (auto& s : w->stamps)
+        order.push_back(s.what);
     EXPECT_EQ(order, (std::vector<std::string>{"begin", "frame", "physics", "seconds", "inner",
                                                "after inner", "end of frame"}));
     const auto& s = w->stamps;

@@ -16,7 +16,8 @@ TEST(MainThreadQueueTest, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrameInOrde
     World world;
     std::vector<int> ran;
     std::thread worker([&] {
-        for (int i = 0; i < 100; ++i) MainThreadQueue::Enqueue([&ran, i] { ran.push_back(i); });
+        for (int i = 0; i < 100; ++i)
+            MainThreadQueue::Enqueue([&ran, i] { ran.push_back(i); });
     });
     worker.join();
     EXPECT_TRUE(ran.empty());
@@ -24,7 +25,8 @@ TEST(MainThreadQueueTest, WorkFromOtherThreadsRunsAtTheStartOfTheNextFrameInOrde
     MainThreadQueue::Enqueue([&] { MainThreadQueue::Enqueue([&] { ran.push_back(-1); }); });
     world.Step();
     ASSERT_EQ(ran.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
     world.Step();
     EXPECT_EQ(ran.back(), -1);
     EXPECT_EQ(MainThreadQueue::Pending(), 0u);
@@ -34,7 +36,8 @@ TEST(RandomTest, TheSameSeedGivesTheSameSequenceAndRangesHold) {
     auto draw = [](std::uint64_t seed) {
         Random::Seed(seed);
         std::vector<std::uint32_t> v;
-        for (int i = 0; i < 8; ++i) v.push_back(Random::Next());
+        for (int i = 0; i < 8; ++i)
+            v.push_back(Random::Next());
         return v;
     };
     EXPECT_EQ(draw(42), draw(42));

@@ -125,7 +125,8 @@ TEST_F(UpdateManagerTest, SlowTickAtMostOncePerIntervalAndNotWhileTimeStands) {
     world().StepSeconds(2.0);
     ASSERT_GE(s->at.size(), 3u);
     EXPECT_LE(s->at.size(), 4u);
-    for (std::size_t i = 1; i < s->at.size(); ++i) EXPECT_GE(s->at[i] - s->at[i - 1], 0.5 - 1e-6);
+    for (std::size_t i = 1; i < s->at.size(); ++i)
+        EXPECT_GE(s->at[i] - s->at[i - 1], 0.5 - 1e-6);
     world().Clock().SetTimeScale(0);
     auto slowBefore = s->at.size();
     int lateBefore = pl->late;

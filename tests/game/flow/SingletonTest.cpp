@@ -94,8 +94,8 @@ TEST(StoredKeysTest, AFreshInstallReadsTheDefaults) {
     EXPECT_EQ(prefs.GetInt(PrefsKeys::ForcedLocale, PrefsKeys::ForcedLocaleDefault), -1);
     // None of the game's keys contains a dot, so the kit's composed keys never collide.
     for (const char* k : {PrefsKeys::AmountDollars, PrefsKeys::AmountEXP, PrefsKeys::IndexMode,
-                          PrefsKeys::NameLoadingScene, PrefsKeys::Vibration, PrefsKeys::AutoShooting,
-                          PrefsKeys::Sounds, PrefsKeys::ForcedLocale})
+                          PrefsKeys::NameLoadingScene, PrefsKeys::Vibration,
+                          PrefsKeys::AutoShooting, PrefsKeys::Sounds, PrefsKeys::ForcedLocale})
         EXPECT_EQ(std::string(k).find('.'), std::string::npos) << k;
 }
 
