@@ -3,4 +3,6 @@
 void RegisterFpskitTypes() {
     RegisterKitCoreTypes();
     RegisterKitPlayerTypes();
+    RegisterKitMatchTypes();
+    RegisterKitMiscTypes();
 }

@@ -5,3 +5,5 @@
 void RegisterFpskitTypes();
 void RegisterKitCoreTypes();
 void RegisterKitPlayerTypes();
+void RegisterKitMatchTypes();
+void RegisterKitMiscTypes();

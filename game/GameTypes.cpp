@@ -1,3 +1,15 @@
 #include "game/GameTypes.h"
 
-void RegisterGameTypes() {}
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/combat/CombatTypes.h"
+#include "game/localization/LocalizationTypes.h"
+#include "game/missions/MissionTypes.h"
+
+void RegisterGameTypes() {
+    RegisterCombatTypes();
+    fps::RegisterUiTypes();
+    fps::RegisterRenderTypes();
+    RegisterMissionTypes();
+    RegisterLocalizationTypes();
+}

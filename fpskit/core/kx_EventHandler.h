@@ -37,9 +37,8 @@ public:
     using Fn = std::function<bool(Args...)>;
 
     fps::CallbackToken Subscribe(Fn fn) {
-        return list_.Subscribe([fn = std::move(fn)](Args... args, bool* result) {
-            *result = fn(args...);
-        });
+        return list_.Subscribe(
+            [fn = std::move(fn)](Args... args, bool* result) { *result = fn(args...); });
     }
     void Unsubscribe(fps::CallbackToken token) { list_.Unsubscribe(token); }
     void Clear() { list_.Clear(); }
@@ -112,7 +111,9 @@ public:
     static inline fps::CallbackList<> onRoomPropertiesReset;
 
     static void DispatchPickUpHealth(int amount) { onPickUpHealth.Raise(amount); }
-    static void DispatchDropEvent(fps::Vector3 position, int type) { onAirKit.Raise(position, type); }
+    static void DispatchDropEvent(fps::Vector3 position, int type) {
+        onAirKit.Raise(position, type);
+    }
     // The last subscriber's answer; false when nobody listens.
     static bool OnAmmo(int bullets, int projectiles, int gunID) {
         return onAmmoPickUp.Raise(bullets, projectiles, gunID);
@@ -125,7 +126,8 @@ public:
         onRemotePlayerDeath.Raise(player);
     }
     static void DispatchPlayerLocalSpawnEvent() { onLocalPlayerSpawn.Raise(); }
-    static void DoPlayerCameraShake(ShakerPresent* preset, const std::string& key, float influence) {
+    static void DoPlayerCameraShake(ShakerPresent* preset, const std::string& key,
+                                    float influence) {
         onLocalPlayerShake.Raise(preset, key, influence);
     }
     static void SetEffectChange(bool chromaticAberration, bool antiAliasing, bool bloom,

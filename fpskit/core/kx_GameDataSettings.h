@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Reflection.h"
+#include "engine/physics/Layers.h"
 #include "fpskit/core/kx_Enums.h"
 
 // Settings records held by the game data asset.
@@ -23,13 +24,14 @@ struct kx_MouseLookSettings {
     std::string customCursor;
 };
 
-// Layer masks (one bit per layer) that the kit's ray queries use.
+// Layer masks that the kit's ray queries and player set-up use.
 struct kx_TagsAndLayersSettings {
     FPS_RECORD(kx_TagsAndLayersSettings)
-    int LocalPlayerHitableLayers = 0;
-    int RemotePlayerRootLayer = 0;
-    int LocalPlayerRootLayer = 0;
-    int EnvironmentOnly = 0;
+    // What the local player's shots can hit.
+    fps::LayerMask LocalPlayerHitableLayers;
+    fps::LayerMask RemotePlayerRootLayer;
+    fps::LayerMask LocalPlayerRootLayer;
+    fps::LayerMask EnvironmentOnly;
 };
 
 // Which weapon types may go into which loadout slot.

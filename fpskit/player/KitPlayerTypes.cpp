@@ -1,6 +1,7 @@
 #include "engine/core/Reflection.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_PlayerParts.h"
+#include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/player/kx_PlayerSettings.h"
 
 void RegisterKitPlayerTypes() {
@@ -16,4 +17,5 @@ void RegisterKitPlayerTypes() {
     fps::Register<kx_CameraMotionBase>();
     fps::Register<kx_PlayerIKBase>();
     fps::Register<kx_PlayerSettings>();
+    fps::Register<kx_PlayerReferences>();
 }

@@ -1,0 +1,10 @@
+#include "engine/render/Screen.h"
+
+namespace fps {
+
+void Screen::SetSize(int width, int height) {
+    width_ = width < 1 ? 1 : width;
+    height_ = height < 1 ? 1 : height;
+}
+
+}  // namespace fps

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/EventList.h"
+
+namespace fps {
+
+class Image;
+
+// A pressable element. Its picture is the image widget on the same object.
+class Button : public Component {
+    FPS_TYPE(Button, Component)
+
+public:
+    // The calls set in content, then code listeners; raised by each click.
+    EventList onClick;
+
+    bool Interactable() const { return interactable_; }
+    void SetInteractable(bool interactable) { interactable_ = interactable; }
+    // The image widget on the button's object, if any.
+    Image* TargetImage() const;
+
+    // A press by the player (or a script): raises onClick when the button is
+    // interactable and active; otherwise nothing happens.
+    void Click();
+
+private:
+    bool interactable_ = true;
+};
+
+}  // namespace fps

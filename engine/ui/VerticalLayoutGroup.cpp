@@ -1,0 +1,60 @@
+#include "engine/ui/VerticalLayoutGroup.h"
+
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/RectTransform.h"
+
+namespace fps {
+
+void VerticalLayoutGroup::Reflect(TypeBuilder<VerticalLayoutGroup>& b) {
+    b.Field("paddingLeft", &VerticalLayoutGroup::paddingLeft_)
+        .Field("paddingRight", &VerticalLayoutGroup::paddingRight_)
+        .Field("paddingTop", &VerticalLayoutGroup::paddingTop_)
+        .Field("paddingBottom", &VerticalLayoutGroup::paddingBottom_)
+        .Field("spacing", &VerticalLayoutGroup::spacing_)
+        .Field("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight_)
+        .Field("controlChildWidth", &VerticalLayoutGroup::controlChildWidth_)
+        .Operation("Layout", &VerticalLayoutGroup::Layout);
+}
+
+void VerticalLayoutGroup::SetPadding(float left, float right, float top, float bottom) {
+    paddingLeft_ = left;
+    paddingRight_ = right;
+    paddingTop_ = top;
+    paddingBottom_ = bottom;
+}
+
+void VerticalLayoutGroup::Layout() {
+    RectTransform* own = GetComponent<RectTransform>();
+    if (!own) return;
+    std::vector<RectTransform*> rows;
+    for (Transform* child : GetTransform().Children()) {
+        SceneObject& o = child->Owner();
+        if (!o.IsLive() || !o.ActiveSelf()) continue;
+        if (RectTransform* r = o.GetComponent<RectTransform>()) rows.push_back(r);
+    }
+    if (rows.empty()) return;
+
+    UiRect area = own->LocalRect();
+    float innerWidth = area.width - paddingLeft_ - paddingRight_;
+    float innerHeight = area.height - paddingTop_ - paddingBottom_;
+    float used = spacing_ * static_cast<float>(rows.size() - 1);
+    for (RectTransform* r : rows) used += r->Height();
+    float extra = 0;
+    if (childForceExpandHeight_ && used < innerHeight)
+        extra = (innerHeight - used) / static_cast<float>(rows.size());
+
+    float top = area.YMax() - paddingTop_;
+    float left = area.x + paddingLeft_;
+    for (RectTransform* r : rows) {
+        if (controlChildWidth_) r->SetWidth(innerWidth);
+        Vector2 size = r->Size(), pivot = r->Pivot();
+        float z = r->LocalPosition().z;
+        r->SetLocalPosition({left + pivot.x * size.x, top - (1 - pivot.y) * size.y, z});
+        top -= size.y + extra + spacing_;
+    }
+}
+
+}  // namespace fps

@@ -1,0 +1,170 @@
+#include "fpskit/core/kx_GameData.h"
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
+    b.Field("AllWeapons", &kx_GameData::AllWeapons);
+    b.Field("defaultSettings", &kx_GameData::defaultSettings);
+    b.Field("mouseLookSettings", &kx_GameData::mouseLookSettings);
+    b.Field("tagsAndLayersSettings", &kx_GameData::tagsAndLayersSettings);
+    b.Field("weaponSlotRuler", &kx_GameData::weaponSlotRuler);
+    b.Field("AutoWeaponFire", &kx_GameData::AutoWeaponFire);
+    b.Field("AmmoType", &kx_GameData::AmmoType);
+    b.Field("SpawnProtectedTime", &kx_GameData::SpawnProtectedTime);
+    b.Field("doSpawnHandMeshEffect", &kx_GameData::doSpawnHandMeshEffect);
+
+    b.Field("offlineMode", &kx_GameData::offlineMode);
+    b.Field("verifySingleSession", &kx_GameData::verifySingleSession);
+    b.Field("UseLobbyChat", &kx_GameData::UseLobbyChat);
+    b.Field("UseVoiceChat", &kx_GameData::UseVoiceChat);
+    b.Field("BulletTracer", &kx_GameData::BulletTracer);
+    b.Field("DropGunOnDeath", &kx_GameData::DropGunOnDeath);
+    b.Field("SelfGrenadeDamage", &kx_GameData::SelfGrenadeDamage);
+    b.Field("CanFireWhileRunning", &kx_GameData::CanFireWhileRunning);
+    b.Field("HealthRegeneration", &kx_GameData::HealthRegeneration);
+    b.Field("ShowTeamMateHealthBar", &kx_GameData::ShowTeamMateHealthBar);
+    b.Field("CanChangeTeam", &kx_GameData::CanChangeTeam);
+    b.Field("ShowBlood", &kx_GameData::ShowBlood);
+    b.Field("DetectAFK", &kx_GameData::DetectAFK);
+    b.Field("MasterCanKickPlayers", &kx_GameData::MasterCanKickPlayers);
+    b.Field("ArriveKitsCauseDamage", &kx_GameData::ArriveKitsCauseDamage);
+    b.Field("CalculateNetworkFootSteps", &kx_GameData::CalculateNetworkFootSteps);
+    b.Field("ShowNetworkStats", &kx_GameData::ShowNetworkStats);
+    b.Field("RememberPlayerName", &kx_GameData::RememberPlayerName);
+    b.Field("ShowWeaponLoadout", &kx_GameData::ShowWeaponLoadout);
+    b.Field("useCountDownOnStart", &kx_GameData::useCountDownOnStart);
+    b.Field("showCrosshair", &kx_GameData::showCrosshair);
+    b.Field("showDamageIndicator", &kx_GameData::showDamageIndicator);
+    b.Field("playerCameraWiggle", &kx_GameData::playerCameraWiggle);
+    b.Field("showDeathIcons", &kx_GameData::showDeathIcons);
+    b.Field("allowFallDamage", &kx_GameData::allowFallDamage);
+    b.Field("realisticBullets", &kx_GameData::realisticBullets);
+    b.Field("bulletDecals", &kx_GameData::bulletDecals);
+    b.Field("showProjectilesTrails", &kx_GameData::showProjectilesTrails);
+    b.Field("killFeedWeaponShowMode", &kx_GameData::killFeedWeaponShowMode);
+    b.Field("lobbyJoinMethod", &kx_GameData::lobbyJoinMethod);
+    b.Field("killCameraType", &kx_GameData::killCameraType);
+    b.Field("switchToPickupWeapon", &kx_GameData::switchToPickupWeapon);
+    b.Field("onLeaveSpectatorMode", &kx_GameData::onLeaveSpectatorMode);
+    b.Field("GameVersion", &kx_GameData::GameVersion);
+    b.Field("guestNameFormat", &kx_GameData::guestNameFormat);
+    b.Field("botsNameFormat", &kx_GameData::botsNameFormat);
+    b.Field("CountDownTime", &kx_GameData::CountDownTime);
+    b.Field("PlayerRespawnTime", &kx_GameData::PlayerRespawnTime);
+    b.Field("MaxFriendsAdded", &kx_GameData::MaxFriendsAdded);
+    b.Field("BulletHitDetectionStep", &kx_GameData::BulletHitDetectionStep);
+    b.Field("afterMatchCountdown", &kx_GameData::afterMatchCountdown);
+    b.Field("AFKTimeLimit", &kx_GameData::AFKTimeLimit);
+    b.Field("MaxChangeTeamTimes", &kx_GameData::MaxChangeTeamTimes);
+    b.Field("maxSuicideAttempts", &kx_GameData::maxSuicideAttempts);
+    b.Field("MainMenuScene", &kx_GameData::MainMenuScene);
+    b.Field("OnDisconnectScene", &kx_GameData::OnDisconnectScene);
+    b.Field("highLightColor", &kx_GameData::highLightColor);
+    b.Field("Team1Name", &kx_GameData::Team1Name);
+    b.Field("Team1Color", &kx_GameData::Team1Color);
+    b.Field("Team2Name", &kx_GameData::Team2Name);
+    b.Field("Team2Color", &kx_GameData::Team2Color);
+}
+
+kx_GameData::~kx_GameData() {
+    // The asset goes with its world; the next world caches its own.
+    if (m_instance.Raw() == this) isDataCached = false;
+}
+
+kx_GameData* kx_GameData::LoadFromResources() {
+    fps::World* world = fps::World::CurrentOrNull();
+    if (!world) return nullptr;
+    // Malformed or missing content is logged once by the resource store.
+    fps::Asset* asset = world->Resources().Load(kResourcePath);
+    auto* data = dynamic_cast<kx_GameData*>(asset);
+    if (asset && !data) {
+        static fps::Ref<fps::Asset> reported;
+        if (reported.Get() != asset) {
+            reported.Reset(asset);
+            fps::Log::Error(std::string("resource '") + kResourcePath + "' is a " +
+                            (asset->Type() ? asset->Type()->name : std::string("data asset")) +
+                            ", not a kx_GameData");
+        }
+    }
+    return data;
+}
+
+void kx_GameData::OnDataCached() {
+    m_tagsAndLayerSettings = nullptr;
+    m_tagsAndLayerSettingsOwner.Reset();
+}
+
+kx_GameData* kx_GameData::Instance() {
+    if (m_instance || isCaching) return m_instance.Get();
+    // Without a running world there are no resources to load from.
+    if (!fps::World::CurrentOrNull()) return nullptr;
+    if (!isDataCached) {
+        fps::Log::Info(
+            "GameData was cached synchronous, that could cause bottleneck on load, try caching "
+            "it asynchronous with AsyncLoadData()");
+        isDataCached = true;
+        OnDataCached();
+    }
+    m_instance.Reset(LoadFromResources());
+    return m_instance.Get();
+}
+
+fps::Routine kx_GameData::AsyncLoadData() {
+    if (!m_instance) {
+        isCaching = true;
+        // Clears the flag even when the routine is stopped half-way; else
+        // Instance would answer none for the rest of the run.
+        struct CachingGuard {
+            ~CachingGuard() { isCaching = false; }
+        } guard;
+        // The resource store reads synchronously: the request completes on
+        // the next frame.
+        co_await fps::WaitFrame{};
+        m_instance.Reset(LoadFromResources());
+        isCaching = false;
+        OnDataCached();
+    }
+    isDataCached = true;
+}
+
+void kx_GameData::ResetInstance() {
+    if (kx_GameData* data = m_instance.Get()) data->m_settingProfile.reset();
+    isDataCached = false;
+}
+
+const kx_TagsAndLayersSettings* kx_GameData::TagsAndLayerSettings() {
+    if (!m_tagsAndLayerSettings || !m_tagsAndLayerSettingsOwner) {
+        kx_GameData* data = Instance();
+        m_tagsAndLayerSettingsOwner.Reset(data);
+        m_tagsAndLayerSettings = data ? &data->tagsAndLayersSettings : nullptr;
+    }
+    return m_tagsAndLayerSettings;
+}
+
+const kx_GunInfo& kx_GameData::GetWeapon(int ID) const {
+    if (AllWeapons.empty()) {
+        static const kx_GunInfo none;
+        if (!m_reportedEmptyCatalogue) {
+            m_reportedEmptyCatalogue = true;
+            fps::Log::Error("GameData: the weapon catalogue (AllWeapons) is empty; weapon " +
+                            std::to_string(ID) + " has no entry");
+        }
+        return none;
+    }
+    if (ID < 0 || ID >= static_cast<int>(AllWeapons.size())) return AllWeapons[0];
+    return AllWeapons[static_cast<std::size_t>(ID)];
+}
+
+int kx_GameData::GetWeaponID(std::string_view gunName) const {
+    for (std::size_t i = 0; i < AllWeapons.size(); ++i)
+        if (AllWeapons[i].Name == gunName) return static_cast<int>(i);
+    return -1;
+}
+
+kx_RuntimeSettingsProfile& kx_GameData::RuntimeSettings() {
+    if (!m_settingProfile)
+        m_settingProfile = std::make_unique<kx_RuntimeSettingsProfile>(defaultSettings);
+    return *m_settingProfile;
+}

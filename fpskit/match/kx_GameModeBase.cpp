@@ -1,0 +1,3 @@
+#include "fpskit/match/kx_GameModeBase.h"
+
+void kx_GameModeBase::Reflect(fps::TypeBuilder<kx_GameModeBase>&) {}

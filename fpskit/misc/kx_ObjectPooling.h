@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Reflection.h"
+#include "fpskit/misc/kx_ObjectPoolingBase.h"
+
+// Per pool name, a fixed ring of pre-made copies of an object template,
+// handed out round-robin: the object at the ring's position is reused whether
+// or not it is still active, so a pool that is too small recycles its oldest
+// object. Copies are children of the pool while idle. Handing out allocates
+// nothing; the copies are made when the pool starts.
+class kx_ObjectPooling : public kx_ObjectPoolingBase {
+    FPS_TYPE(kx_ObjectPooling, kx_ObjectPoolingBase)
+
+public:
+    // A pool to create at start (editor data).
+    struct PreRegister {
+        FPS_RECORD(PreRegister)
+        std::string Name;
+        fps::Ref<fps::SceneObject> Template;
+        int Lenght = 0;
+    };
+
+    struct PoolObject {
+        std::string Name;
+        fps::Ref<fps::SceneObject> Template;
+        // Fixed length: the registered count.
+        std::vector<fps::Ref<fps::SceneObject>> PoolList;
+        // The next slot to hand out.
+        int CurrentPool = 0;
+
+        // The object in the current slot; null when it was destroyed (or the
+        // pool has no slots).
+        fps::SceneObject* GetCurrent() const;
+        void SetNext();
+        void ReplaceCurrent(fps::SceneObject* g);
+    };
+
+    std::vector<PreRegister> pooledTemplates;
+    // By exact, case-sensitive pool name.
+    std::map<std::string, PoolObject, std::less<>> pools;
+
+    // Makes `count` inactive copies of `templateRoot` under this pool. A
+    // missing template is a warning and registers nothing; a name that is
+    // already taken is an error and keeps the first pool.
+    void RegisterObject(const std::string& poolName, fps::SceneObject* templateRoot, int count);
+
+    // A pool with no copies answers like an unknown one: an error and null.
+    fps::SceneObject* Instantiate(std::string_view objectName, fps::Vector3 position,
+                                  fps::Quaternion rotation) override;
+
+protected:
+    void OnCreate() override;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the reflected types of the game's combat code.
+void RegisterCombatTypes();

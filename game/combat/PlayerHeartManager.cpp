@@ -1,0 +1,96 @@
+#include "game/combat/PlayerHeartManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "fpskit/core/kx_EventHandler.h"
+
+void PlayerHeartManager::Reflect(fps::TypeBuilder<PlayerHeartManager>& b) {
+    b.Field("health", &PlayerHeartManager::health);
+    b.Field("maxHealth", &PlayerHeartManager::maxHealth);
+    b.Field("_healthText", &PlayerHeartManager::_healthText);
+    b.Field("decayFactor", &PlayerHeartManager::decayFactor);
+    b.Field("healthBar", &PlayerHeartManager::healthBar);
+    b.Field("vignetteRed", &PlayerHeartManager::vignetteRed);
+    b.Field("OnDie", &PlayerHeartManager::OnDie);
+    b.Operation("EndDamage", &PlayerHeartManager::EndDamage);
+    b.Operation("OnPickUp", &PlayerHeartManager::OnPickUp);
+    b.Operation("DoFallDamage", &PlayerHeartManager::DoFallDamage);
+}
+
+int PlayerHeartManager::GetHealth() {
+    return static_cast<int>(health);
+}
+
+int PlayerHeartManager::GetMaxHealth() {
+    return static_cast<int>(maxHealth);
+}
+
+void PlayerHeartManager::TakeDamage(fps::Vector3, fps::Vector3, float damage, fps::Collider*,
+                                    fps::SceneObject*) {
+    health -= damage;
+}
+
+void PlayerHeartManager::TakeDamage(float damage, bool& isDead) {
+    isDead = health - damage <= 0;
+    health -= damage;
+}
+
+void PlayerHeartManager::TakeDamage(float damage) {
+    health -= damage;
+    if (fps::SceneObject* vignette = vignetteRed.Get()) vignette->SetActive(true);
+    CallLater("EndDamage", 2);
+}
+
+void PlayerHeartManager::EndDamage() {
+    if (fps::SceneObject* vignette = vignetteRed.Get()) vignette->SetActive(false);
+}
+
+void PlayerHeartManager::OnPickUp(int amount) {
+    health = std::min(health + static_cast<float>(amount), maxHealth);
+}
+
+void PlayerHeartManager::SetHealth(int amount, bool replace) {
+    const float v = replace ? static_cast<float>(amount) : health + static_cast<float>(amount);
+    health = std::min(v, maxHealth);
+}
+
+void PlayerHeartManager::DoFallDamage(int damage) {
+    TakeDamage(static_cast<float>(damage));
+}
+
+void PlayerHeartManager::OnStart() {
+    if (fps::Text* text = _healthText.Get()) text->SetText(fmt::format("{}", health));
+}
+
+void PlayerHeartManager::OnEnabled() {
+    HealthManager::OnEnabled();
+    m_pickUpToken =
+        kx_EventHandler::onPickUpHealth.Subscribe([this](int amount) { OnPickUp(amount); });
+}
+
+void PlayerHeartManager::OnDisabled() {
+    HealthManager::OnDisabled();
+    kx_EventHandler::onPickUpHealth.Unsubscribe(m_pickUpToken);
+    m_pickUpToken = 0;
+}
+
+void PlayerHeartManager::ShowHealth() {
+    // fmt's shortest form: 100 shows as "100", 87.5 as "87.5". Short texts fit
+    // the string's own buffer, so this allocates nothing per frame.
+    if (fps::Text* text = _healthText.Get()) text->SetText(fmt::format("{}", health));
+    if (fps::Image* bar = healthBar.Get()) bar->SetFillAmount(health / maxHealth);
+}
+
+void PlayerHeartManager::OnOverlay() {
+    if (health > 0) {
+        ShowHealth();
+    } else if (!dead) {
+        dead = true;
+        OnDie.Raise();
+    }
+}

@@ -1,0 +1,97 @@
+#include "game/localization/Localizator.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/platform/Application.h"
+#include "engine/ui/Text.h"
+#include "game/localization/I18n.h"
+
+void Localizator::Reflect(fps::TypeBuilder<Localizator>& b) {
+    b.Field("_uiCanvas", &Localizator::_uiCanvas)
+        .Field("_forceLocale", &Localizator::_forceLocale)
+        .Field("_useForceInEditor", &Localizator::_useForceInEditor)
+        .Field("_locale", &Localizator::_locale)
+        .Operation("SetLanguage", &Localizator::SetLanguage)
+        .Operation("StaticUILocalization", &Localizator::StaticUILocalization);
+}
+
+Localizator::Localizator() : _i18n(&I18n::instance()) {}
+
+Localizator* Localizator::Instance() { return s_instance.Get(); }
+
+const std::vector<LocaleType>& Localizator::LocaleList() {
+    static const std::vector<LocaleType> list = {
+        {"en", "english", "English"},
+        {"ru", "russian", "Русский"},
+    };
+    return list;
+}
+
+void Localizator::OnCreate() {
+    if (s_instance) return;
+    s_instance.Reset(this);
+    int i = fps::Preferences::Current().GetInt(LOCALE_SAVE_KEY, PrefsKeys::ForcedLocaleDefault);
+    const auto& list = LocaleList();
+    // Any index outside the list (a damaged store can hold -5) is ignored.
+    if (i != -1 && !_useForceInEditor && i >= 0 && i < static_cast<int>(list.size()))
+        _locale = list[static_cast<std::size_t>(i)].localeName;
+    else if (!_forceLocale.empty() && fps::Application::IsEditor())
+        _locale = _forceLocale;
+    I18n::SetLocale(_locale);
+    StaticUILocalization();
+}
+
+void Localizator::StaticUILocalization() {
+    if (!_uiCanvas) {
+        fps::Log::Error("Localization error: uiCanvas not set in Localizator!");
+        return;
+    }
+}
+
+std::string Localizator::Localize(const std::string& key, const I18nArgs& args) {
+    return _i18n->__(key, args);
+}
+
+bool Localizator::IsExist(const std::string& key) { return _i18n->IsExist(key); }
+
+void Localizator::SetLanguage(std::string localeCode) {
+    const auto& list = LocaleList();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].localeName != localeCode) continue;
+        _locale = list[i].localeName;
+        I18n::SetLocale(_locale);
+        StaticUILocalization();
+        fps::Preferences::Current().SetInt(LOCALE_SAVE_KEY, static_cast<int>(i));
+        return;
+    }
+    fps::Log::Warning("SetLanguage error: localeCode " + localeCode + "is not found");
+}
+
+fps::Transform* Localizator::GetObjectForLocalization(const std::string& componentPath) {
+    fps::SceneObject* canvas = _uiCanvas.Get();
+    fps::Transform* found = canvas ? canvas->GetTransform().Find(componentPath) : nullptr;
+    if (!found) fps::Log::Warning("Localization find error: no object " + componentPath);
+    return found;
+}
+
+void Localizator::LocalizeUIText(const std::string& componentPath, const std::string& key,
+                                 std::optional<std::string> param,
+                                 std::optional<std::string> param2,
+                                 std::optional<std::string> param3,
+                                 std::optional<std::string> param4) {
+    fps::Transform* target = GetObjectForLocalization(componentPath);
+    if (!target) return;
+    fps::Text* text = target->Owner().GetComponent<fps::Text>();
+    if (!text) {
+        fps::Log::Warning("LocalizeUIText error: no Text widget on " + componentPath);
+        return;
+    }
+    I18nArgs args;
+    for (const auto* p : {&param, &param2, &param3, &param4}) {
+        if (!*p) break;
+        args.emplace_back(**p);
+    }
+    text->SetText(_i18n->__(key, args));
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the mission assets, markers, manager, activator and HUD parts.
+void RegisterMissionTypes();

@@ -1,0 +1,77 @@
+#include "game/missions/ui/MissionViewItem.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/ui/Text.h"
+#include "game/localization/Localizator.h"
+#include "game/missions/Mission.h"
+#include "game/missions/MissionValue.h"
+#include "game/missions/ui/SubmissionViewItem.h"
+
+void MissionViewItem::Reflect(fps::TypeBuilder<MissionViewItem>& b) {
+    b.Field("_title", &MissionViewItem::_title)
+        .Field("_submissionBar", &MissionViewItem::_submissionBar)
+        .Field("_subitemTemplate", &MissionViewItem::_subitemTemplate);
+}
+
+namespace {
+// The level scene must hold a Localizator; without one the key itself shows,
+// as for any missing translation.
+std::string LocalizedText(const std::string& key) {
+    Localizator* loc = Localizator::Instance();
+    return loc ? loc->Localize(key, {}) : key;
+}
+
+std::string MissionName(const MissionValue* mission) {
+    Mission* origin = mission ? mission->Origin() : nullptr;
+    return origin ? origin->name() : std::string();
+}
+}  // namespace
+
+void MissionViewItem::Init(std::shared_ptr<MissionValue> mission) {
+    _mission = std::move(mission);
+    if (!_mission) return;
+    SetTitle(LocalizedText(MissionName(_mission.get()) + ".Name"));
+    fps::Ref<MissionViewItem> self(this);
+    m_stageCompliteToken = _mission->StageComplite.Subscribe([self](Stage& s, MissionValue& m) {
+        if (self) self->OnStageComplite(s, m);
+    });
+    if (Mission* origin = _mission->Origin())
+        for (Stage& stage : origin->Stages()) AddSubmission(stage);
+}
+
+void MissionViewItem::AddSubmission(Stage& stage) {
+    SubmissionViewItem* original = _subitemTemplate.Get();
+    if (!original) return;
+    fps::SceneObject& copy = GetWorld().Instantiate(original->Owner(), _submissionBar.Get());
+    SubmissionViewItem* row = copy.GetComponent<SubmissionViewItem>();
+    if (!row) return;
+    row->SetTitle(LocalizedText(MissionName(_mission.get()) + "." + stage.Title() + ".Name"));
+    _stagesView.emplace_back(&stage, fps::Ref<SubmissionViewItem>(row));
+}
+
+void MissionViewItem::OnStageComplite(Stage& stage, MissionValue&) {
+    if (SubmissionViewItem* row = RowOf(stage)) row->Complite();
+}
+
+void MissionViewItem::SetTitle(std::string title) {
+    if (fps::Text* t = _title.Get()) t->SetText(std::move(title));
+}
+
+SubmissionViewItem* MissionViewItem::RowOf(const Stage& stage) const {
+    for (const auto& [s, row] : _stagesView)
+        if (s == &stage) return row.Get();
+    return nullptr;
+}
+
+std::vector<SubmissionViewItem*> MissionViewItem::Rows() const {
+    std::vector<SubmissionViewItem*> out;
+    for (const auto& entry : _stagesView)
+        if (SubmissionViewItem* row = entry.second.Get()) out.push_back(row);
+    return out;
+}
+
+void MissionViewItem::OnDestroyed() {
+    if (_mission) _mission->StageComplite.Unsubscribe(m_stageCompliteToken);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace fps {
+class Text;
+class Transform;
+}  // namespace fps
+class MissionValue;
+class Stage;
+class SubmissionViewItem;
+
+// The HUD row of one running mission: its title and one row per stage.
+class MissionViewItem : public fps::Component {
+    FPS_TYPE(MissionViewItem, fps::Component)
+
+public:
+    // Shows the mission's title and a row for each stage, in stage order.
+    void Init(std::shared_ptr<MissionValue> mission);
+    void AddSubmission(Stage& stage);
+    void OnStageComplite(Stage& stage, MissionValue& mission);
+    void SetTitle(std::string title);
+
+    fps::Text* TitleText() const { return _title.Get(); }
+    // The row shown for `stage`, if any.
+    SubmissionViewItem* RowOf(const Stage& stage) const;
+    std::vector<SubmissionViewItem*> Rows() const;
+
+protected:
+    void OnDestroyed() override;
+
+private:
+    fps::Ref<fps::Text> _title;
+    fps::Ref<fps::Transform> _submissionBar;
+    fps::Ref<SubmissionViewItem> _subitemTemplate;
+    std::vector<std::pair<const Stage*, fps::Ref<SubmissionViewItem>>> _stagesView;
+    std::shared_ptr<MissionValue> _mission;
+    fps::CallbackToken m_stageCompliteToken = 0;
+};

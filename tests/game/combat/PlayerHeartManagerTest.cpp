@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiTypes.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_UpdateManager.h"
+#include "game/GameTypes.h"
+#include "game/combat/PlayerHeartManager.h"
+#include "tests/harness/TestWorld.h"
+
+namespace {
+
+class PlayerHeartManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fps::RegisterCoreTypes();
+        fps::RegisterUiTypes();
+        RegisterFpskitTypes();
+        RegisterGameTypes();
+        kx_EventHandler::ClearAll();
+        ASSERT_TRUE(world().LoadSceneFile(
+            fps::test::FixturePath(FPS_TEST_SOURCE_DIR, "combat/PlayerHealth.json"), "Level"));
+        heart = world().Find("Player")->GetComponent<PlayerHeartManager>();
+        ASSERT_NE(heart, nullptr);
+        ASSERT_TRUE(heart->vignetteRed);
+        heart->OnDie.AddListener([this] { ++deaths; });
+        world().Step();
+    }
+    void TearDown() override { kx_EventHandler::ClearAll(); }
+
+    fps::World& world() { return tw.world(); }
+    bool VignetteShown() const { return heart->vignetteRed->ActiveSelf(); }
+    const std::string& Shown() const { return heart->_healthText->GetText(); }
+    float Bar() const { return heart->healthBar->FillAmount(); }
+    // Steps whole frames until `t` seconds after `from`.
+    void StepTo(double from, double t) {
+        while (world().Clock().Time() + 1e-6 < from + t)
+            world().Step();
+    }
+
+    fps::test::TestWorld tw;
+    PlayerHeartManager* heart = nullptr;
+    int deaths = 0;
+};
+
+TEST_F(PlayerHeartManagerTest, TheVignetteIsHiddenTwoSecondsAfterTheEarliestPendingHit) {
+    const double t0 = world().Clock().Time();
+    heart->TakeDamage(30);
+    EXPECT_TRUE(VignetteShown());
+    StepTo(t0, 1.0);
+    heart->TakeDamage(30);
+    EXPECT_FLOAT_EQ(heart->health, 40);
+
+    struct Row {
+        double t;
+        bool shown;
+    };
+    // The second hit does not extend the first one's 2 s; its own hide at
+    // 3 s finds the vignette already hidden.
+    const Row rows[] = {{0.5, true},   {1.5, true},   {1.95, true},
+                        {2.05, false}, {2.95, false}, {3.05, false}};
+    for (const Row& r : rows) {
+        StepTo(t0, r.t);
+        EXPECT_EQ(VignetteShown(), r.shown) << "at " << r.t << " s";
+    }
+
+    // A hit while an earlier hide is pending: that earlier hide decides.
+    const double t1 = world().Clock().Time();
+    heart->TakeDamage(1);
+    StepTo(t1, 1.0);
+    heart->TakeDamage(1);
+    StepTo(t1, 2.05);
+    EXPECT_FALSE(VignetteShown());
+    heart->TakeDamage(1);  // shown again, hidden by the pending hide of the hit at 1 s
+    EXPECT_TRUE(VignetteShown());
+    StepTo(t1, 2.95);
+    EXPECT_TRUE(VignetteShown());
+    StepTo(t1, 3.05);
+    EXPECT_FALSE(VignetteShown());
+}
+
+TEST_F(PlayerHeartManagerTest, FallDamageFlashesTheVignetteEvenWhenItIsZero) {
+    heart->DoFallDamage(0);
+    EXPECT_TRUE(VignetteShown());
+    EXPECT_TRUE(heart->IsCallPending("EndDamage"));
+    EXPECT_FLOAT_EQ(heart->health, 100);
+    heart->DoFallDamage(12);
+    EXPECT_FLOAT_EQ(heart->health, 88);
+}
+
+TEST_F(PlayerHeartManagerTest, DeathIsRaisedOnceFromTheOverlayPass) {
+    heart->health = 10;
+    world().Step();
+    EXPECT_EQ(Shown(), "10");
+    heart->TakeDamage(25);
+    EXPECT_FLOAT_EQ(heart->health, -15);
+    EXPECT_FALSE(heart->dead) << "not before the next overlay pass";
+    EXPECT_EQ(deaths, 0);
+
+    world().Step();
+    EXPECT_TRUE(heart->dead);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(world().Find("DeathScreen")) << "the listeners set in content ran";
+    // The display keeps the last positive values.
+    EXPECT_EQ(Shown(), "10");
+    EXPECT_FLOAT_EQ(Bar(), 0.1f);
+    world().StepFrames(10);
+    EXPECT_EQ(deaths, 1);
+
+    // Damage still lands; a heal shows again but does not revive or re-raise.
+    heart->TakeDamage(5);
+    EXPECT_FLOAT_EQ(heart->health, -20);
+    heart->OnPickUp(55);
+    world().Step();
+    EXPECT_EQ(Shown(), "35");
+    EXPECT_FLOAT_EQ(Bar(), 0.35f);
+    EXPECT_TRUE(heart->dead);
+    heart->TakeDamage(40);
+    world().StepFrames(3);
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST_F(PlayerHeartManagerTest, TheHudShowsHealthAsPlainNumbers) {
+    struct Case {
+        float health;
+        const char* text;
+        float bar;
+    };
+    const Case cases[] = {{100, "100", 1}, {87.5f, "87.5", 0.875f}, {3, "3", 0.03f}};
+    for (const Case& c : cases) {
+        heart->health = c.health;
+        world().Step();
+        EXPECT_EQ(Shown(), c.text);
+        EXPECT_FLOAT_EQ(Bar(), c.bar);
+    }
+}
+
+TEST_F(PlayerHeartManagerTest, ReadOutsTruncateTowardZero) {
+    struct Case {
+        float health;
+        int shown;
+    };
+    const Case cases[] = {{99.9f, 99}, {100, 100}, {0.5f, 0}, {-0.5f, 0}, {-15.7f, -15}};
+    for (const Case& c : cases) {
+        heart->health = c.health;
+        EXPECT_EQ(heart->GetHealth(), c.shown) << c.health;
+    }
+    heart->maxHealth = 150.9f;
+    EXPECT_EQ(heart->GetMaxHealth(), 150);
+}
+
+TEST_F(PlayerHeartManagerTest, DamageVariantsAndWhatTheyReport) {
+    struct Case {
+        float health;
+        float damage;
+        bool isDead;
+        float after;
+    };
+    const Case cases[] = {
+        {20, 20, true, 0},
+        {30, 20, false, 10},
+        {10, 25, true, -15},
+        {-5, 0, true, -5},  // already at or below 0
+    };
+    for (const Case& c : cases) {
+        heart->health = c.health;
+        bool isDead = !c.isDead;
+        heart->TakeDamage(c.damage, isDead);
+        EXPECT_EQ(isDead, c.isDead) << c.health << " - " << c.damage;
+        EXPECT_FLOAT_EQ(heart->health, c.after);
+    }
+    heart->health = 50;
+    heart->TakeDamage({1, 0, 0}, {0, 0, 1}, 12, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(heart->health, 38);
+    EXPECT_FALSE(VignetteShown()) << "only the plain hit shows the vignette";
+    EXPECT_FALSE(heart->IsCallPending("EndDamage"));
+}
+
+TEST_F(PlayerHeartManagerTest, HealsAreCappedAtMaximumButNotRaisedFromBelowZero) {
+    struct Case {
+        const char* what;
+        float health;
+        bool pickUp;
+        int amount;
+        bool replace;
+        float after;
+    };
+    const Case cases[] = {
+        {"pick-up", 50, true, 30, false, 80},
+        {"pick-up past the cap", 90, true, 30, false, 100},
+        {"pick-up below zero", -20, true, 10, false, -10},
+        {"replace past the cap", 50, false, 150, true, 100},
+        {"replace below zero", 50, false, -30, true, -30},
+        {"add", 50, false, 30, false, 80},
+        {"add past the cap", 90, false, 30, false, 100},
+    };
+    for (const Case& c : cases) {
+        heart->health = c.health;
+        if (c.pickUp)
+            heart->OnPickUp(c.amount);
+        else
+            heart->SetHealth(c.amount, c.replace);
+        EXPECT_FLOAT_EQ(heart->health, c.after) << c.what;
+    }
+}
+
+TEST_F(PlayerHeartManagerTest, MedicalKitsHealThroughTheHubWhileEnabled) {
+    heart->health = 40;
+    kx_EventHandler::DispatchPickUpHealth(25);
+    EXPECT_FLOAT_EQ(heart->health, 65);
+    heart->SetEnabled(false);
+    kx_EventHandler::DispatchPickUpHealth(25);
+    EXPECT_FLOAT_EQ(heart->health, 65);
+    heart->SetEnabled(true);
+    kx_EventHandler::DispatchPickUpHealth(10);
+    EXPECT_FLOAT_EQ(heart->health, 75) << "one subscription after re-enabling";
+    EXPECT_EQ(kx_EventHandler::onPickUpHealth.Count(), 1u);
+    world().Destroy(heart->Owner());
+    world().Step();
+    EXPECT_TRUE(kx_EventHandler::onPickUpHealth.Empty());
+}
+
+TEST_F(PlayerHeartManagerTest, TheHitCallbackMessageLandsAsALocatedBlow) {
+    fps::SceneObject& attacker = world().CreateObject("Attacker");
+    HealthManager::DamageInfo info({1, 2, 3}, {0, 0, 1}, 17, nullptr, &attacker);
+    EXPECT_EQ(heart->Owner().Send("HitCallback", fps::AnyRef::Of(info)), 1);
+    EXPECT_FLOAT_EQ(heart->health, 83);
+    EXPECT_FALSE(VignetteShown());
+}
+
+TEST_F(PlayerHeartManagerTest, HealthTakesNoKitTick) {
+    auto* kit = world().Find("Kit")->GetComponent<kx_UpdateManager>();
+    EXPECT_TRUE(heart->isRegister);
+    EXPECT_EQ(kit->regularUpdateArrayCount + kit->fixedUpdateArrayCount +
+                  kit->lateUpdateArrayCount + kit->slowUpdateArrayCount,
+              0);
+}
+
+// A health with only the required read-outs: the defaults of the base apply.
+class Crate : public HealthManager {
+    FPS_TYPE(Crate, HealthManager)
+
+public:
+    int GetHealth() override { return 1; }
+    int GetMaxHealth() override { return 1; }
+};
+void Crate::Reflect(fps::TypeBuilder<Crate>&) {}
+
+TEST_F(PlayerHeartManagerTest, TheBaseDefaultsChangeNothingAndReportDead) {
+    fps::Register<Crate>();
+    Crate* crate = world().CreateObject("Crate").AddComponent<Crate>();
+    HealthManager& health = *crate;
+    bool isDead = true;
+    health.TakeDamage(10, isDead);
+    EXPECT_FALSE(isDead);
+    crate->dead = true;
+    health.TakeDamage(10, isDead);
+    EXPECT_TRUE(isDead);
+    health.TakeDamage(10);
+    HealthManager::DamageInfo info({}, {}, 5, nullptr, nullptr);
+    EXPECT_EQ(crate->Owner().Send("HitCallback", fps::AnyRef::Of(info)), 1);
+    EXPECT_EQ(crate->GetHealth(), 1);
+}
+
+}  // namespace
