@@ -1066,14 +1066,17 @@ void FillHit(RaycastHit& hit, const ColliderProxy& p, Vector3 point, Vector3 nor
 }
 
 // Clips [0, maxDistance] along a unit direction to the box around everything
-// in the world (grown by `pad`), so that unbounded rays stay precise.
+// in the world (grown by `pad`), so that unbounded rays stay precise: Bullet
+// works in fractions of the segment.
 bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir,
                  float maxDistance, float pad, float& t0, float& t1) {
+    t0 = 0;
+    t1 = maxDistance;
+    // Rays of game lengths are precise enough as they are.
+    if (maxDistance <= 1e4f) return true;
     btVector3 mn, mx;
     broadphase.getBroadphaseAabb(mn, mx);
     pad += 0.1f;
-    t0 = 0;
-    t1 = maxDistance;
     for (int k = 0; k < 3; ++k) {
         float o = (&origin.x)[k], d = (&dir.x)[k];
         float lo = mn[k] - pad, hi = mx[k] + pad;

@@ -19,17 +19,25 @@ namespace {
 constexpr float kMinDepth = 1e-6f;
 }
 
-float Camera::FieldOfView() const { return mathf::Clamp(fieldOfView_, 1.0f, 179.0f); }
+float Camera::FieldOfView() const {
+    return mathf::Clamp(fieldOfView_, 1.0f, 179.0f);
+}
 
-void Camera::SetFieldOfView(float degrees) { fieldOfView_ = mathf::Clamp(degrees, 1.0f, 179.0f); }
+void Camera::SetFieldOfView(float degrees) {
+    fieldOfView_ = mathf::Clamp(degrees, 1.0f, 179.0f);
+}
 
 void Camera::SetClipPlanes(float nearPlane, float farPlane) {
     nearClipPlane_ = nearPlane > kMinDepth ? nearPlane : kMinDepth;
     farClipPlane_ = farPlane > nearClipPlane_ ? farPlane : nearClipPlane_ * 2;
 }
 
-int Camera::PixelWidth() const { return Screen::Width(); }
-int Camera::PixelHeight() const { return Screen::Height(); }
+int Camera::PixelWidth() const {
+    return Screen::Width();
+}
+int Camera::PixelHeight() const {
+    return Screen::Height();
+}
 float Camera::Aspect() const {
     return static_cast<float>(PixelWidth()) / static_cast<float>(PixelHeight());
 }
@@ -74,7 +82,8 @@ Matrix4x4 Camera::ProjectionMatrix() const {
     float f = 1.0f / std::tan(FieldOfView() * 0.5f * kDeg2Rad);
     float n = nearClipPlane_, fa = farClipPlane_;
     Matrix4x4 m;
-    for (float& v : m.m) v = 0;
+    for (float& v : m.m)
+        v = 0;
     m.At(0, 0) = f / Aspect();
     m.At(1, 1) = f;
     m.At(2, 2) = (fa + n) / (fa - n);

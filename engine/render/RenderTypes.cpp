@@ -3,5 +3,7 @@
 #include "engine/render/Camera.h"
 
 namespace fps {
-void RegisterRenderTypes() { Register<Camera>(); }
+void RegisterRenderTypes() {
+    Register<Camera>();
+}
 }  // namespace fps

@@ -11,7 +11,9 @@ void Button::Reflect(TypeBuilder<Button>& b) {
         .Operation("Click", &Button::Click);
 }
 
-Image* Button::TargetImage() const { return GetComponent<Image>(); }
+Image* Button::TargetImage() const {
+    return GetComponent<Image>();
+}
 
 void Button::Click() {
     if (!interactable_ || !IsActiveAndEnabled()) return;

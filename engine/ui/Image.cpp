@@ -13,10 +13,16 @@ void Image::Reflect(TypeBuilder<Image>& b) {
         .Operation("SetFillAmount", &Image::SetFillAmount);
 }
 
-void Image::SetSprite(Sprite* sprite) { sprite_.Reset(sprite); }
+void Image::SetSprite(Sprite* sprite) {
+    sprite_.Reset(sprite);
+}
 
-float Image::FillAmount() const { return mathf::Clamp01(fillAmount_); }
+float Image::FillAmount() const {
+    return mathf::Clamp01(fillAmount_);
+}
 
-void Image::SetFillAmount(float amount) { fillAmount_ = mathf::Clamp01(amount); }
+void Image::SetFillAmount(float amount) {
+    fillAmount_ = mathf::Clamp01(amount);
+}
 
 }  // namespace fps

@@ -12,9 +12,15 @@ void RectTransform::SetSize(Vector2 size) {
     size_ = {size.x > 0 ? size.x : 0, size.y > 0 ? size.y : 0};
 }
 
-Vector3 RectTransform::Position() const { return GetTransform().Position(); }
-void RectTransform::SetPosition(Vector3 position) { GetTransform().SetPosition(position); }
-Vector3 RectTransform::LocalPosition() const { return GetTransform().LocalPosition(); }
+Vector3 RectTransform::Position() const {
+    return GetTransform().Position();
+}
+void RectTransform::SetPosition(Vector3 position) {
+    GetTransform().SetPosition(position);
+}
+Vector3 RectTransform::LocalPosition() const {
+    return GetTransform().LocalPosition();
+}
 void RectTransform::SetLocalPosition(Vector3 position) {
     GetTransform().SetLocalPosition(position);
 }

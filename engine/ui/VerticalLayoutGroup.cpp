@@ -41,7 +41,8 @@ void VerticalLayoutGroup::Layout() {
     float innerWidth = area.width - paddingLeft_ - paddingRight_;
     float innerHeight = area.height - paddingTop_ - paddingBottom_;
     float used = spacing_ * static_cast<float>(rows.size() - 1);
-    for (RectTransform* r : rows) used += r->Height();
+    for (RectTransform* r : rows)
+        used += r->Height();
     float extra = 0;
     if (childForceExpandHeight_ && used < innerHeight)
         extra = (innerHeight - used) / static_cast<float>(rows.size());

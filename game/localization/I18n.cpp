@@ -123,7 +123,7 @@ Table& Data() {
 }  // namespace
 
 const std::vector<std::string>& I18n::DefaultLocales() {
-    static const std::vector<std::string> codes = {"en", "ru", "es", "de", "fr", "pl", "pt-BR",
+    static const std::vector<std::string> codes = {"en", "ru", "es", "de",    "fr", "pl", "pt-BR",
                                                    "uk", "it", "ja", "zh-CN", "tr", "ko"};
     return codes;
 }
@@ -172,11 +172,19 @@ void I18n::SwitchLocale() {
     SetLocale(s.locales[next]);
 }
 
-const std::string& I18n::GetLocale() { return S()._currentLocale; }
-const std::vector<std::string>& I18n::Locales() { return S().locales; }
-const std::string& I18n::LocalePath() { return S()._localePath; }
+const std::string& I18n::GetLocale() {
+    return S()._currentLocale;
+}
+const std::vector<std::string>& I18n::Locales() {
+    return S().locales;
+}
+const std::string& I18n::LocalePath() {
+    return S()._localePath;
+}
 
-void I18n::Reset() { S() = State{}; }
+void I18n::Reset() {
+    S() = State{};
+}
 
 std::string I18n::Translate(const std::string& key, const I18nArgs& args, bool logMissing) {
     Table& table = Data();
@@ -198,7 +206,9 @@ std::string I18n::GetIfExist(const std::string& key, const I18nArgs& args) {
     return Translate(key, args, false);
 }
 
-bool I18n::IsExist(const std::string& key) { return Data().count(key) > 0; }
+bool I18n::IsExist(const std::string& key) {
+    return Data().count(key) > 0;
+}
 
 std::string I18n::FindSingularOrPlural(const std::string& key, const I18nArgs& args) {
     int n = GetCountAmount(args);
@@ -243,7 +253,9 @@ bool I18n::IsNumeric(const I18nArg& value) {
         case I18nArg::Kind::Int64:
         case I18nArg::Kind::Float:
         case I18nArg::Kind::Double:
-        case I18nArg::Kind::Bool: return true;
-        default: return false;
+        case I18nArg::Kind::Bool:
+            return true;
+        default:
+            return false;
     }
 }

@@ -1,8 +1,8 @@
 #include "game/localization/I18nArg.h"
 
+#include <fmt/format.h>
 #include <cctype>
 #include <cmath>
-#include <fmt/format.h>
 
 bool I18nArg::IsSigned() const {
     return kind_ == Kind::SByte || kind_ == Kind::Int16 || kind_ == Kind::Int32 ||
@@ -16,12 +16,18 @@ bool I18nArg::IsUnsigned() const {
 
 std::string I18nArg::ToText() const {
     switch (kind_) {
-        case Kind::None: return {};
-        case Kind::Bool: return bool_ ? "True" : "False";
-        case Kind::Float: return fmt::format("{}", static_cast<float>(real_));
-        case Kind::Double: return fmt::format("{}", real_);
-        case Kind::String: return text_;
-        default: return IsSigned() ? fmt::format("{}", int_) : fmt::format("{}", uint_);
+        case Kind::None:
+            return {};
+        case Kind::Bool:
+            return bool_ ? "True" : "False";
+        case Kind::Float:
+            return fmt::format("{}", static_cast<float>(real_));
+        case Kind::Double:
+            return fmt::format("{}", real_);
+        case Kind::String:
+            return text_;
+        default:
+            return IsSigned() ? fmt::format("{}", int_) : fmt::format("{}", uint_);
     }
 }
 

@@ -35,8 +35,7 @@ public:
     // Characters are text, not numbers.
     I18nArg(char c) : kind_(Kind::String), text_(1, c) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    I18nArg(T v) : kind_(KindOf<T>()) {
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) I18nArg(T v) : kind_(KindOf<T>()) {
         if constexpr (std::is_signed_v<T>)
             int_ = static_cast<std::int64_t>(v);
         else

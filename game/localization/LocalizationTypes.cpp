@@ -3,4 +3,6 @@
 #include "engine/core/Reflection.h"
 #include "game/localization/Localizator.h"
 
-void RegisterLocalizationTypes() { fps::Register<Localizator>(); }
+void RegisterLocalizationTypes() {
+    fps::Register<Localizator>();
+}

@@ -19,7 +19,9 @@ void Localizator::Reflect(fps::TypeBuilder<Localizator>& b) {
 
 Localizator::Localizator() : _i18n(&I18n::instance()) {}
 
-Localizator* Localizator::Instance() { return s_instance.Get(); }
+Localizator* Localizator::Instance() {
+    return s_instance.Get();
+}
 
 const std::vector<LocaleType>& Localizator::LocaleList() {
     static const std::vector<LocaleType> list = {
@@ -54,7 +56,9 @@ std::string Localizator::Localize(const std::string& key, const I18nArgs& args) 
     return _i18n->__(key, args);
 }
 
-bool Localizator::IsExist(const std::string& key) { return _i18n->IsExist(key); }
+bool Localizator::IsExist(const std::string& key) {
+    return _i18n->IsExist(key);
+}
 
 void Localizator::SetLanguage(std::string localeCode) {
     const auto& list = LocaleList();

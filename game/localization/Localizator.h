@@ -21,7 +21,8 @@ struct LocaleType {
     std::string steamName;    // lower-case English name
     std::string displayName;  // the language's own name
     LocaleType(std::string locale, std::string steam, std::string display)
-        : localeName(std::move(locale)), steamName(std::move(steam)),
+        : localeName(std::move(locale)),
+          steamName(std::move(steam)),
           displayName(std::move(display)) {}
 };
 

@@ -31,8 +31,10 @@ void DistanceMissionCondition::Init(const std::vector<MissionKey*>& targets) {
 
 bool DistanceMissionCondition::Reached(float d) const {
     switch (_conditionType) {
-        case ConditionType::CloserThan: return d < _distance;
-        case ConditionType::NoFurtherThan: return d > _distance;
+        case ConditionType::CloserThan:
+            return d < _distance;
+        case ConditionType::NoFurtherThan:
+            return d > _distance;
     }
     return false;  // any other stored value never counts
 }

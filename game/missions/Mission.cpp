@@ -30,8 +30,7 @@ void Stage::Init(const std::vector<MissionKey*>& targets) {
         const auto& keys = cond->TargetsKeys();
         std::vector<MissionKey*> mine;
         for (MissionKey* k : targets)
-            if (k && std::find(keys.begin(), keys.end(), k->Key()) != keys.end())
-                mine.push_back(k);
+            if (k && std::find(keys.begin(), keys.end(), k->Key()) != keys.end()) mine.push_back(k);
         cond->Init(mine);
         fps::Ref<Mission> owner = m_owner;
         m_tokens[i].push_back(cond->SubscribeChangeTarget([this, owner] {
@@ -66,12 +65,15 @@ std::vector<std::string> Stage::GetTargetsKeys() const {
     return keys;
 }
 
-void Stage::OnChangeTarget() { ChangeTarget.Raise(); }
+void Stage::OnChangeTarget() {
+    ChangeTarget.Raise();
+}
 
 void Stage::Configure(std::string title, std::vector<MissionCondition*> conditions) {
     _title = std::move(title);
     _conditions.clear();
-    for (MissionCondition* c : conditions) _conditions.emplace_back(c);
+    for (MissionCondition* c : conditions)
+        _conditions.emplace_back(c);
 }
 
 // ---- Mission ---------------------------------------------------------------
@@ -97,4 +99,6 @@ bool Mission::Calculate(int stageIndex, kx_PlayerReferences* playerReferences) {
     return _stages[static_cast<std::size_t>(stageIndex)].IsComplite(playerReferences);
 }
 
-void Mission::SetNextMission(Mission* next) { _nextMission.Reset(next); }
+void Mission::SetNextMission(Mission* next) {
+    _nextMission.Reset(next);
+}

@@ -12,9 +12,13 @@ void MissionActivator::Reflect(fps::TypeBuilder<MissionActivator>& b) {
         .Operation("ActiveMission", &MissionActivator::ActiveMission);
 }
 
-::Mission* MissionActivator::Mission() const { return _mission.Get(); }
+::Mission* MissionActivator::Mission() const {
+    return _mission.Get();
+}
 
-void MissionActivator::SetMission(::Mission* mission) { _mission.Reset(mission); }
+void MissionActivator::SetMission(::Mission* mission) {
+    _mission.Reset(mission);
+}
 
 void MissionActivator::ActiveMission() {
     Active.Raise(*this);
@@ -28,4 +32,6 @@ void MissionActivator::OnEntered(fps::SceneObject& object) {
     _wasActive = true;
 }
 
-void MissionActivator::OnTriggerEnter(fps::Collider& other) { OnEntered(other.Owner()); }
+void MissionActivator::OnTriggerEnter(fps::Collider& other) {
+    OnEntered(other.Owner());
+}

@@ -7,6 +7,10 @@ void MissionKey::Reflect(fps::TypeBuilder<MissionKey>& b) {
     b.Field("_key", &MissionKey::_key).Operation("Destroy", &MissionKey::Destroy);
 }
 
-void MissionKey::Destroy() { GetWorld().Destroy(Owner()); }
+void MissionKey::Destroy() {
+    GetWorld().Destroy(Owner());
+}
 
-void MissionKey::OnDestroyed() { Destroying.Raise(*this); }
+void MissionKey::OnDestroyed() {
+    Destroying.Raise(*this);
+}

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/core/World.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionActivator.h"
@@ -15,8 +15,8 @@ void MissionManager::Reflect(fps::TypeBuilder<MissionManager>& b) {
     b.Field("_startMission", &MissionManager::_startMission)
         .Field("_playerReferences", &MissionManager::_playerReferences)
         .Field("_missionView", &MissionManager::_missionView)
-        .Operation("StartMission", static_cast<void (MissionManager::*)(Mission*)>(
-                                       &MissionManager::StartMission));
+        .Operation("StartMission",
+                   static_cast<void (MissionManager::*)(Mission*)>(&MissionManager::StartMission));
 }
 
 void MissionManager::OnCreate() {
@@ -50,7 +50,9 @@ void MissionManager::OnStart() {
     if (Mission* first = _startMission.Get()) StartMission(first, {}, {});
 }
 
-void MissionManager::StartMission(Mission* mission) { StartMission(mission, {}, {}); }
+void MissionManager::StartMission(Mission* mission) {
+    StartMission(mission, {}, {});
+}
 
 void MissionManager::StartMission(Mission* mission, MissionCallback onStart,
                                   MissionCallback onFinish) {
@@ -102,7 +104,8 @@ void MissionManager::OnActive(MissionActivator& activator) {
 void MissionManager::OnPhysicsStep() {
     std::vector<std::shared_ptr<MissionValue>> snapshot;
     snapshot.reserve(_activeMissions.size());
-    for (const Running& r : _activeMissions) snapshot.push_back(r.record);
+    for (const Running& r : _activeMissions)
+        snapshot.push_back(r.record);
     for (const auto& record : snapshot)
         if (record->IsActive()) record->Calculate(_playerReferences.Get());
 }
@@ -135,10 +138,12 @@ void MissionManager::OnFail(MissionValue&) {}
 
 std::vector<MissionValue*> MissionManager::ActiveMissions() const {
     std::vector<MissionValue*> out;
-    for (const Running& r : _activeMissions) out.push_back(r.record.get());
+    for (const Running& r : _activeMissions)
+        out.push_back(r.record.get());
     return out;
 }
 
 void MissionManager::OnDestroyed() {
-    for (Running& r : _activeMissions) Unsubscribe(r);
+    for (Running& r : _activeMissions)
+        Unsubscribe(r);
 }

@@ -24,7 +24,9 @@ MissionValue::~MissionValue() {
     UnsubscribeFromStages();
 }
 
-void MissionValue::SetOrigin(Mission* origin) { m_origin.Reset(origin); }
+void MissionValue::SetOrigin(Mission* origin) {
+    m_origin.Reset(origin);
+}
 
 void MissionValue::UnsubscribeFromStages() {
     Mission* m = m_subscribedTo.Get();
@@ -60,9 +62,12 @@ void MissionValue::Stop() {
     if (m) {
         // The listener on each stage, then each stage's own on its conditions.
         UnsubscribeFromStages();
-        for (Stage& stage : m->Stages()) stage.Unsubscribe();
+        for (Stage& stage : m->Stages())
+            stage.Unsubscribe();
     }
     _onFinish.Raise();
 }
 
-void MissionValue::OnChangeTarget() { ChangeTarget.Raise(*this); }
+void MissionValue::OnChangeTarget() {
+    ChangeTarget.Raise(*this);
+}

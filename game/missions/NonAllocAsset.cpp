@@ -11,8 +11,7 @@ NonAllocAsset::~NonAllocAsset() = default;
 
 namespace {
 bool IsBlank(const std::string& s) {
-    return std::all_of(s.begin(), s.end(),
-                       [](unsigned char c) { return std::isspace(c) != 0; });
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
 }  // namespace
 
@@ -27,7 +26,9 @@ void NonAllocAsset::set_name(std::string value) {
     _cachedName = std::move(value);
 }
 
-void NonAllocAsset::ResetCachedName() { _cachedName = EngineName(); }
+void NonAllocAsset::ResetCachedName() {
+    _cachedName = EngineName();
+}
 
 std::string NonAllocAsset::EngineName() const {
     if (m_isRenamed) return m_renamed;

@@ -38,7 +38,8 @@ void MissionViewItem::Init(std::shared_ptr<MissionValue> mission) {
         if (self) self->OnStageComplite(s, m);
     });
     if (Mission* origin = _mission->Origin())
-        for (Stage& stage : origin->Stages()) AddSubmission(stage);
+        for (Stage& stage : origin->Stages())
+            AddSubmission(stage);
 }
 
 void MissionViewItem::AddSubmission(Stage& stage) {

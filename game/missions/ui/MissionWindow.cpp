@@ -51,7 +51,9 @@ void MissionWindow::RefreshPointer(MissionValue& mission) {
     if (TargetPointer* pointer = _pointer.Get()) pointer->SetTarget(mission.CurrentTarget());
 }
 
-void MissionWindow::OnChangeTarget(MissionValue& mission) { RefreshPointer(mission); }
+void MissionWindow::OnChangeTarget(MissionValue& mission) {
+    RefreshPointer(mission);
+}
 
 void MissionWindow::OnStageComplite(Stage&, MissionValue& mission) {
     RefreshPointer(mission);

@@ -77,7 +77,7 @@ void TargetPointer::OnAfterFrame() {
         float angle = std::atan2(sign * (d - cy), sign * (x - cx)) * 57.29578f;
         ui->SetRotationAngle(angle);
     }
-    ui->SetSize({_startPointerSize.x / 100 * _interfaceScale,
-                 _startPointerSize.y / 100 * _interfaceScale});
+    ui->SetSize(
+        {_startPointerSize.x / 100 * _interfaceScale, _startPointerSize.y / 100 * _interfaceScale});
     ui->SetPosition({cx, cy, z});
 }

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 
 #include "engine/core/JsonFile.h"
@@ -35,24 +34,34 @@ json ReadTable(const std::string& path) {
 std::map<std::string, std::string> Forms(const json& v) {
     if (v.is_string()) return {{"", v.get<std::string>()}};
     std::map<std::string, std::string> out;
-    for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = it.value().get<std::string>();
+    for (auto it = v.begin(); it != v.end(); ++it)
+        out[it.key()] = it.value().get<std::string>();
     return out;
 }
 
-std::multiset<std::string> Placeholders(const std::string& text) {
-    static const std::regex placeholder(R"(\{\d+(:[A-Za-z]\d*)?\})");
+// The placeholders of a text ("{0}", "{1:F2}"), and whether anything outside
+// them has letters to translate.
+std::multiset<std::string> Placeholders(const std::string& text, bool* hasWords = nullptr) {
     std::multiset<std::string> out;
-    for (std::sregex_iterator it(text.begin(), text.end(), placeholder), end; it != end; ++it)
-        out.insert(it->str());
+    bool words = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close != std::string::npos) {
+            out.insert(text.substr(i, close - i + 1));
+            i = close;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (std::isalpha(c) || c >= 0x80) words = true;
+    }
+    if (hasWords) *hasWords = words;
     return out;
 }
 
-// Whether a text has anything to translate: a letter outside the placeholders.
 bool HasWords(const std::string& text) {
-    std::string rest = std::regex_replace(text, std::regex(R"(\{[^}]*\})"), "");
-    for (unsigned char c : rest)
-        if (std::isalpha(c) || c >= 0x80) return true;
-    return false;
+    bool words = false;
+    Placeholders(text, &words);
+    return words;
 }
 
 class LocaleFilesTest : public ::testing::Test {

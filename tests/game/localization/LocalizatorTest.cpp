@@ -47,12 +47,14 @@ protected:
                     {"name": "Title", "components": [{"type": "Text"}]},
                     {"name": "Icon"}]}]},
             {"name": "Texts", "components": [{"type": "Localizator", "fields": {)" +
-                                                  f + R"(}}]}]})");
-        EXPECT_TRUE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/" + name + ".json",
-                                              name));
+                                                         f + R"(}}]}]})");
+        EXPECT_TRUE(
+            tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/" + name + ".json", name));
         return tw->world().FindObjectOfType<Localizator>();
     }
-    fps::Text* TitleText() { return tw->world().Find("Canvas/Panel/Title")->GetComponent<fps::Text>(); }
+    fps::Text* TitleText() {
+        return tw->world().Find("Canvas/Panel/Title")->GetComponent<fps::Text>();
+    }
 
     std::unique_ptr<TestWorld> tw;
 };

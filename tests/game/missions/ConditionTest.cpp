@@ -116,7 +116,9 @@ struct DistanceCase {
     bool reached;
 };
 
-void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DistanceCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class DistanceThresholdTest : public ConditionTest,
                               public ::testing::WithParamInterface<DistanceCase> {};
@@ -124,8 +126,8 @@ class DistanceThresholdTest : public ConditionTest,
 TEST_P(DistanceThresholdTest, WaypointCountsAsReachedBySide) {
     const DistanceCase& c = GetParam();
     Write("assets/c/Reach.json", R"({"type": "DistanceMissionCondition", "fields": {
-        "_distance": 5, "_conditionType": )" + std::to_string(c.type) +
-                                     R"(, "_targetsKeys": ["wp"]}})");
+        "_distance": 5, "_conditionType": )" +
+                                     std::to_string(c.type) + R"(, "_targetsKeys": ["wp"]}})");
     auto* cond = Load<DistanceMissionCondition>("c/Reach");
     ASSERT_NE(cond, nullptr);
     MissionKey* wp = MakeMarker("WP", "wp", {0, 0, 0});
@@ -179,8 +181,8 @@ TEST_F(ConditionTest, WaypointsAreTakenOneAfterAnotherInKeyOrder) {
         results.push_back(cond->Calculate(player));
         pointedAt.push_back(cond->CurrentTarget());
     }
-    EXPECT_EQ(pointedAt, (std::vector<fps::Transform*>{&w2->GetTransform(),
-                                                        &w3->GetTransform(), nullptr}));
+    EXPECT_EQ(pointedAt,
+              (std::vector<fps::Transform*>{&w2->GetTransform(), &w3->GetTransform(), nullptr}));
     EXPECT_EQ(results, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(cond->CurrentTarget(), nullptr);

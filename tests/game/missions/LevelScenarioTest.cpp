@@ -72,11 +72,13 @@ protected:
     void MovePlayerTo(const char* marker) { Move("Player", At(marker)->Position()); }
     void StepPhysics(int n) {
         auto target = world->Clock().PhysicsStepCount() + static_cast<std::uint64_t>(n);
-        while (world->Clock().PhysicsStepCount() < target) world->Step();
+        while (world->Clock().PhysicsStepCount() < target)
+            world->Step();
     }
     Strings Missions() const {
         Strings names;
-        for (MissionValue* r : manager->ActiveMissions()) names.push_back(r->Origin()->name());
+        for (MissionValue* r : manager->ActiveMissions())
+            names.push_back(r->Origin()->name());
         return names;
     }
     MissionValue* Running(const std::string& name) const {

@@ -54,7 +54,9 @@ protected:
         return nullptr;
     }
     void Start(const char* name) { manager->StartMission(Load<Mission>(std::string("m/") + name)); }
-    bool PointerShown() { return world().Find("Hud")->GetTransform().Find("Pointer")->Owner().ActiveSelf(); }
+    bool PointerShown() {
+        return world().Find("Hud")->GetTransform().Find("Pointer")->Owner().ActiveSelf();
+    }
     fps::Transform* At(const char* name) { return &world().Find(name)->GetTransform(); }
 
     MissionManager* manager = nullptr;
@@ -132,7 +134,11 @@ TEST_F(MissionHudTest, PointerFollowsTheLatestMissionAndHidesOnAWin) {
 
 TEST_F(MissionHudTest, LayoutIsRedoneOverSixFramesAndEndsAsItBegan) {
     Level();
-    auto* group = world().Find("Hud")->GetTransform().Find("Bar")->Owner()
+    auto* group = world()
+                      .Find("Hud")
+                      ->GetTransform()
+                      .Find("Bar")
+                      ->Owner()
                       .GetComponent<fps::VerticalLayoutGroup>();
     bool initial = group->ChildForceExpandHeight();
     // Strike neither completes a stage nor wins here, so one routine runs.

@@ -28,7 +28,8 @@ protected:
         WriteHudTemplates();
         for (const char* k : {"a", "b", "c"})
             Write(std::string("assets/c/") + k + ".json",
-                  std::string(R"({"type": "DestroyMissionCondition", "fields": {"_targetsKeys": [")") +
+                  std::string(
+                      R"({"type": "DestroyMissionCondition", "fields": {"_targetsKeys": [")") +
                       k + R"("]}})");
         Write("assets/m/Alpha.json", R"({"type": "Mission", "fields": {"_stages": [
             {"_title": "AlphaOne", "_conditions": ["c/a"]}], "_nextMission": "m/Bravo"}})");
@@ -52,7 +53,8 @@ protected:
             {"name": "Second", "active": false, "components": [{"type": "MissionActivator",
                                              "fields": {"_mission": "m/Alpha"}}]},
             {"name": "Missions", "components": [{"type": "MissionManager", "fields": {
-                "_startMission": )" + start + R"(, "_missionView": "window"}}]}]})"));
+                "_startMission": )" + start +
+                                           R"(, "_missionView": "window"}}]}]})"));
         manager = world().FindObjectOfType<MissionManager>();
         window = world().FindObjectOfType<MissionWindow>();
         std::vector<MissionActivator*> activators;
@@ -64,7 +66,8 @@ protected:
     }
     Strings Missions() const {
         Strings names;
-        for (MissionValue* r : manager->ActiveMissions()) names.push_back(r->Origin()->name());
+        for (MissionValue* r : manager->ActiveMissions())
+            names.push_back(r->Origin()->name());
         return names;
     }
     void Kill(const char* name) {

@@ -21,9 +21,8 @@ using Strings = std::vector<std::string>;
 struct Journal {
     Strings events;
     void Watch(MissionValue& record) {
-        record.StageComplite.Subscribe([this](Stage& s, MissionValue&) {
-            events.push_back("StageComplite " + s.Title());
-        });
+        record.StageComplite.Subscribe(
+            [this](Stage& s, MissionValue&) { events.push_back("StageComplite " + s.Title()); });
         record.Win.Subscribe([this](MissionValue&) { events.push_back("Win"); });
         record.ChangeTarget.Subscribe([this](MissionValue&) { events.push_back("ChangeTarget"); });
     }

@@ -9,8 +9,8 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UiTypes.h"
 #include "fpskit/player/kx_PlayerReferences.h"
-#include "game/localization/LocalizationTypes.h"
 #include "game/localization/I18n.h"
+#include "game/localization/LocalizationTypes.h"
 #include "game/missions/MissionKey.h"
 #include "game/missions/MissionTypes.h"
 

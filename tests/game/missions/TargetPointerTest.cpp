@@ -31,7 +31,8 @@ protected:
              "components": [{"type": "Camera", "fields": {"fieldOfView": 90}}]},
             {"name": "Target"},
             {"name": "Hud", "components": [{"type": "Canvas"},
-                {"type": "TargetPointer", "fields": {)" + fields + R"(}}],
+                {"type": "TargetPointer", "fields": {)" +
+                                         fields + R"(}}],
              "children": [{"name": "Pointer", "id": "rect", "components": [
                 {"type": "RectTransform", "fields": {"size": [40, 40]}}, {"type": "Image"}]}]}]})"));
         pointer = world().FindObjectOfType<TargetPointer>();
@@ -57,7 +58,9 @@ struct PointerCase {
     float angle;       // degrees
 };
 
-void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PointerCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class PointerPlacementTest : public TargetPointerTest,
                              public ::testing::WithParamInterface<PointerCase> {};
@@ -82,22 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PointerPlacementTest,
     ::testing::Values(
         PointerCase{"straight ahead", {0, 0, 0}, {0, 0, 10}, "In", {400, 300, 10}, 0},
-        PointerCase{"ahead, up and to the left", {0, 0, 0}, {-6.6667f, 5, 10}, "In",
-                    {200, 450, 10}, 0},
+        PointerCase{
+            "ahead, up and to the left", {0, 0, 0}, {-6.6667f, 5, 10}, "In", {200, 450, 10}, 0},
         // x projects to 820: past the right edge, held 20 px inside it.
         PointerCase{"just off the right edge", {0, 0, 0}, {14, 0, 10}, "Out", {780, 300, 10}, 0},
         // y projects to 660: held at the top, turned straight up.
         PointerCase{"just above the top edge", {0, 0, 0}, {0, 12, 10}, "Out", {400, 580, 10}, 90},
         // Projected through the centre to (400, 450): x = -400 and the
         // direction's height -450 against the bottom edge, 20 px in.
-        PointerCase{"behind and below", {0, 5, 0}, {0, 0, -10}, "Out", {20, 20, 0},
-                    -131.7785f},
+        PointerCase{"behind and below", {0, 5, 0}, {0, 0, -10}, "Out", {20, 20, 0}, -131.7785f},
         // Projected to (400, 150): x = -400, height -150, on the top edge with
         // the direction reversed.
         PointerCase{"behind and above", {0, 0, 0}, {0, 5, -10}, "Out", {20, 580, 0}, 60.0898f},
         // Projected to (310, 300): x = -310, height -300; atan2(-320, -330).
-        PointerCase{"behind at the same height goes to the bottom", {0, 0, 0}, {3, 0, -10},
-                    "Out", {20, 20, 0}, -135.8814f}),
+        PointerCase{"behind at the same height goes to the bottom",
+                    {0, 0, 0},
+                    {3, 0, -10},
+                    "Out",
+                    {20, 20, 0},
+                    -135.8814f}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(TargetPointerTest, InterfaceScaleSizesFromTheSizeAtCreation) {
