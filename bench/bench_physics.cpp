@@ -180,7 +180,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repeated and interleaved by default: the ratios compare medians.
+    std::vector<char*> args{argv[0]};
+    std::string reps = "--benchmark_repetitions=5", mix = "--benchmark_enable_random_interleaving=true",
+                only = "--benchmark_report_aggregates_only=true";
+    args.insert(args.end(), {reps.data(), mix.data(), only.data()});
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* name : {"BM_Raycast", "BM_OverlapSphere"}) {

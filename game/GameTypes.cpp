@@ -3,6 +3,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/combat/CombatTypes.h"
+#include "game/level/LevelTypes.h"
 #include "game/localization/LocalizationTypes.h"
 #include "game/missions/MissionTypes.h"
 
@@ -12,4 +13,5 @@ void RegisterGameTypes() {
     fps::RegisterRenderTypes();
     RegisterMissionTypes();
     RegisterLocalizationTypes();
+    RegisterLevelTypes();
 }

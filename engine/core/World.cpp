@@ -340,16 +340,24 @@ void World::ComponentEnabledChanged(Component& c) {
 void World::ObjectActiveChanged(SceneObject& o, bool wasActive) {
     bool now = o.ActiveInHierarchy();
     if (now == wasActive || o.Dormant()) return;
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(o, subtree);
-    for (SceneObject* s : subtree)
-        for (std::size_t i = 0; i < s->components_.size(); ++i) {
-            Component& c = *s->components_[i];
-            if (now)
-                Activate(c);
-            else
-                Deactivate(c);
-        }
+    ApplyActive(o, now);
+}
+
+// Walks the subtree by index (handlers may add components or children) and
+// without a scratch list, so pooled objects switch on and off allocation-free.
+void World::ApplyActive(SceneObject& o, bool now) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (now)
+            Activate(c);
+        else
+            Deactivate(c);
+    }
+    const auto& children = o.GetTransform().Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SceneObject& child = children[i]->Owner();
+        if (child.activeSelf_) ApplyActive(child, now);
+    }
 }
 
 void World::RunDestroyHandlers(Component& c) {

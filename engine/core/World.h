@@ -158,6 +158,7 @@ private:
 
     void Activate(Component& c);
     void Deactivate(Component& c);
+    void ApplyActive(SceneObject& o, bool now);
     void RunStartPending();
     void RunPhysicsSteps();
     void RunDelayedCalls();

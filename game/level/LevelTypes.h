@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the level-building components.
+void RegisterLevelTypes();
