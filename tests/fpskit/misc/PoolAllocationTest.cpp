@@ -56,17 +56,6 @@ struct CountAllocations {
     long Count() const { return g_allocations; }
 };
 
-// What the engine itself allocates to activate again an object that has been
-// active before and has no components of its own.
-long EngineAllocationsPerActivation(fps::World& world) {
-    fps::SceneObject& bare = world.CreateObject("Bare");
-    world.Step();
-    bare.SetActive(false);
-    CountAllocations count;
-    bare.SetActive(true);
-    return count.Count();
-}
-
 TEST(PoolAllocationTest, HandingOutPooledObjectsAllocatesNothing) {
     fps::RegisterCoreTypes();
     RegisterFpskitTypes();
@@ -89,13 +78,6 @@ TEST(PoolAllocationTest, HandingOutPooledObjectsAllocatesNothing) {
             pool->Instantiate(name, {}, {});
     world.StepSeconds(0.5);
 
-    // Activating an object is the engine's work; what it costs there is
-    // allowed for, and everything on top of it is the pool's.
-    const long engineCost = EngineAllocationsPerActivation(world);
-    if (engineCost > 0)
-        std::cout << "note: the engine allocates " << engineCost
-                  << " time(s) per object activation\n";
-
     const fps::Quaternion rotation = fps::Quaternion::Euler(10, 20, 30);
     for (int round = 0; round < 3; ++round) {
         long allocations = 0;
@@ -113,7 +95,7 @@ TEST(PoolAllocationTest, HandingOutPooledObjectsAllocatesNothing) {
             allocations = count.Count();
         }
         EXPECT_EQ(activations, 24) << "round " << round;
-        EXPECT_EQ(allocations, activations * engineCost) << "round " << round;
+        EXPECT_EQ(allocations, 0) << "round " << round;
         world.StepSeconds(0.5);  // the deactivators give everything back
     }
 
