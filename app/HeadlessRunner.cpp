@@ -4,26 +4,56 @@
 #include <cstdio>
 #include <string>
 
+#include "app/Autopilot.h"
 #include "app/DemoHeartbeat.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
 #include "engine/platform/Application.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/player/kx_PlayerReferences.h"
 #include "game/GameTypes.h"
+#include "game/missions/MissionManager.h"
 
 namespace {
-constexpr const char* kDefaultScene = "Demo";
-constexpr double kDefaultMaxTime = 5.0;
+constexpr const char* kFirstStoryLevel = "Level1";
+constexpr double kDefaultMaxTime = 600.0;
+constexpr double kProgressEvery = 10.0;
+
+struct LevelState {
+    bool hasMissions = false;
+    int won = 0;
+    bool allWon = false;
+};
+
+LevelState ReadLevel(fps::World& world) {
+    LevelState s;
+    std::vector<MissionManager*> managers;
+    world.FindObjectsOfType(managers, true);
+    s.hasMissions = !managers.empty();
+    bool anyActive = false;
+    for (MissionManager* m : managers) {
+        s.won += m->WonMissions();
+        anyActive |= m->HasActiveMissions();
+    }
+    s.allWon = s.hasMissions && s.won > 0 && !anyActive;
+    return s;
+}
 }  // namespace
 
 void RegisterAllTypes() {
     fps::RegisterCoreTypes();
+    fps::RegisterPhysicsTypes();
+    fps::RegisterNavTypes();
     RegisterFpskitTypes();
     RegisterGameTypes();
     fps::Register<DemoHeartbeat>();
+    fps::Register<Autopilot>();
 }
 
 int RunHeadless(const AppOptions& options) {
@@ -39,30 +69,41 @@ int RunHeadless(const AppOptions& options) {
     fps::WorldOptions wo;
     wo.contentRoot = options.contentRoot;
     fps::World world(wo);
-    const std::string scene = options.scene.empty() ? kDefaultScene : options.scene;
+    const std::string scene = options.scene.empty() ? kFirstStoryLevel : options.scene;
     // A load that fails leaves the empty start scene active.
     if (!world.LoadScene(scene) || world.ActiveSceneName() != scene) {
         std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", scene.c_str());
         return 2;
     }
+    if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
+        player->Owner().AddComponent<Autopilot>();
 
     const double maxTime = options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
     const auto wallStart = std::chrono::steady_clock::now();
-    double nextProgress = 10;
+    double nextProgress = kProgressEvery;
+    LevelState level;
     while (world.Clock().Time() + 1e-9 < maxTime && !fps::Application::QuitRequested()) {
         world.Step();
+        level = ReadLevel(world);
+        if (level.allWon) break;
         if (world.Clock().Time() + 1e-9 >= nextProgress) {
             if (!options.quiet)
-                std::printf("progress: %.0f s of game time, %llu frames\n", nextProgress,
-                            static_cast<unsigned long long>(world.Clock().FrameCount()));
-            nextProgress += 10;
+                std::printf("progress: %.0f s of game time, %llu frames, %d missions won\n",
+                            nextProgress,
+                            static_cast<unsigned long long>(world.Clock().FrameCount()), level.won);
+            nextProgress += kProgressEvery;
         }
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::printf("summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu\n",
-                world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
-                static_cast<unsigned long long>(world.Clock().FrameCount()));
+    // Kills and earnings come from the level's results counter, which the
+    // shipped levels do not carry yet.
+    std::printf(
+        "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
+        "kills n/a, dollars n/a, experience n/a\n",
+        world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
+        static_cast<unsigned long long>(world.Clock().FrameCount()), level.won);
     fps::Preferences::Current().Save();
-    return 0;
+    if (!level.hasMissions) return 0;
+    return level.allWon ? 0 : 1;
 }

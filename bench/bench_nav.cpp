@@ -31,7 +31,9 @@ namespace {
 
 using fps::Vector3;
 
-std::string Level(const char* name) { return std::string(FPS_SHARED_DATA_DIR) + "/levels/" + name; }
+std::string Level(const char* name) {
+    return std::string(FPS_SHARED_DATA_DIR) + "/levels/" + name;
+}
 
 fps::NavMeshSettings DemoSettings() {
     fps::NavMeshSettings s;
@@ -98,7 +100,8 @@ struct Crowds {
         std::uniform_real_distribution<float> x(b.min.x, b.max.x), z(b.min.z, b.max.z);
         while (points.size() < 4096) {
             fps::NavMeshHit hit;
-            if (nav->Mesh()->SamplePosition({x(rng), -2.4f, z(rng)}, 1.0f, hit)) points.push_back(hit.position);
+            if (nav->Mesh()->SamplePosition({x(rng), -2.4f, z(rng)}, 1.0f, hit))
+                points.push_back(hit.position);
         }
         return true;
     }
@@ -119,7 +122,8 @@ void BM_Agents32_Ours(benchmark::State& state) {
     int frame = 0, round = 0;
     for (auto _ : state) {
         if (frame++ % kRetargetEvery == 0) {
-            for (int i = 0; i < kAgents; ++i) c.agents[static_cast<std::size_t>(i)]->SetDestination(c.Target(i, round));
+            for (int i = 0; i < kAgents; ++i)
+                c.agents[static_cast<std::size_t>(i)]->SetDestination(c.Target(i, round));
             ++round;
         }
         c.nav->Update(kDt);
@@ -140,7 +144,8 @@ void BM_Agents32_Bare(benchmark::State& state) {
     }
     dtCrowd* ours = c.nav->Crowd();
     dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(fps::NavSystem::kMaxAgents, fps::NavSystem::kMaxAgentRadius, c.nav->Mesh()->DetourMesh());
+    crowd->init(fps::NavSystem::kMaxAgents, fps::NavSystem::kMaxAgentRadius,
+                c.nav->Mesh()->DetourMesh());
     crowd->setObstacleAvoidanceParams(0, ours->getObstacleAvoidanceParams(0));
     std::vector<int> ids;
     for (int i = 0; i < kAgents; ++i) {
@@ -150,7 +155,8 @@ void BM_Agents32_Bare(benchmark::State& state) {
         ids.push_back(crowd->addAgent(&c.points[static_cast<std::size_t>(i)].x, &p));
     }
     // Only the bare crowd runs from here.
-    for (fps::NavAgent* a : c.agents) a->SetEnabled(false);
+    for (fps::NavAgent* a : c.agents)
+        a->SetEnabled(false);
     const dtNavMeshQuery* query = crowd->getNavMeshQuery();
     int frame = 0, round = 0;
     for (auto _ : state) {
@@ -158,8 +164,8 @@ void BM_Agents32_Bare(benchmark::State& state) {
             for (int i = 0; i < kAgents; ++i) {
                 Vector3 t = c.Target(i, round), nearest;
                 dtPolyRef ref = 0;
-                query->findNearestPoly(&t.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref,
-                                       &nearest.x);
+                query->findNearestPoly(&t.x, crowd->getQueryHalfExtents(), crowd->getFilter(0),
+                                       &ref, &nearest.x);
                 crowd->requestMoveTarget(ids[static_cast<std::size_t>(i)], ref, &nearest.x);
             }
             ++round;
@@ -192,7 +198,8 @@ public:
 
 int main(int argc, char** argv) {
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5", mix = "--benchmark_enable_random_interleaving=true",
+    std::string reps = "--benchmark_repetitions=5",
+                mix = "--benchmark_enable_random_interleaving=true",
                 only = "--benchmark_report_aggregates_only=true";
     args.insert(args.end(), {reps.data(), mix.data(), only.data()});
     args.insert(args.end(), argv + 1, argv + argc);
@@ -200,7 +207,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_Agents32_Ours"), bare = reporter.times.find("BM_Agents32_Bare");
+    auto ours = reporter.times.find("BM_Agents32_Ours"),
+         bare = reporter.times.find("BM_Agents32_Bare");
     if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
         std::printf("32 agents ours / bare Detour crowd: %.3f (target at most 1.2)\n",
                     ours->second / bare->second);

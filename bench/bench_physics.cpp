@@ -50,14 +50,16 @@ struct Yard {
         for (int i = 0; i < 20; ++i)
             for (int j = 0; j < 20; ++j) {
                 Vector3 size{0.5f + 2 * unit(rng), 0.5f + 3 * unit(rng), 0.5f + 2 * unit(rng)};
-                box({-95 + 10.0f * i, size.y / 2, -95 + 10.0f * j}, size, (i * 20 + j) % 5 == 0 ? 2 : 0);
+                box({-95 + 10.0f * i, size.y / 2, -95 + 10.0f * j}, size,
+                    (i * 20 + j) % 5 == 0 ? 2 : 0);
             }
         for (int i = 0; i < 20; ++i)
             box({-90 + 9.0f * i, 0.5f, 3}, {1, 1, 1}, 0).AddComponent<fps::RigidBody>();
         world->StepSeconds(3);  // the bodies settle and sleep
         for (int i = 0; i < 1024; ++i) {
             origins.push_back({-100 + 200 * unit(rng), 1 + 4 * unit(rng), -100 + 200 * unit(rng)});
-            directions.push_back(Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
+            directions.push_back(
+                Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
         }
         physics->SyncTransforms();
     }
@@ -111,7 +113,8 @@ void BM_OverlapSphere_Ours(benchmark::State& state) {
     std::size_t i = 0;
     long total = 0;
     for (auto _ : state) {
-        total += y.physics->OverlapSphere(y.origins[i], kOverlapRadius, found, fps::kDefaultQueryLayers);
+        total +=
+            y.physics->OverlapSphere(y.origins[i], kOverlapRadius, found, fps::kDefaultQueryLayers);
         i = (i + 1) & 1023;
         benchmark::DoNotOptimize(found.data());
     }
@@ -182,7 +185,8 @@ public:
 int main(int argc, char** argv) {
     // Repeated and interleaved by default: the ratios compare medians.
     std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5", mix = "--benchmark_enable_random_interleaving=true",
+    std::string reps = "--benchmark_repetitions=5",
+                mix = "--benchmark_enable_random_interleaving=true",
                 only = "--benchmark_report_aggregates_only=true";
     args.insert(args.end(), {reps.data(), mix.data(), only.data()});
     args.insert(args.end(), argv + 1, argv + argc);

@@ -24,13 +24,17 @@ NavAgent::~NavAgent() {
     if (system_) system_->RemoveAgent(*this);
 }
 
-void NavAgent::OnEnabled() { GetWorld().System<NavSystem>().AddAgent(*this); }
+void NavAgent::OnEnabled() {
+    GetWorld().System<NavSystem>().AddAgent(*this);
+}
 
 void NavAgent::OnDisabled() {
     if (system_) system_->RemoveAgent(*this);
 }
 
-void NavAgent::Changed() { paramsDirty_ = true; }
+void NavAgent::Changed() {
+    paramsDirty_ = true;
+}
 
 void NavAgent::SetSpeed(float speed) {
     speed_ = std::max(0.0f, speed);
@@ -85,7 +89,9 @@ bool NavAgent::PathPending() const {
     return s >= 3 && s <= 5;
 }
 
-bool NavAgent::HasPath() const { return system_ && system_->TargetState(*this) == 2; }
+bool NavAgent::HasPath() const {
+    return system_ && system_->TargetState(*this) == 2;
+}
 
 NavPathStatus NavAgent::PathStatus() const {
     if (!HasPath()) return NavPathStatus::Invalid;
@@ -107,6 +113,8 @@ void NavAgent::SetNextPosition(Vector3 p) {
     if (system_) system_->MoveAgentTo(*this, p);
 }
 
-bool NavAgent::Warp(Vector3 p) { return system_ && system_->Warp(*this, p); }
+bool NavAgent::Warp(Vector3 p) {
+    return system_ && system_->Warp(*this, p);
+}
 
 }  // namespace fps

@@ -22,8 +22,12 @@ constexpr int kMaxCorners = 512;
 constexpr int kQueryNodes = 4096;
 constexpr char kMagic[8] = {'F', 'P', 'S', 'N', 'A', 'V', '0', '1'};
 
-const float* F(const Vector3& v) { return &v.x; }
-float* Out(Vector3& v) { return &v.x; }
+const float* F(const Vector3& v) {
+    return &v.x;
+}
+float* Out(Vector3& v) {
+    return &v.x;
+}
 
 dtQueryFilter MakeFilter(const NavQueryFilter& f) {
     dtQueryFilter filter;
@@ -165,7 +169,8 @@ bool NavMesh::SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hi
     Vector3 extents{maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     Vector3 nearest;
-    if (dtStatusFailed(query_->findNearestPoly(F(position), F(extents), &filter, &ref, Out(nearest))) ||
+    if (dtStatusFailed(
+            query_->findNearestPoly(F(position), F(extents), &filter, &ref, Out(nearest))) ||
         !ref)
         return false;
     float d = Vector3::Distance(position, nearest);
@@ -181,7 +186,8 @@ bool NavMesh::Raycast(Vector3 from, Vector3 to, NavMeshHit& hit, const NavQueryF
     Vector3 extents = SearchExtents();
     dtPolyRef startRef = 0;
     Vector3 start;
-    if (dtStatusFailed(query_->findNearestPoly(F(from), F(extents), &filter, &startRef, Out(start))) ||
+    if (dtStatusFailed(
+            query_->findNearestPoly(F(from), F(extents), &filter, &startRef, Out(start))) ||
         !startRef) {
         hit = {from, {}, 0};
         return true;

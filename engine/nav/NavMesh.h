@@ -89,7 +89,8 @@ public:
     // Walks the mesh surface from `from` (projected onto it) towards `to`.
     // True when an edge of the mesh stops the ray first; `hit` is where it
     // stopped (or `to`, on the mesh, when nothing did), with the edge normal.
-    bool Raycast(Vector3 from, Vector3 to, NavMeshHit& hit, const NavQueryFilter& filter = {}) const;
+    bool Raycast(Vector3 from, Vector3 to, NavMeshHit& hit,
+                 const NavQueryFilter& filter = {}) const;
     // The path from `from` to `to` (each projected onto the mesh, within a
     // few metres). Partial when `to` cannot be reached: the path then ends at
     // the reachable point nearest to it.

@@ -179,7 +179,8 @@ std::unique_ptr<NavMesh> BuildNavMesh(const TriangleMesh& geometry, const NavMes
     unsigned char* data = nullptr;
     int size = 0;
     if (!dtCreateNavMeshData(&params, &data, &size)) {
-        error = "navigation mesh build: Detour refused the polygons (too many vertices for one tile?)";
+        error =
+            "navigation mesh build: Detour refused the polygons (too many vertices for one tile?)";
         return nullptr;
     }
     std::vector<unsigned char> tile(data, data + size);
@@ -188,7 +189,8 @@ std::unique_ptr<NavMesh> BuildNavMesh(const TriangleMesh& geometry, const NavMes
     if (mesh && report) {
         report->inputTriangles = ntris;
         report->polygons = mesh->PolygonCount();
-        report->seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+        report->seconds =
+            std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
     }
     return mesh;
 }
@@ -197,7 +199,8 @@ void CollectStaticGeometry(World& world, TriangleMesh& out, LayerMask layers) {
     std::vector<Collider*> colliders;
     world.FindObjectsOfType<Collider>(colliders);
     for (Collider* c : colliders) {
-        if (!c->IsActiveAndEnabled() || c->IsTrigger() || dynamic_cast<CharacterMover*>(c)) continue;
+        if (!c->IsActiveAndEnabled() || c->IsTrigger() || dynamic_cast<CharacterMover*>(c))
+            continue;
         if (c->AttachedRigidBody() || !layers.Contains(c->Owner().Layer())) continue;
         c->AppendWorldTriangles(out);
     }

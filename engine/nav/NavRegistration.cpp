@@ -5,6 +5,8 @@
 
 namespace fps {
 
-void RegisterNavTypes() { Register<NavAgent>(); }
+void RegisterNavTypes() {
+    Register<NavAgent>();
+}
 
 }  // namespace fps

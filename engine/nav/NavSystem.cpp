@@ -24,8 +24,12 @@ namespace {
 constexpr float kArriveDistance = 0.05f;
 constexpr int kMaxRemainingCorners = 128;
 
-const float* F(const Vector3& v) { return &v.x; }
-Vector3 V(const float* f) { return {f[0], f[1], f[2]}; }
+const float* F(const Vector3& v) {
+    return &v.x;
+}
+Vector3 V(const float* f) {
+    return {f[0], f[1], f[2]};
+}
 
 float CornerDistance(const dtCrowdAgent& ag) {
     float d = 0;
@@ -53,7 +57,9 @@ NavSystem::~NavSystem() {
     dtFreeCrowd(crowd_);
 }
 
-void NavSystem::Animate(float deltaTime) { Update(deltaTime); }
+void NavSystem::Animate(float deltaTime) {
+    Update(deltaTime);
+}
 
 void NavSystem::ComponentFreed(Component& c) {
     if (auto* a = dynamic_cast<NavAgent*>(&c)) RemoveAgent(*a);
@@ -75,7 +81,8 @@ void NavSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
     mesh_ = std::move(mesh);
     if (!mesh_) return;
     MakeCrowd();
-    for (NavAgent* a : agents_) Place(*a);
+    for (NavAgent* a : agents_)
+        Place(*a);
 }
 
 void NavSystem::MakeCrowd() {
@@ -282,7 +289,8 @@ float NavSystem::ExactRemaining(const NavAgent& a) const {
         d += dtVdist(from, &corners_[i * 3]);
         from = &corners_[i * 3];
     }
-    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END)) d += dtVdist(from, ag->corridor.getTarget());
+    if (n == 0 || !(flags[n - 1] & DT_STRAIGHTPATH_END))
+        d += dtVdist(from, ag->corridor.getTarget());
     return d;
 }
 
@@ -360,7 +368,8 @@ void NavSystem::AfterUpdate(NavAgent& a, float dt) {
         t.SetPosition(a.nextPosition_);
         a.written_ = t.Position();
     }
-    if (a.updateRotation_ && a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z > 0.01f) {
+    if (a.updateRotation_ &&
+        a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z > 0.01f) {
         // Agents stand upright and turn about the vertical only.
         Vector3 f = t.Forward();
         float yaw = std::atan2(f.x, f.z) * kRad2Deg;

@@ -19,7 +19,9 @@ NavMesh* Require(const char* query) {
 }
 }  // namespace
 
-NavMesh* Mesh() { return World::Current().System<NavSystem>().Mesh(); }
+NavMesh* Mesh() {
+    return World::Current().System<NavSystem>().Mesh();
+}
 
 bool SamplePosition(Vector3 position, float maxDistance, NavMeshHit& hit,
                     const NavQueryFilter& filter) {

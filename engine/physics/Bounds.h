@@ -32,8 +32,8 @@ struct Bounds {
                p.z <= max.z;
     }
     bool Intersects(const Bounds& o) const {
-        return !Empty() && !o.Empty() && min.x <= o.max.x && max.x >= o.min.x &&
-               min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z && max.z >= o.min.z;
+        return !Empty() && !o.Empty() && min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y &&
+               max.y >= o.min.y && min.z <= o.max.z && max.z >= o.min.z;
     }
     // The point of the box nearest to `p` (p itself when inside).
     Vector3 ClosestPoint(Vector3 p) const {

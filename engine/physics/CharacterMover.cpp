@@ -45,7 +45,9 @@ void CharacterMover::Reflect(TypeBuilder<CharacterMover>& b) {
         .Field("minMoveDistance", &CharacterMover::minMoveDistance_);
 }
 
-Vector3 CharacterMover::WorldCenter() const { return GetTransform().Position() + center_; }
+Vector3 CharacterMover::WorldCenter() const {
+    return GetTransform().Position() + center_;
+}
 
 bool CharacterMover::DescribeShape(ShapeDesc& out) const {
     out = {};
@@ -67,9 +69,15 @@ void CharacterMover::SetRadius(float radius) {
     ShapeChanged();
 }
 
-void CharacterMover::SetStepOffset(float offset) { stepOffset_ = std::max(0.0f, offset); }
-void CharacterMover::SetSlopeLimit(float degrees) { slopeLimit_ = std::clamp(degrees, 0.0f, 90.0f); }
-void CharacterMover::SetSkinWidth(float width) { skinWidth_ = std::max(1e-4f, width); }
+void CharacterMover::SetStepOffset(float offset) {
+    stepOffset_ = std::max(0.0f, offset);
+}
+void CharacterMover::SetSlopeLimit(float degrees) {
+    slopeLimit_ = std::clamp(degrees, 0.0f, 90.0f);
+}
+void CharacterMover::SetSkinWidth(float width) {
+    skinWidth_ = std::max(1e-4f, width);
+}
 void CharacterMover::SetMinMoveDistance(float distance) {
     minMoveDistance_ = std::max(0.0f, distance);
 }
@@ -132,7 +140,8 @@ void CharacterMover::SlideMove(Pass& pass, Vector3 delta, bool horizontal) {
 bool CharacterMover::OnWalkableEdge(const Pass& pass, const MoverHit& hit) {
     // The capsule's round bottom meets the edge of a step or ledge at a
     // slant; what counts is the surface just beyond the edge.
-    if (hit.normal.y <= 0 || hit.point.y > pass.startBottom + stepOffset_ + skinWidth_) return false;
+    if (hit.normal.y <= 0 || hit.point.y > pass.startBottom + stepOffset_ + skinWidth_)
+        return false;
     Vector3 out{hit.point.x - pass.pos.x, 0, hit.point.z - pass.pos.z};
     if (out.SqrMagnitude() < 1e-8f) return false;
     Vector3 from = hit.point + out.Normalized() * 0.01f + Vector3{0, 0.05f, 0};

@@ -23,7 +23,9 @@ Collider::~Collider() {
     if (proxy_ && world_) world_->RemoveCollider(*this);
 }
 
-void Collider::OnEnabled() { GetWorld().System<PhysicsWorld>().AddCollider(*this); }
+void Collider::OnEnabled() {
+    GetWorld().System<PhysicsWorld>().AddCollider(*this);
+}
 
 void Collider::OnDisabled() {
     if (proxy_ && world_) world_->RemoveCollider(*this);
@@ -123,8 +125,8 @@ void Collider::AppendWorldTriangles(TriangleMesh& out) const {
         case ColliderShape::Box: {
             Vector3 h = d.halfExtents;
             auto corner = [&](int i) {
-                return m.MultiplyPoint(d.center + Vector3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y,
-                                                          i & 4 ? h.z : -h.z});
+                return m.MultiplyPoint(
+                    d.center + Vector3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
             };
             Vector3 inside = m.MultiplyPoint(d.center);
             // Each face as two triangles, by the corners' bit patterns.
@@ -140,12 +142,14 @@ void Collider::AppendWorldTriangles(TriangleMesh& out) const {
             AddCapsule(out, m, d.center, 1, d.radius, 0);
             break;
         case ColliderShape::Capsule:
-            AddCapsule(out, m, d.center, d.axis, d.radius, std::max(0.0f, d.height * 0.5f - d.radius));
+            AddCapsule(out, m, d.center, d.axis, d.radius,
+                       std::max(0.0f, d.height * 0.5f - d.radius));
             break;
         case ColliderShape::Mesh:
         case ColliderShape::ConvexMesh:
             if (d.mesh) {
-                Matrix4x4 shifted = m * Matrix4x4::TRS(d.center, Quaternion::Identity(), Vector3::One());
+                Matrix4x4 shifted =
+                    m * Matrix4x4::TRS(d.center, Quaternion::Identity(), Vector3::One());
                 out.Append(*d.mesh, shifted);
             }
             break;

@@ -19,7 +19,9 @@ Joint::~Joint() {
     if (proxy_ && world_) world_->RemoveJoint(*this);
 }
 
-void Joint::OnEnabled() { GetWorld().System<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnabled() {
+    GetWorld().System<PhysicsWorld>().AddJoint(*this);
+}
 
 void Joint::OnDisabled() {
     if (proxy_ && world_) world_->RemoveJoint(*this);
@@ -29,7 +31,9 @@ void Joint::Changed() {
     if (proxy_ && world_) world_->JointChanged(*this);
 }
 
-RigidBody* Joint::ConnectedBody() const { return connectedBody_.Get(); }
+RigidBody* Joint::ConnectedBody() const {
+    return connectedBody_.Get();
+}
 
 void Joint::SetConnectedBody(RigidBody* body) {
     connectedBody_.Reset(body);

@@ -8,7 +8,9 @@
 
 namespace fps {
 
-void LayerNames::Reflect(TypeBuilder<LayerNames>& b) { b.Field("names", &LayerNames::names); }
+void LayerNames::Reflect(TypeBuilder<LayerNames>& b) {
+    b.Field("names", &LayerNames::names);
+}
 
 namespace Layers {
 

@@ -34,7 +34,8 @@ std::shared_ptr<const TriangleMesh> MeshCollider::Mesh() const {
     if (!mesh_ && !loadTried_) {
         loadTried_ = true;
         if (meshPath_.empty())
-            Log::Warning("mesh collider on '" + Name() + "' has no mesh; set \"mesh\" to an OBJ file");
+            Log::Warning("mesh collider on '" + Name() +
+                         "' has no mesh; set \"mesh\" to an OBJ file");
         else
             mesh_ = GetWorld().System<PhysicsWorld>().LoadMesh(meshPath_);
     }

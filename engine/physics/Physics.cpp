@@ -6,11 +6,13 @@
 namespace fps::Physics {
 
 namespace {
-PhysicsWorld& Current() { return World::Current().System<PhysicsWorld>(); }
+PhysicsWorld& Current() {
+    return World::Current().System<PhysicsWorld>();
+}
 }  // namespace
 
-bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
-             LayerMask mask, QueryTriggers triggers) {
+bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask,
+             QueryTriggers triggers) {
     return Current().Raycast(origin, direction, hit, maxDistance, mask, triggers);
 }
 
@@ -20,8 +22,8 @@ bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, LayerMask mas
     return Current().Raycast(origin, direction, hit, maxDistance, mask, triggers);
 }
 
-int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits,
-               float maxDistance, LayerMask mask, QueryTriggers triggers) {
+int RaycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits, float maxDistance,
+               LayerMask mask, QueryTriggers triggers) {
     return Current().RaycastAll(origin, direction, hits, maxDistance, mask, triggers);
 }
 
@@ -34,8 +36,8 @@ bool Linecast(Vector3 from, Vector3 to, LayerMask mask, QueryTriggers triggers) 
     return Current().Linecast(from, to, hit, mask, triggers);
 }
 
-bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
-                float maxDistance, LayerMask mask, QueryTriggers triggers) {
+bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit, float maxDistance,
+                LayerMask mask, QueryTriggers triggers) {
     return Current().SphereCast(origin, radius, direction, hit, maxDistance, mask, triggers);
 }
 
@@ -54,12 +56,20 @@ bool CheckSphere(Vector3 center, float radius, LayerMask mask, QueryTriggers tri
     return Current().CheckSphere(center, radius, mask, triggers);
 }
 
-Vector3 Gravity() { return Current().Gravity(); }
-void SetGravity(Vector3 g) { Current().SetGravity(g); }
+Vector3 Gravity() {
+    return Current().Gravity();
+}
+void SetGravity(Vector3 g) {
+    Current().SetGravity(g);
+}
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
     Current().IgnoreCollision(a, b, ignore);
 }
-void IgnoreLayerCollision(int a, int b, bool ignore) { Current().IgnoreLayerCollision(a, b, ignore); }
-void SyncTransforms() { Current().SyncTransforms(); }
+void IgnoreLayerCollision(int a, int b, bool ignore) {
+    Current().IgnoreLayerCollision(a, b, ignore);
+}
+void SyncTransforms() {
+    Current().SyncTransforms();
+}
 
 }  // namespace fps::Physics

@@ -30,9 +30,8 @@ bool SphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit
                 float maxDistance = kInfiniteDistance, LayerMask mask = kDefaultQueryLayers,
                 QueryTriggers triggers = QueryTriggers::Default);
 bool BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
-             Quaternion orientation = Quaternion::Identity(),
-             float maxDistance = kInfiniteDistance, LayerMask mask = kDefaultQueryLayers,
-             QueryTriggers triggers = QueryTriggers::Default);
+             Quaternion orientation = Quaternion::Identity(), float maxDistance = kInfiniteDistance,
+             LayerMask mask = kDefaultQueryLayers, QueryTriggers triggers = QueryTriggers::Default);
 int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
                   LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Default);
 bool CheckSphere(Vector3 center, float radius, LayerMask mask = kDefaultQueryLayers,

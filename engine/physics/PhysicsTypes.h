@@ -43,6 +43,8 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(b));
 }
-constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
+constexpr bool Any(CollisionFlags f) {
+    return f != CollisionFlags::None;
+}
 
 }  // namespace fps

@@ -34,12 +34,24 @@ namespace {
 
 // ---- conversions -------------------------------------------------------------
 
-btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
-btQuaternion Bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-btTransform Bt(Vector3 p, Quaternion q) { return btTransform(Bt(q), Bt(p)); }
-Vector3 Fps(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quaternion Fps(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+btVector3 Bt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion Bt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+btTransform Bt(Vector3 p, Quaternion q) {
+    return btTransform(Bt(q), Bt(p));
+}
+Vector3 Fps(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quaternion Fps(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+Vector3 Abs(Vector3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // The core may count transform changes; when it does, queries skip the
 // transform sync until something moved. Detected here so that this folder
@@ -75,8 +87,9 @@ float ShapeVolume(const ShapeDesc& d, Vector3 s) {
         }
         case ColliderShape::Capsule: {
             float axisScale = d.axis == 0 ? s.x : d.axis == 2 ? s.z : s.y;
-            float rScale = d.axis == 0 ? std::max(s.y, s.z)
-                                       : d.axis == 2 ? std::max(s.x, s.y) : std::max(s.x, s.z);
+            float rScale = d.axis == 0   ? std::max(s.y, s.z)
+                           : d.axis == 2 ? std::max(s.x, s.y)
+                                         : std::max(s.x, s.z);
             float r = d.radius * rScale;
             float cyl = std::max(0.0f, d.height * axisScale - 2 * r);
             return kPi * r * r * cyl + 4.0f / 3.0f * kPi * r * r * r;
@@ -95,7 +108,9 @@ struct Pose {
     Quaternion rotation;
     Vector3 scale;
 };
-Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation(), Abs(t.LossyScale())}; }
+Pose WorldPose(const Transform& t) {
+    return {t.Position(), t.Rotation(), Abs(t.LossyScale())};
+}
 
 }  // namespace
 
@@ -236,7 +251,9 @@ PhysicsWorld::~PhysicsWorld() {
     m.bodies.clear();
 }
 
-btDiscreteDynamicsWorld* PhysicsWorld::BulletWorld() const { return &impl_->dynamics; }
+btDiscreteDynamicsWorld* PhysicsWorld::BulletWorld() const {
+    return &impl_->dynamics;
+}
 
 // ---- shapes and objects --------------------------------------------------------
 
@@ -271,8 +288,7 @@ void PhysicsWorld::Impl::ReleaseMeshShape(const TriangleMesh* mesh) {
     if (--it->second.users <= 0) meshShapes.erase(it);
 }
 
-btCollisionShape* PhysicsWorld::Impl::BuildShape(ColliderProxy& p, const ShapeDesc& d,
-                                                 Vector3 s) {
+btCollisionShape* PhysicsWorld::Impl::BuildShape(ColliderProxy& p, const ShapeDesc& d, Vector3 s) {
     p.volume = ShapeVolume(d, s);
     switch (d.kind) {
         case ColliderShape::Box: {
@@ -287,8 +303,9 @@ btCollisionShape* PhysicsWorld::Impl::BuildShape(ColliderProxy& p, const ShapeDe
             return new btSphereShape(std::max(1e-4f, d.radius * std::max({s.x, s.y, s.z})));
         case ColliderShape::Capsule: {
             float axisScale = d.axis == 0 ? s.x : d.axis == 2 ? s.z : s.y;
-            float rScale = d.axis == 0 ? std::max(s.y, s.z)
-                                       : d.axis == 2 ? std::max(s.x, s.y) : std::max(s.x, s.z);
+            float rScale = d.axis == 0   ? std::max(s.y, s.z)
+                           : d.axis == 2 ? std::max(s.x, s.y)
+                                         : std::max(s.x, s.z);
             float r = std::max(1e-4f, d.radius * rScale);
             float cyl = std::max(0.0f, d.height * axisScale - 2 * r);
             if (d.axis == 0) return new btCapsuleShapeX(r, cyl);
@@ -297,9 +314,8 @@ btCollisionShape* PhysicsWorld::Impl::BuildShape(ColliderProxy& p, const ShapeDe
         }
         case ColliderShape::ConvexMesh: {
             if (!d.mesh || d.mesh->vertices.empty()) return nullptr;
-            auto* hull = new btConvexHullShape(&d.mesh->vertices[0].x,
-                                               static_cast<int>(d.mesh->vertices.size()),
-                                               sizeof(Vector3));
+            auto* hull = new btConvexHullShape(
+                &d.mesh->vertices[0].x, static_cast<int>(d.mesh->vertices.size()), sizeof(Vector3));
             hull->setLocalScaling(Bt(s));
             hull->setMargin(kTinyMargin);
             return hull;
@@ -322,7 +338,9 @@ void PhysicsWorld::Impl::ReleaseShape(ColliderProxy& p) {
     }
 }
 
-int PhysicsWorld::Impl::GroupOf(const ColliderProxy& p) const { return LayerBit(p.layer); }
+int PhysicsWorld::Impl::GroupOf(const ColliderProxy& p) const {
+    return LayerBit(p.layer);
+}
 
 int PhysicsWorld::Impl::MaskOf(const ColliderProxy& p) const {
     // Trigger volumes take no part in the simulation's pairs; their contacts
@@ -545,14 +563,15 @@ void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
     // Each body carries its own gravity so that it can be switched off.
     body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     if (rb.isKinematic_) {
-        body->setCollisionFlags((body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
-                                ~btCollisionObject::CF_STATIC_OBJECT);
+        body->setCollisionFlags(
+            (body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+            ~btCollisionObject::CF_STATIC_OBJECT);
         body->setMassProps(0, btVector3(0, 0, 0));
         body->setActivationState(DISABLE_DEACTIVATION);
     } else {
-        body->setCollisionFlags(body->getCollisionFlags() &
-                                ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                  btCollisionObject::CF_STATIC_OBJECT));
+        body->setCollisionFlags(
+            body->getCollisionFlags() &
+            ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
         body->setMassProps(mass, inertia);
         body->forceActivationState(ACTIVE_TAG);
         body->setDeactivationTime(0);
@@ -654,7 +673,8 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
 }
 
 void PhysicsWorld::Impl::SyncAll() {
-    for (auto& b : bodies) SyncBody(*b);
+    for (auto& b : bodies)
+        SyncBody(*b);
     // By index: a rescaled collider is rebuilt in place.
     for (std::size_t i = 0; i < colliders.size(); ++i) {
         ColliderProxy& p = *colliders[i];
@@ -663,7 +683,8 @@ void PhysicsWorld::Impl::SyncAll() {
 }
 
 void PhysicsWorld::Impl::PlaceFollowers(BodyProxy& b) {
-    for (ColliderProxy* f : b.followers) PlaceOwnObject(*f, WorldPose(f->collider->GetTransform()));
+    for (ColliderProxy* f : b.followers)
+        PlaceOwnObject(*f, WorldPose(f->collider->GetTransform()));
 }
 
 void PhysicsWorld::Impl::WriteBack() {
@@ -678,7 +699,8 @@ void PhysicsWorld::Impl::WriteBack() {
         } else if (rb.isKinematic_ || !b.body->isActive()) {
             continue;
         } else {
-            btTransform wt = b.body->getWorldTransform() * Bt(b.comPosition, b.comRotation).inverse();
+            btTransform wt =
+                b.body->getWorldTransform() * Bt(b.comPosition, b.comRotation).inverse();
             t.SetPositionAndRotation(Fps(wt.getOrigin()), Fps(wt.getRotation()).Normalized());
         }
         // What the transform reads back is what the next sync compares with.
@@ -703,8 +725,9 @@ void PhysicsWorld::SyncIfMoved() {
 
 bool PhysicsWorld::Impl::Ignored(std::uint64_t a, std::uint64_t b) const {
     if (ignored.empty()) return false;
-    return std::binary_search(ignored.begin(), ignored.end(),
-                              std::pair<std::uint64_t, std::uint64_t>(std::min(a, b), std::max(a, b)));
+    return std::binary_search(
+        ignored.begin(), ignored.end(),
+        std::pair<std::uint64_t, std::uint64_t>(std::min(a, b), std::max(a, b)));
 }
 
 namespace {
@@ -744,7 +767,9 @@ void PhysicsWorld::Impl::DropContacts(std::uint64_t id) {
 
 namespace {
 
-bool IsStaticRole(const ColliderProxy& p) { return p.role == ProxyRole::Static; }
+bool IsStaticRole(const ColliderProxy& p) {
+    return p.role == ProxyRole::Static;
+}
 
 // Finds what overlaps one trigger volume.
 struct TriggerCallback : btCollisionWorld::ContactResultCallback {
@@ -776,8 +801,8 @@ struct TriggerCallback : btCollisionWorld::ContactResultCallback {
                              int index1) override {
         if (cp.getDistance() > 0) return 0;
         bool firstIsTrigger = w0->getCollisionObject() == trigger.object;
-        const btCollisionObject* o = firstIsTrigger ? w1->getCollisionObject()
-                                                    : w0->getCollisionObject();
+        const btCollisionObject* o =
+            firstIsTrigger ? w1->getCollisionObject() : w0->getCollisionObject();
         ColliderProxy* other = m.Resolve(o, firstIsTrigger ? index1 : index0);
         if (!other || other == &trigger || !other->collider->IsLive()) return 0;
         if (IsStaticRole(trigger) && IsStaticRole(*other)) return 0;
@@ -818,8 +843,8 @@ void PhysicsWorld::Impl::DetectTriggers() {
             const Pair& pr = nextContacts[i++];
             auto ft = byId.find(pr.trigger), fo = byId.find(pr.other);
             if (ft != byId.end() && fo != byId.end())
-                entries.push_back({Ref<Collider>(ft->second->collider),
-                                   Ref<Collider>(fo->second->collider)});
+                entries.push_back(
+                    {Ref<Collider>(ft->second->collider), Ref<Collider>(fo->second->collider)});
         }
     }
     contacts.swap(nextContacts);
@@ -840,9 +865,8 @@ void PhysicsWorld::Impl::BuildJoints() {
         BodyProxy* a = own ? own->proxy_ : nullptr;
         RigidBody* connected = joint.ConnectedBody();
         BodyProxy* b = connected ? connected->proxy_ : nullptr;
-        if (j.constraint &&
-            (j.dirty || a != j.a || b != j.b || (a && a->version != j.versionA) ||
-             (b && b->version != j.versionB)))
+        if (j.constraint && (j.dirty || a != j.a || b != j.b || (a && a->version != j.versionA) ||
+                             (b && b->version != j.versionB)))
             DestroyConstraint(j);
         if (j.constraint) continue;
         if (!a || (connected && !b)) {
@@ -890,12 +914,12 @@ void PhysicsWorld::Impl::BuildJoints() {
             frame = btTransform(basis, anchor);
             btTransform fa = a->body->getCenterOfMassTransform().inverse() * frame;
             btConeTwistConstraint* ct =
-                b ? new btConeTwistConstraint(
-                        *a->body, *b->body, fa,
-                        b->body->getCenterOfMassTransform().inverse() * frame)
+                b ? new btConeTwistConstraint(*a->body, *b->body, fa,
+                                              b->body->getCenterOfMassTransform().inverse() * frame)
                   : new btConeTwistConstraint(*a->body, fa);
-            if (cone) ct->setLimit(cone->SwingSpan1() * kDeg2Rad, cone->SwingSpan2() * kDeg2Rad,
-                                   cone->TwistSpan() * kDeg2Rad);
+            if (cone)
+                ct->setLimit(cone->SwingSpan1() * kDeg2Rad, cone->SwingSpan2() * kDeg2Rad,
+                             cone->TwistSpan() * kDeg2Rad);
             c = ct;
         }
         dynamics.addConstraint(c, !joint.EnableCollision());
@@ -968,8 +992,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
         if (!filter.AcceptChild(p)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = worldNormal ? r.m_hitNormalLocal
-                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = worldNormal
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         proxy = p;
         triangle = p->role == ProxyRole::BodyChild ? -1 : part;
         return r.m_hitFraction;
@@ -990,11 +1015,11 @@ struct AllRays : btCollisionWorld::RayResultCallback {
         ColliderProxy* p = m.Resolve(r.m_collisionObject, part);
         if (!filter.AcceptChild(p)) return m_closestHitFraction;
         m_collisionObject = r.m_collisionObject;
-        btVector3 n = worldNormal
-                          ? r.m_hitNormalLocal
-                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        out.push_back({p, t0 + r.m_hitFraction * span, Fps(n),
-                       p->role == ProxyRole::BodyChild ? -1 : part});
+        btVector3 n =
+            worldNormal ? r.m_hitNormalLocal
+                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        out.push_back(
+            {p, t0 + r.m_hitFraction * span, Fps(n), p->role == ProxyRole::BodyChild ? -1 : part});
         return m_closestHitFraction;
     }
 };
@@ -1053,8 +1078,8 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
     }
 };
 
-void FillHit(RaycastHit& hit, const ColliderProxy& p, Vector3 point, Vector3 normal,
-             float distance, int triangle) {
+void FillHit(RaycastHit& hit, const ColliderProxy& p, Vector3 point, Vector3 normal, float distance,
+             int triangle) {
     hit.point = point;
     hit.normal = normal.SqrMagnitude() > 0 ? normal.Normalized() : normal;
     hit.distance = distance;
@@ -1068,8 +1093,8 @@ void FillHit(RaycastHit& hit, const ColliderProxy& p, Vector3 point, Vector3 nor
 // Clips [0, maxDistance] along a unit direction to the box around everything
 // in the world (grown by `pad`), so that unbounded rays stay precise: Bullet
 // works in fractions of the segment.
-bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir,
-                 float maxDistance, float pad, float& t0, float& t1) {
+bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir, float maxDistance,
+                 float pad, float& t0, float& t1) {
     t0 = 0;
     t1 = maxDistance;
     // Rays of game lengths are precise enough as they are.
@@ -1137,10 +1162,9 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
     std::sort(raw.begin(), raw.end(), [](const Impl::RawHit& a, const Impl::RawHit& b) {
         return a.proxy->id != b.proxy->id ? a.proxy->id < b.proxy->id : a.distance < b.distance;
     });
-    raw.erase(std::unique(raw.begin(), raw.end(),
-                          [](const Impl::RawHit& a, const Impl::RawHit& b) {
-                              return a.proxy == b.proxy;
-                          }),
+    raw.erase(std::unique(
+                  raw.begin(), raw.end(),
+                  [](const Impl::RawHit& a, const Impl::RawHit& b) { return a.proxy == b.proxy; }),
               raw.end());
     std::sort(raw.begin(), raw.end(), [](const Impl::RawHit& a, const Impl::RawHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.proxy->id < b.proxy->id;
@@ -1187,9 +1211,9 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
                  maxDistance, mask, hit);
 }
 
-bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction,
-                           RaycastHit& hit, Quaternion orientation, float maxDistance,
-                           LayerMask mask, QueryTriggers triggers) {
+bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
+                           Quaternion orientation, float maxDistance, LayerMask mask,
+                           QueryTriggers triggers) {
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return false;
     SyncIfMoved();
@@ -1222,7 +1246,8 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
     std::sort(found.begin(), found.end(),
               [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (ColliderProxy* p : found) out.push_back(p->collider);
+    for (ColliderProxy* p : found)
+        out.push_back(p->collider);
     return static_cast<int>(out.size());
 }
 
@@ -1254,7 +1279,8 @@ struct MoverFilter {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self.object) return false;
         if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-        if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & collides) == 0) return false;
+        if ((static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & collides) == 0)
+            return false;
         if (o->getUserIndex() == detail::kColliderObject) {
             auto* p = static_cast<const ColliderProxy*>(o->getUserPointer());
             if (&p->collider->Owner() == &self.collider->Owner()) return false;
@@ -1280,9 +1306,9 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
     MoverSweep(MoverFilter f, btVector3 d) : filter(f), dir(d) {}
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool worldNormal) override {
-        btVector3 n = worldNormal
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 n = worldNormal ? r.m_hitNormalLocal
+                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                        r.m_hitNormalLocal;
         // Moving along or away from a surface it touches does not stop it.
         if (n.dot(dir) >= -1e-3f) return m_closestHitFraction;
         ColliderProxy* p = filter.m.Resolve(r.m_hitCollisionObject, PartOf(r.m_localShapeInfo));
@@ -1306,8 +1332,9 @@ struct MoverRay : btCollisionWorld::RayResultCallback {
         if (!filter.AcceptChild(p)) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        normal = worldNormal ? r.m_hitNormalLocal
-                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        normal = worldNormal
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         proxy = p;
         return r.m_hitFraction;
     }
@@ -1336,9 +1363,8 @@ struct MoverOverlaps : btCollisionWorld::ContactResultCallback {
         if (count < max) {
             out[count++] = c;
         } else {
-            auto* shallow = std::min_element(out, out + max, [](const auto& a, const auto& b) {
-                return a.depth < b.depth;
-            });
+            auto* shallow = std::min_element(
+                out, out + max, [](const auto& a, const auto& b) { return a.depth < b.depth; });
             if (shallow->depth < depth) *shallow = c;
         }
         return 0;
@@ -1354,10 +1380,9 @@ bool PhysicsWorld::SweepMover(const CharacterMover& mover, Vector3 from, Vector3
     if (!p || !p->shape || len < 1e-7f) return false;
     MoverFilter filter{*impl_, *p, impl_->layerCollision[p->layer & 31]};
     MoverSweep cb(filter, Bt(delta / len));
-    impl_->dynamics.convexSweepTest(static_cast<btConvexShape*>(p->shape),
-                                    btTransform(btQuaternion::getIdentity(), Bt(from)),
-                                    btTransform(btQuaternion::getIdentity(), Bt(from + delta)), cb,
-                                    0);
+    impl_->dynamics.convexSweepTest(
+        static_cast<btConvexShape*>(p->shape), btTransform(btQuaternion::getIdentity(), Bt(from)),
+        btTransform(btQuaternion::getIdentity(), Bt(from + delta)), cb, 0);
     if (!cb.proxy) return false;
     hit.distance = cb.m_closestHitFraction * len;
     hit.normal = Fps(cb.normal).Normalized();
@@ -1459,7 +1484,8 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
     Impl& m = *impl_;
     auto b = std::make_unique<BodyProxy>();
     b->rigidBody = &rb;
-    for (const SceneObject* o = rb.Owner().Parent(); o; o = o->Parent()) ++b->depth;
+    for (const SceneObject* o = rb.Owner().Parent(); o; o = o->Parent())
+        ++b->depth;
     b->compound = new btCompoundShape();
     b->placeholder = new btSphereShape(0.05f);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, b->placeholder);
@@ -1565,7 +1591,8 @@ void PhysicsWorld::Simulate(float step) {
     m.SyncAll();
     for (auto& b : m.bodies) {
         if (!b->hasTarget || !b->inWorld) continue;
-        btTransform wt = Bt(b->targetPosition, b->targetRotation) * Bt(b->comPosition, b->comRotation);
+        btTransform wt =
+            Bt(b->targetPosition, b->targetRotation) * Bt(b->comPosition, b->comRotation);
         b->body->setWorldTransform(wt);
         if (!b->rigidBody->IsKinematic()) {
             b->body->setInterpolationWorldTransform(wt);
@@ -1605,7 +1632,9 @@ void PhysicsWorld::AfterSimulate() {
 
 // ---- settings --------------------------------------------------------------------------
 
-Vector3 PhysicsWorld::Gravity() const { return Fps(impl_->dynamics.getGravity()); }
+Vector3 PhysicsWorld::Gravity() const {
+    return Fps(impl_->dynamics.getGravity());
+}
 
 void PhysicsWorld::SetGravity(Vector3 g) {
     impl_->dynamics.setGravity(Bt(g));
@@ -1661,7 +1690,8 @@ void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     }
     for (auto& p : impl_->colliders)
         if (p->object) impl_->SetFilter(p->object, impl_->GroupOf(*p), impl_->MaskOf(*p));
-    for (auto& bp : impl_->bodies) impl_->RebuildBody(*bp);
+    for (auto& bp : impl_->bodies)
+        impl_->RebuildBody(*bp);
 }
 
 bool PhysicsWorld::IsLayerCollisionIgnored(int a, int b) const {

@@ -7,7 +7,9 @@
 
 namespace fps {
 
-void BoxCollider::Reflect(TypeBuilder<BoxCollider>& b) { b.Field("size", &BoxCollider::size_); }
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& b) {
+    b.Field("size", &BoxCollider::size_);
+}
 
 void BoxCollider::SetSize(Vector3 size) {
     size = {std::fabs(size.x), std::fabs(size.y), std::fabs(size.z)};
@@ -61,8 +63,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int axis) {
     if (axis < 0 || axis > 2) {
-        Log::Error("capsule collider on '" + Name() + "': direction is 0 (X), 1 (Y) or 2 (Z), not " +
-                   std::to_string(axis));
+        Log::Error("capsule collider on '" + Name() +
+                   "': direction is 0 (X), 1 (Y) or 2 (Z), not " + std::to_string(axis));
         return;
     }
     direction_ = axis;

@@ -14,8 +14,12 @@
 namespace fps {
 
 namespace {
-btVector3 Bt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 Fps(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btVector3 Bt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 Fps(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
 }  // namespace
 
 void RigidBody::Reflect(TypeBuilder<RigidBody>& b) {
@@ -33,7 +37,9 @@ RigidBody::~RigidBody() {
     if (proxy_ && world_) world_->RemoveBody(*this);
 }
 
-void RigidBody::OnEnabled() { GetWorld().System<PhysicsWorld>().AddBody(*this); }
+void RigidBody::OnEnabled() {
+    GetWorld().System<PhysicsWorld>().AddBody(*this);
+}
 
 void RigidBody::OnDisabled() {
     if (proxy_ && world_) world_->RemoveBody(*this);
@@ -43,7 +49,9 @@ void RigidBody::Changed() {
     if (proxy_ && world_) world_->RebuildBody(*this);
 }
 
-bool RigidBody::Simulated() const { return proxy_ && !isKinematic_; }
+bool RigidBody::Simulated() const {
+    return proxy_ && !isKinematic_;
+}
 
 void RigidBody::SetMass(float mass) {
     if (!(mass > 0)) {
@@ -123,10 +131,18 @@ void RigidBody::AddForce(Vector3 force, ForceMode mode) {
     if (!body) return;
     btVector3 f = Bt(force);
     switch (mode) {
-        case ForceMode::Force: body->applyCentralForce(f); break;
-        case ForceMode::Acceleration: body->applyCentralForce(f * mass_); break;
-        case ForceMode::Impulse: body->applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: body->applyCentralImpulse(f * mass_); break;
+        case ForceMode::Force:
+            body->applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            body->applyCentralForce(f * mass_);
+            break;
+        case ForceMode::Impulse:
+            body->applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            body->applyCentralImpulse(f * mass_);
+            break;
     }
     body->activate(true);
 }
@@ -138,10 +154,18 @@ void RigidBody::AddTorque(Vector3 torque, ForceMode mode) {
     // Accelerations become torques through the body's inertia.
     btMatrix3x3 inertia = body->getInvInertiaTensorWorld().inverse();
     switch (mode) {
-        case ForceMode::Force: body->applyTorque(t); break;
-        case ForceMode::Acceleration: body->applyTorque(inertia * t); break;
-        case ForceMode::Impulse: body->applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: body->applyTorqueImpulse(inertia * t); break;
+        case ForceMode::Force:
+            body->applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            body->applyTorque(inertia * t);
+            break;
+        case ForceMode::Impulse:
+            body->applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            body->applyTorqueImpulse(inertia * t);
+            break;
     }
     body->activate(true);
 }
@@ -152,10 +176,18 @@ void RigidBody::AddForceAtPosition(Vector3 force, Vector3 position, ForceMode mo
     btVector3 f = Bt(force);
     btVector3 rel = Bt(position) - body->getCenterOfMassPosition();
     switch (mode) {
-        case ForceMode::Force: body->applyForce(f, rel); break;
-        case ForceMode::Acceleration: body->applyForce(f * mass_, rel); break;
-        case ForceMode::Impulse: body->applyImpulse(f, rel); break;
-        case ForceMode::VelocityChange: body->applyImpulse(f * mass_, rel); break;
+        case ForceMode::Force:
+            body->applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            body->applyForce(f * mass_, rel);
+            break;
+        case ForceMode::Impulse:
+            body->applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            body->applyImpulse(f * mass_, rel);
+            break;
     }
     body->activate(true);
 }
@@ -200,7 +232,9 @@ void RigidBody::MoveRotation(Quaternion rotation) {
     proxy_->targetRotation = rotation.Normalized();
 }
 
-bool RigidBody::IsSleeping() const { return Simulated() && !proxy_->body->isActive(); }
+bool RigidBody::IsSleeping() const {
+    return Simulated() && !proxy_->body->isActive();
+}
 
 void RigidBody::Sleep() {
     if (!Simulated()) return;

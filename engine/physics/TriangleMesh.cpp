@@ -19,14 +19,17 @@ void TriangleMesh::AddTriangle(Vector3 a, Vector3 b, Vector3 c) {
 void TriangleMesh::Append(const TriangleMesh& other, const Matrix4x4& toWorld) {
     auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.reserve(vertices.size() + other.vertices.size());
-    for (Vector3 v : other.vertices) vertices.push_back(toWorld.MultiplyPoint(v));
+    for (Vector3 v : other.vertices)
+        vertices.push_back(toWorld.MultiplyPoint(v));
     indices.reserve(indices.size() + other.indices.size());
-    for (std::uint32_t i : other.indices) indices.push_back(base + i);
+    for (std::uint32_t i : other.indices)
+        indices.push_back(base + i);
 }
 
 Bounds TriangleMesh::ComputeBounds() const {
     Bounds b;
-    for (Vector3 v : vertices) b.Encapsulate(v);
+    for (Vector3 v : vertices)
+        b.Encapsulate(v);
     return b;
 }
 
@@ -34,9 +37,11 @@ namespace {
 
 std::string_view NextToken(std::string_view& s) {
     std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r')) ++i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r'))
+        ++i;
     std::size_t j = i;
-    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '\r') ++j;
+    while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '\r')
+        ++j;
     std::string_view tok = s.substr(i, j - i);
     s.remove_prefix(j);
     return tok;
@@ -90,7 +95,8 @@ bool ParseObj(const std::string& text, const std::string& label, TriangleMesh& o
                 if (ec != std::errc() || p != pos.data() + pos.size() || index == 0)
                     return fail("bad face index '" + std::string(tok) + "'");
                 // Negative indices count back from the last vertex read so far.
-                long resolved = index > 0 ? index - 1 : static_cast<long>(out.vertices.size()) + index;
+                long resolved =
+                    index > 0 ? index - 1 : static_cast<long>(out.vertices.size()) + index;
                 if (resolved < 0 || resolved >= static_cast<long>(out.vertices.size()))
                     return fail("face index " + std::to_string(index) + " names no vertex");
                 face.push_back(static_cast<std::uint32_t>(resolved));

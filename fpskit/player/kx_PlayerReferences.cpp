@@ -1,6 +1,7 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -11,7 +12,7 @@ void kx_PlayerReferencesCommon::Reflect(fps::TypeBuilder<kx_PlayerReferencesComm
 
 void kx_PlayerReferences::Reflect(fps::TypeBuilder<kx_PlayerReferences>& b) {
     // Slots whose part types arrive with later subsystems (weapons, hit boxes,
-    // arm constraint) join this list with them.
+    // the arm constraint) join this list with them.
     b.Field("firstPersonController", &kx_PlayerReferences::firstPersonController)
         .Field("playerHealthManager", &kx_PlayerReferences::playerHealthManager)
         .Field("playerSettings", &kx_PlayerReferences::playerSettings)
@@ -23,6 +24,7 @@ void kx_PlayerReferences::Reflect(fps::TypeBuilder<kx_PlayerReferences>& b) {
         .Field("weaponBob", &kx_PlayerReferences::weaponBob)
         .Field("weaponSway", &kx_PlayerReferences::weaponSway)
         .Field("cameraMotion", &kx_PlayerReferences::cameraMotion)
+        .Field("characterController", &kx_PlayerReferences::characterController)
         .Field("playerCamera", &kx_PlayerReferences::playerCamera)
         .Field("weaponCamera", &kx_PlayerReferences::weaponCamera);
 }

@@ -15,4 +15,6 @@ void LevelTrigger::Enter(fps::SceneObject& entering) {
     onPlayerEnter.Raise();
 }
 
-void LevelTrigger::OnTriggerEnter(fps::Collider& other) { Enter(other.Owner()); }
+void LevelTrigger::OnTriggerEnter(fps::Collider& other) {
+    Enter(other.Owner());
+}

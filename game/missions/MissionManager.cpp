@@ -123,6 +123,7 @@ void MissionManager::OnWin(MissionValue& mission) {
     std::shared_ptr<MissionValue> hold = it != _activeMissions.end() ? it->record : nullptr;
     Mission* origin = mission.Origin();
     fps::Log::Info((origin ? origin->name() : std::string()) + " - Win");
+    ++_wonMissions;
     if (it != _activeMissions.end()) Unsubscribe(*it);
     if (MissionWindow* view = _missionView.Get()) view->RefreshPointer(mission);
     if (origin && origin->NextMission()) StartMission(origin->NextMission(), {}, {});

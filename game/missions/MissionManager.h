@@ -39,6 +39,9 @@ public:
 
     // The running missions in start order.
     std::vector<MissionValue*> ActiveMissions() const;
+    bool HasActiveMissions() const { return !_activeMissions.empty(); }
+    // Missions won in this level so far.
+    int WonMissions() const { return _wonMissions; }
 
 protected:
     void OnCreate() override;
@@ -62,4 +65,5 @@ private:
     std::vector<Running> _activeMissions;
     std::vector<fps::Ref<MissionKey>> _missionKeys;
     std::vector<std::pair<fps::Ref<MissionActivator>, fps::CallbackToken>> m_activatorTokens;
+    int _wonMissions = 0;
 };

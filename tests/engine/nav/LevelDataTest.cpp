@@ -15,7 +15,9 @@ namespace fps::test {
 namespace {
 
 // The level meshes made for Recast's own demo, kept beside the project.
-std::string LevelFile(const std::string& name) { return SharedDataPath("levels/" + name); }
+std::string LevelFile(const std::string& name) {
+    return SharedDataPath("levels/" + name);
+}
 
 // The demo's agent: the query list was made with it.
 NavMeshSettings DemoSettings() {
@@ -106,8 +108,9 @@ protected:
     void SetUp() override {
         std::string level = LevelFile("nav_test.obj"), list = LevelFile("nav_test_queries.txt");
         if (level.empty() || list.empty())
-            GTEST_SKIP() << "the shared level meshes are not beside the project (levels/nav_test.obj "
-                            "and levels/nav_test_queries.txt under FPS_SHARED_DATA_DIR)";
+            GTEST_SKIP()
+                << "the shared level meshes are not beside the project (levels/nav_test.obj "
+                   "and levels/nav_test_queries.txt under FPS_SHARED_DATA_DIR)";
         Load(level);
         queries = ReadQueries(list);
         ASSERT_FALSE(queries.empty());
@@ -173,9 +176,11 @@ TEST_F(NavTestLevel, AMoverWalkingThePathsStaysOnTheFloorAndTheMesh) {
                 Vector3 flat{corner.x - feet.x, 0, corner.z - feet.z};
                 float d = flat.Magnitude();
                 if (d < 0.1f) break;
-                ASSERT_LT(++steps, 20000) << "stuck near " << feet.x << "," << feet.y << "," << feet.z;
+                ASSERT_LT(++steps, 20000)
+                    << "stuck near " << feet.x << "," << feet.y << "," << feet.z;
                 fall = mover->IsGrounded() ? 1.0f : fall + 9.81f * kStep;
-                Vector3 move = flat * (std::min(kSpeed * kStep, d) / d) + Vector3{0, -fall * kStep, 0};
+                Vector3 move =
+                    flat * (std::min(kSpeed * kStep, d) / d) + Vector3{0, -fall * kStep, 0};
                 mover->Move(move);
                 feet = mover->WorldCenter() - Vector3{0, kHeight / 2, 0};
                 // Not into the floor: the level under the capsule's middle is

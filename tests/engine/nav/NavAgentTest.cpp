@@ -185,8 +185,8 @@ TEST_F(NavTest, AgentsMakeRoomForEachOther) {
     float closest = 100;
     for (int i = 0; i < 300; ++i) {
         world().Step();
-        closest = std::min(closest, Vector3::Distance(a.GetTransform().Position(),
-                                                      b.GetTransform().Position()));
+        closest = std::min(
+            closest, Vector3::Distance(a.GetTransform().Position(), b.GetTransform().Position()));
     }
     EXPECT_GT(closest, 0.5f);
     EXPECT_LT(a.RemainingDistance(), 0.5f);

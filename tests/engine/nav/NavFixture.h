@@ -56,8 +56,8 @@ protected:
     bool OnMesh(Vector3 p, float tolerance = 0.15f) {
         NavMeshHit hit;
         return nav().Mesh()->SamplePosition(p, 1.0f, hit) &&
-               Vector3::Distance(Vector3{hit.position.x, 0, hit.position.z}, Vector3{p.x, 0, p.z}) <=
-                   tolerance &&
+               Vector3::Distance(Vector3{hit.position.x, 0, hit.position.z},
+                                 Vector3{p.x, 0, p.z}) <= tolerance &&
                std::fabs(hit.position.y - p.y) <= 0.3f;
     }
 

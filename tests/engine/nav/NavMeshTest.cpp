@@ -47,12 +47,12 @@ TEST_F(NavTest, NearestPointWithinADistance) {
         bool found;
         Vector3 nearest;
     } cases[] = {
-        {{-5, 1.0f, 5}, 2, true, {-5, 0, 5}},          // above the floor
-        {{-5, -0.5f, 5}, 2, true, {-5, 0, 5}},         // under it
-        {{0, 0, -5}, 2, true, {0.6f, 0, -5}},          // in the wall: beside it, either side
-        {{-5, 4, 5}, 2, false, {}},                    // too high above
-        {{40, 0, 0}, 5, false, {}},                    // far outside
-        {{10, 1.2f, 10}, 1, true, {10, 1, 10}},        // on the platform
+        {{-5, 1.0f, 5}, 2, true, {-5, 0, 5}},    // above the floor
+        {{-5, -0.5f, 5}, 2, true, {-5, 0, 5}},   // under it
+        {{0, 0, -5}, 2, true, {0.6f, 0, -5}},    // in the wall: beside it, either side
+        {{-5, 4, 5}, 2, false, {}},              // too high above
+        {{40, 0, 0}, 5, false, {}},              // far outside
+        {{10, 1.2f, 10}, 1, true, {10, 1, 10}},  // on the platform
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << "," << c.from.z);
@@ -130,8 +130,10 @@ TEST_F(NavTest, StepsWithinTheClimbJoinTheFloor) {
     Box("High", {-10, 0.3f, 8}, {3, 0.6f, 3});
     Build();
     NavPath path;
-    EXPECT_EQ(nav().Mesh()->CalculatePath({-5, 0, 0}, {-10, 0.3f, 0}, path), NavPathStatus::Complete);
-    EXPECT_EQ(nav().Mesh()->CalculatePath({-5, 0, 8}, {-10, 0.6f, 8}, path), NavPathStatus::Partial);
+    EXPECT_EQ(nav().Mesh()->CalculatePath({-5, 0, 0}, {-10, 0.3f, 0}, path),
+              NavPathStatus::Complete);
+    EXPECT_EQ(nav().Mesh()->CalculatePath({-5, 0, 8}, {-10, 0.6f, 8}, path),
+              NavPathStatus::Partial);
 }
 
 TEST_F(NavTest, BakedMeshesLoadBackTheSame) {

@@ -33,9 +33,9 @@ protected:
         PhysicsTest::SetUp();
         Floor();
         wall = &Box("Wall", {5, 1.5f, 0}, {1, 3, 4});
-        Box("LowStep", {0, 0.125f, 20}, {4, 0.25f, 4});   // face at z = 18
-        Box("HighStep", {10, 0.3f, 20}, {4, 0.6f, 4});    // face at z = 18
-        Box("Beam", {-10, 1.5f + 0.5f, 0}, {1, 1, 6});    // underside at 1.5
+        Box("LowStep", {0, 0.125f, 20}, {4, 0.25f, 4});  // face at z = 18
+        Box("HighStep", {10, 0.3f, 20}, {4, 0.6f, 4});   // face at z = 18
+        Box("Beam", {-10, 1.5f + 0.5f, 0}, {1, 1, 6});   // underside at 1.5
     }
     // Walks with gravity for `steps` physics steps of 0.02 s.
     void Walk(CharacterMover& m, Vector3 velocity, int steps) {
@@ -50,7 +50,8 @@ protected:
 TEST_F(MoverTest, LandsOnTheFloorAndIsGrounded) {
     CharacterMover& m = Mover({0, 2, 0});
     EXPECT_FALSE(m.IsGrounded());
-    for (int i = 0; i < 100 && !m.IsGrounded(); ++i) m.Move({0, -0.1f, 0});
+    for (int i = 0; i < 100 && !m.IsGrounded(); ++i)
+        m.Move({0, -0.1f, 0});
     EXPECT_TRUE(m.IsGrounded());
     EXPECT_EQ(m.Flags(), CollisionFlags::Below);
     // Resting within the skin width of the floor.

@@ -34,21 +34,24 @@ TEST(LayerContentTest, NamesInATemporaryContentFolder) {
     EXPECT_EQ(Layers::NameToLayer("Enemy"), -1);
 
     auto other = TestWorld::WithTempContent();
-    other->WriteContent("resources/Layers.json",
-                        R"({"type": "LayerNames", "fields": {"names": ["Ground", "", "", "Enemy"]}})");
+    other->WriteContent(
+        "resources/Layers.json",
+        R"({"type": "LayerNames", "fields": {"names": ["Ground", "", "", "Enemy"]}})");
     EXPECT_EQ(Layers::NameToLayer("Enemy"), 3);
     EXPECT_EQ(Layers::NameToLayer("Default"), -1);
     // Masks in content: a number, or layer names.
     LayerMask mask;
     LoadContext ctx("test");
-    EXPECT_TRUE(FieldCodec<LayerMask>::Read(nlohmann::json::parse(R"(["Ground", "Enemy"])"), mask, ctx));
+    EXPECT_TRUE(
+        FieldCodec<LayerMask>::Read(nlohmann::json::parse(R"(["Ground", "Enemy"])"), mask, ctx));
     EXPECT_EQ(mask, LayerMask(0b1001));
     EXPECT_TRUE(FieldCodec<LayerMask>::Read(nlohmann::json(-1), mask, ctx));
     EXPECT_EQ(mask, kAllLayers);
     EXPECT_TRUE(FieldCodec<LayerMask>::Read(nlohmann::json(6), mask, ctx));
     EXPECT_EQ(mask, LayerMask(6));
     LoadContext bad("level.json");
-    EXPECT_FALSE(FieldCodec<LayerMask>::Read(nlohmann::json::parse(R"(["Ground", "Sky"])"), mask, bad));
+    EXPECT_FALSE(
+        FieldCodec<LayerMask>::Read(nlohmann::json::parse(R"(["Ground", "Sky"])"), mask, bad));
     EXPECT_NE(bad.Error().reason.find("'Sky'"), std::string::npos);
     EXPECT_EQ(bad.Error().where, "/1");
 }

@@ -12,11 +12,12 @@ namespace {
 TEST(ObjTest, ReadsVerticesAndFacesAndSplitsPolygons) {
     TriangleMesh mesh;
     std::string error;
-    ASSERT_TRUE(ParseObj("# a quad and a triangle\n"
-                         "o thing\nv 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nvn 0 1 0\n"
-                         "f 1//1 4//1 3//1 2//1\n"
-                         "v 5 0 0\nf -1 1/7 2\n",
-                         "quad.obj", mesh, error))
+    ASSERT_TRUE(
+        ParseObj("# a quad and a triangle\n"
+                 "o thing\nv 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nvn 0 1 0\n"
+                 "f 1//1 4//1 3//1 2//1\n"
+                 "v 5 0 0\nf -1 1/7 2\n",
+                 "quad.obj", mesh, error))
         << error;
     EXPECT_EQ(mesh.vertices.size(), 5u);
     EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 3, 2, 0, 2, 1, 4, 0, 1}));
@@ -125,7 +126,8 @@ TEST(PhysicsContentTest, CollidersAndBodiesLoadFromScenes) {
             {"type": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.2, "direction": 1}},
             {"type": "RigidBody", "fields": {"mass": 20, "useGravity": false}}]},
         {"name": "Player", "position": [5, 1, 0], "components": [
-            {"type": "CharacterMover", "fields": {"height": 1.8, "radius": 0.35, "stepOffset": 0.4}}]}]})");
+            {"type": "CharacterMover",
+             "fields": {"height": 1.8, "radius": 0.35, "stepOffset": 0.4}}]}]})");
     ASSERT_TRUE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Yard.json", "Yard"));
     auto* zone = tw->world().Find("Zone")->GetComponent<BoxCollider>();
     ASSERT_NE(zone, nullptr);
@@ -137,8 +139,7 @@ TEST(PhysicsContentTest, CollidersAndBodiesLoadFromScenes) {
     auto* mover = tw->world().Find("Player")->GetComponent<CharacterMover>();
     EXPECT_EQ(mover->StepOffset(), 0.4f);
     RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, kInfiniteDistance,
-                                 LayerMask::Of(3)));
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, kInfiniteDistance, LayerMask::Of(3)));
     EXPECT_NEAR(hit.point.y, 5.6f, 1e-3f);
     EXPECT_EQ(hit.rigidBody.Get(), barrel);
     tw->StepPhysics(10);

@@ -7,8 +7,9 @@ namespace fps::test {
 void TriggerLog::Reflect(TypeBuilder<TriggerLog>&) {}
 
 void TriggerLog::OnTriggerEnter(Collider& other) {
-    entries.push_back({other.Owner().Name(), GetWorld().Clock().PhysicsStepCount(),
-                       GetTransform().Position()});
+    entries.push_back(
+        {other.Owner().Name(), GetWorld().Clock().PhysicsStepCount(), GetTransform().Position()});
+    if (sink) sink->push_back(other.Owner().Name());
 }
 
 }  // namespace fps::test

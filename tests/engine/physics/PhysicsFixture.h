@@ -30,9 +30,12 @@ public:
         Vector3 selfPosition;
     };
     std::vector<Entry> entries;
+    // Also told of each entry, for tests that outlive the object.
+    std::vector<std::string>* sink = nullptr;
     std::vector<std::string> Names() const {
         std::vector<std::string> n;
-        for (const auto& e : entries) n.push_back(e.other);
+        for (const auto& e : entries)
+            n.push_back(e.other);
         return n;
     }
 
@@ -64,8 +67,7 @@ protected:
         b->SetTrigger(trigger);
         return *b;
     }
-    SphereCollider& Sphere(const std::string& name, Vector3 position, float radius,
-                           int layer = 0) {
+    SphereCollider& Sphere(const std::string& name, Vector3 position, float radius, int layer = 0) {
         SceneObject& o = Object(name, position, layer);
         auto* s = o.AddComponent<SphereCollider>();
         s->SetRadius(radius);

@@ -36,8 +36,8 @@ TEST_F(UnitCubeTest, RaysFromEachSideReportPointNormalAndDistance) {
         {{2, 2, 0}, {-1, -1, 0}, {0.5f, 0.5f, 0}, {0.7071f, 0.7071f, 0}, 2.1213f},  // the edge
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "from " << c.origin.x << "," << c.origin.y << ","
-                                        << c.origin.z);
+        SCOPED_TRACE(testing::Message()
+                     << "from " << c.origin.x << "," << c.origin.y << "," << c.origin.z);
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast(c.origin, c.direction, hit));
         ExpectNear(hit.point, c.point);
@@ -51,11 +51,11 @@ TEST_F(UnitCubeTest, RaysFromEachSideReportPointNormalAndDistance) {
 
 TEST_F(UnitCubeTest, RaysThatMissOrStopShort) {
     RaycastHit hit;
-    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, -1}, hit));          // away from it
-    EXPECT_FALSE(Physics::Raycast({0, 0.6f, -5}, {0, 0, 1}, hit));        // above it
-    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 4.4f));     // too short
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, -1}, hit));       // away from it
+    EXPECT_FALSE(Physics::Raycast({0, 0.6f, -5}, {0, 0, 1}, hit));     // above it
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 4.4f));  // too short
     EXPECT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 4.6f));
-    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 0}, hit));           // no direction
+    EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 0}, hit));  // no direction
     EXPECT_FALSE(Physics::Linecast({0, 0, -5}, {0, 0, -0.6f}));
     ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
@@ -143,8 +143,8 @@ TEST_F(LayerQueryTest, MasksChooseTheLayersQueriesSee) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mask.bits);
         RaycastHit hit;
-        bool found =
-            Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, kInfiniteDistance, c.mask, QueryTriggers::Ignore);
+        bool found = Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, kInfiniteDistance, c.mask,
+                                      QueryTriggers::Ignore);
         ASSERT_EQ(found, c.first != nullptr);
         if (found) {
             EXPECT_EQ(hit.collider->Owner().Name(), c.first);

@@ -34,10 +34,10 @@ TEST_F(PhysicsTest, ForceModesChangeVelocityByTheirRules) {
         ForceMode mode;
         float expectedSpeed;
     } cases[] = {
-        {ForceMode::Force, 10.0f / 2 * 0.02f},   // F / m over one step
+        {ForceMode::Force, 10.0f / 2 * 0.02f},     // F / m over one step
         {ForceMode::Acceleration, 10.0f * 0.02f},  // a over one step
-        {ForceMode::Impulse, 10.0f / 2},          // J / m at once
-        {ForceMode::VelocityChange, 10.0f},       // as given
+        {ForceMode::Impulse, 10.0f / 2},           // J / m at once
+        {ForceMode::VelocityChange, 10.0f},        // as given
     };
     float x = 0;
     for (const Case& c : cases) {

@@ -128,7 +128,8 @@ TEST_F(TriggerTest, ACharacterMoverEntersTriggers) {
     EXPECT_EQ(zoneLog->Names(), (Names{"Player"}));
     EXPECT_EQ(playerLog->Names(), (Names{"Zone"}));
     // Triggers do not stop the mover.
-    for (int i = 0; i < 20; ++i) player.Move({0.2f, -0.01f, 0});
+    for (int i = 0; i < 20; ++i)
+        player.Move({0.2f, -0.01f, 0});
     EXPECT_GT(player.WorldCenter().x, 1.5f);
 }
 
@@ -136,10 +137,12 @@ TEST_F(TriggerTest, AHandlerMayDestroyWhatEntered) {
     // Destroys the visitor from inside the contact: the other side still
     // hears of it once and nothing else runs on a dead object.
     zone->Owner().AddComponent<Destroyer>();
+    std::vector<std::string> visitorHeard;
+    visitorLog->sink = &visitorHeard;
     Place(0);
     tw->StepPhysics(1);
     EXPECT_EQ(zoneLog->entries.size(), 1u);
-    EXPECT_TRUE(visitorLog->entries.empty());
+    EXPECT_TRUE(visitorHeard.empty());
     tw->StepPhysics(2);
     EXPECT_EQ(zoneLog->entries.size(), 1u);
 }
