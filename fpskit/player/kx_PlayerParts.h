@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -22,7 +23,7 @@ class Transform;
 struct DamageData;
 struct RepetingDamageInfo;
 struct RecoilData;
-struct CameraShakePreset;
+class ShakerPresent;
 struct CameraRayTriggerInfo;
 struct RagdollHitInfo;
 class kx_MouseLook;
@@ -113,8 +114,8 @@ class kx_CameraShakerBase : public fps::Component {
     FPS_TYPE(kx_CameraShakerBase, fps::Component)
 
 public:
-    virtual void SetShake(const CameraShakePreset& preset, int key) = 0;
-    virtual void RemoveShake(int key) = 0;
+    virtual void SetShake(ShakerPresent* preset, const std::string& key) = 0;
+    virtual void RemoveShake(const std::string& key) = 0;
     virtual void Stop() = 0;
     virtual void SetCurrentAsOriginPosition() = 0;
 };
