@@ -34,7 +34,11 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    // A layer change counts as a transform change, so cached query data notices it.
+    void SetLayer(int layer) {
+        layer_ = layer;
+        ++Transform::changeEpoch_;
+    }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;

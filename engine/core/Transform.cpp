@@ -21,10 +21,12 @@ Vector3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
+    ++changeEpoch_;
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
 }
 
 void Transform::SetRotation(Quaternion r) {
+    ++changeEpoch_;
     r = r.Normalized();
     localRotation_ = parent_ ? (parent_->Rotation().Inverse() * r).Normalized() : r;
 }
@@ -87,8 +89,10 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
     Quaternion q = Quaternion::Euler(e);
     if (worldSpace)
         SetRotation(q * Rotation());
-    else
+    else {
         localRotation_ = (localRotation_ * q).Normalized();
+        ++changeEpoch_;
+    }
 }
 
 void Transform::LookAt(Vector3 target, Vector3 up) {
@@ -106,6 +110,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_) return true;
     if (parent && parent->IsChildOf(*this)) return false;
+    ++changeEpoch_;
     Vector3 p = Position();
     Quaternion r = Rotation();
     Vector3 s = LossyScale();
@@ -124,6 +129,7 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
+    ++changeEpoch_;
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,25 @@ public:
     Quaternion LocalRotation() const { return localRotation_; }
     Vector3 LocalScale() const { return localScale_; }
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalPosition(Vector3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quaternion r) { localRotation_ = r.Normalized(); }
-    void SetLocalScale(Vector3 s) { localScale_ = s; }
-    void SetLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalPosition(Vector3 p) {
+        localPosition_ = p;
+        ++changeEpoch_;
+    }
+    void SetLocalRotation(Quaternion r) {
+        localRotation_ = r.Normalized();
+        ++changeEpoch_;
+    }
+    void SetLocalScale(Vector3 s) {
+        localScale_ = s;
+        ++changeEpoch_;
+    }
+    void SetLocalEulerAngles(Vector3 e) {
+        localRotation_ = Quaternion::Euler(e);
+        ++changeEpoch_;
+    }
+    // Counts every change of any transform's pose or parent (and of any
+    // object's layer) in the process, so caches of poses can tell when to refresh.
+    static std::uint64_t ChangeEpoch() { return changeEpoch_; }
 
     Vector3 Position() const;
     Quaternion Rotation() const;
@@ -77,6 +93,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    static inline std::uint64_t changeEpoch_ = 0;
 };
 
 }  // namespace fps

@@ -85,6 +85,15 @@ void NavSystem::SetMesh(std::unique_ptr<NavMesh> mesh) {
         Place(*a);
 }
 
+NavMesh* NavSystem::MeshFor(const char* query) {
+    if (!mesh_ && !warnedNoMesh_) {
+        Log::Warning(std::string("Navigation::") + query +
+                     ": the world has no navigation mesh (build or load one when the level loads)");
+        warnedNoMesh_ = true;
+    }
+    return mesh_.get();
+}
+
 void NavSystem::MakeCrowd() {
     crowd_ = dtAllocCrowd();
     crowd_->init(kMaxAgents, kMaxAgentRadius, mesh_->DetourMesh());

@@ -36,6 +36,8 @@ public:
     // Replaces the mesh (null removes it); agents are placed on the new one.
     void SetMesh(std::unique_ptr<NavMesh> mesh);
     NavMesh* Mesh() const { return mesh_.get(); }
+    // The mesh for a query by name; without one, says so in the log once.
+    NavMesh* MeshFor(const char* query);
     // Builds the mesh from the static colliders of the loaded scenes.
     // Failures are logged and leave the old mesh.
     bool BuildFromScene(const NavMeshSettings& settings, LayerMask layers = kAllLayers);
@@ -72,6 +74,7 @@ private:
     std::vector<NavAgent*> agents_;
     std::vector<float> before_;  // agent positions before the crowd update
     mutable std::vector<float> corners_;
+    bool warnedNoMesh_ = false;
 };
 
 }  // namespace fps

@@ -1,6 +1,5 @@
 #include "engine/nav/Navigation.h"
 
-#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavSystem.h"
 
@@ -8,14 +7,7 @@ namespace fps::Navigation {
 
 namespace {
 NavMesh* Require(const char* query) {
-    NavMesh* mesh = World::Current().System<NavSystem>().Mesh();
-    static bool warned = false;
-    if (!mesh && !warned) {
-        Log::Warning(std::string("Navigation::") + query +
-                     ": the world has no navigation mesh (build or load one when the level loads)");
-        warned = true;
-    }
-    return mesh;
+    return World::Current().System<NavSystem>().MeshFor(query);
 }
 }  // namespace
 

@@ -83,7 +83,7 @@ void CharacterMover::SetMinMoveDistance(float distance) {
 }
 
 void CharacterMover::Depenetrate(Vector3& center) {
-    PhysicsWorld* world = Physics();
+    PhysicsWorld* world = PhysicsSystem();
     for (int i = 0; i < 4; ++i) {
         MoverContact contacts[8];
         int n = world->MoverContacts(*this, center, contacts, 8);
@@ -188,7 +188,7 @@ bool CharacterMover::TryMove(Vector3 start, Vector3 horizontal, float up, float 
 }
 
 CollisionFlags CharacterMover::Move(Vector3 displacement) {
-    PhysicsWorld* world = Physics();
+    PhysicsWorld* world = PhysicsSystem();
     if (!world) {
         Log::Warning("Move on '" + Name() +
                      "': the character mover is not in the world (disabled or inactive)");

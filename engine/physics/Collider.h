@@ -69,7 +69,7 @@ protected:
     // Subclasses call this when a field that shapes the collider changed.
     void ShapeChanged();
     // The physics world holding this collider, while it is in one.
-    PhysicsWorld* Physics() const { return proxy_ ? world_ : nullptr; }
+    PhysicsWorld* PhysicsSystem() const { return proxy_ ? world_ : nullptr; }
 
     Vector3 center_{};
     bool isTrigger_ = false;

@@ -13,7 +13,9 @@ struct TriangleMesh;
 // "mesh", relative to the content folder) or a mesh given by code. Concave
 // meshes suit static level geometry; on a rigid body they move with it but do
 // not shape its own collisions, so moving bodies should use `convex`, which
-// wraps the points in their convex hull.
+// wraps the points in their convex hull. Rays see the front of triangles
+// only (the side cross(b - a, c - a) points to), as they see other shapes
+// from outside only.
 class MeshCollider : public Collider {
     FPS_TYPE(MeshCollider, Collider)
 

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -193,9 +194,7 @@ struct PhysicsWorld::Impl {
     void Attach(ColliderProxy& p);
     void Detach(ColliderProxy& p);
     void RebuildBody(BodyProxy& b);
-    Pose BodyChildPose(const BodyProxy& b, const ColliderProxy& p, Vector3& scale) const;
-    void UpdateBodyFilter(BodyProxy& b);
-    void ApplyBodyState(BodyProxy& b);
+    Pose BodyChildPose(Vector3 bodyPosition, Quaternion bodyRotation, const ColliderProxy& p) const;
 
     // Transforms.
     void SyncAll();
@@ -486,13 +485,14 @@ void PhysicsWorld::Impl::Detach(ColliderProxy& p) {
     p.body = nullptr;
 }
 
-Pose PhysicsWorld::Impl::BodyChildPose(const BodyProxy& b, const ColliderProxy& p,
-                                       Vector3& scale) const {
+// The pose of a child's shape in the frame of its body's object, and the
+// child's own scale.
+Pose PhysicsWorld::Impl::BodyChildPose(Vector3 bodyPosition, Quaternion bodyRotation,
+                                       const ColliderProxy& p) const {
     Pose cp = WorldPose(p.collider->GetTransform());
-    scale = cp.scale;
     Vector3 center = cp.position + cp.rotation * Vector3::Scale(p.collider->Center(), cp.scale);
-    Quaternion inv = b.rotation.Inverse();
-    return {inv * (center - b.position), (inv * cp.rotation).Normalized(), cp.scale};
+    Quaternion inv = bodyRotation.Inverse();
+    return {inv * (center - bodyPosition), (inv * cp.rotation).Normalized(), cp.scale};
 }
 
 void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
@@ -524,11 +524,10 @@ void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
     if (!b.children.empty()) {
         float total = 0;
         for (ColliderProxy* c : b.children) {
-            Vector3 scale;
-            Pose local = BodyChildPose(b, *c, scale);
+            Pose local = BodyChildPose(b.position, b.rotation, *c);
             c->localPosition = local.position;
             c->localRotation = local.rotation;
-            c->scale = scale;
+            c->scale = local.scale;
             b.compound->addChildShape(Bt(local.position, local.rotation), c->shape);
             total += c->volume;
             group |= GroupOf(*c);
@@ -639,16 +638,12 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
     if (pose.scale != b.scale) rebuild = true;
     if (!rebuild) {
         // Children on other objects may have moved against the body.
-        BodyProxy probe = {};
-        probe.position = pose.position;
-        probe.rotation = pose.rotation;
         for (ColliderProxy* c : b.children) {
             if (&c->collider->Owner() == &rb.Owner()) continue;
-            Vector3 scale;
-            Pose local = BodyChildPose(probe, *c, scale);
+            Pose local = BodyChildPose(pose.position, pose.rotation, *c);
             if ((local.position - c->localPosition).SqrMagnitude() > 1e-8f ||
                 std::fabs(Quaternion::Dot(local.rotation, c->localRotation)) < 1 - 1e-6f ||
-                scale != c->scale) {
+                local.scale != c->scale) {
                 rebuild = true;
                 break;
             }
@@ -974,6 +969,10 @@ struct QueryFilter {
     }
 };
 
+// Rays see the front of mesh triangles only, as they see the outside of
+// other shapes only: a ray from inside a closed mesh leaves it unseen.
+constexpr unsigned kOneSided = btTriangleRaycastCallback::kF_FilterBackfaces;
+
 int PartOf(const btCollisionWorld::LocalShapeInfo* info) {
     return info ? info->m_triangleIndex : -1;
 }
@@ -984,7 +983,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     ColliderProxy* proxy = nullptr;
     btVector3 normal{0, 0, 0};
     int triangle = -1;
-    ClosestRay(const PhysicsWorld::Impl& world, QueryFilter f) : m(world), filter(f) {}
+    ClosestRay(const PhysicsWorld::Impl& world, QueryFilter f) : m(world), filter(f) {
+        m_flags = kOneSided;
+    }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
         int part = PartOf(r.m_localShapeInfo);
@@ -1008,7 +1009,9 @@ struct AllRays : btCollisionWorld::RayResultCallback {
     float t0, span;
     AllRays(const PhysicsWorld::Impl& world, QueryFilter f,
             std::vector<PhysicsWorld::Impl::RawHit>& hits, float start, float length)
-        : m(world), filter(f), out(hits), t0(start), span(length) {}
+        : m(world), filter(f), out(hits), t0(start), span(length) {
+        m_flags = kOneSided;
+    }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
         int part = PartOf(r.m_localShapeInfo);
@@ -1325,7 +1328,7 @@ struct MoverRay : btCollisionWorld::RayResultCallback {
     MoverFilter filter;
     ColliderProxy* proxy = nullptr;
     btVector3 normal{0, 0, 0};
-    explicit MoverRay(MoverFilter f) : filter(f) {}
+    explicit MoverRay(MoverFilter f) : filter(f) { m_flags = kOneSided; }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
         ColliderProxy* p = filter.m.Resolve(r.m_collisionObject, PartOf(r.m_localShapeInfo));

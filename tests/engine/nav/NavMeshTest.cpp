@@ -70,6 +70,16 @@ TEST_F(NavTest, NearestPointWithinADistance) {
     EXPECT_TRUE(Navigation::SamplePosition({-5, 1, 5}, 2, hit));
 }
 
+TEST(NavigationTest, QueriesWithoutAMeshFindNothingAndSaySo) {
+    TestWorld tw;
+    NavMeshHit hit;
+    NavPath path;
+    EXPECT_FALSE(Navigation::SamplePosition({0, 0, 0}, 2, hit));
+    EXPECT_EQ(Navigation::CalculatePath({0, 0, 0}, {1, 0, 0}, path), NavPathStatus::Invalid);
+    EXPECT_TRUE(Navigation::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(tw.log().Count("the world has no navigation mesh"), 1);
+}
+
 TEST_F(NavTest, PathsGoRoundTheWallAndStayOnTheMesh) {
     Build();
     NavPath path;

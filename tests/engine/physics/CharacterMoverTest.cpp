@@ -193,6 +193,12 @@ TEST_F(MoverTest, IsAColliderForQueriesAndCanIgnoreChosenColliders) {
     ASSERT_TRUE(Physics::Raycast({-5, 1, 0}, {1, 0, 0}, hit));
     EXPECT_EQ(hit.collider.Get(), &m);
     EXPECT_NEAR(hit.point.x, -0.5f, 3e-3f);
+    // Probes that start inside the capsule (a ground check, a head check)
+    // find what lies beyond it.
+    ASSERT_TRUE(Physics::SphereCast(m.WorldCenter(), 0.05f, {0, -1, 0}, hit, 2));
+    EXPECT_EQ(&hit.collider->Owner(), world().Find("Floor"));
+    EXPECT_NEAR(hit.point.y, 0.0f, 2e-3f);
+    EXPECT_FALSE(Physics::Raycast(m.WorldCenter() + Vector3{0, 1, 0}, {0, 1, 0}, hit, 0.5f));
     // Passing through one chosen wall, not through others.
     physics().IgnoreCollision(m, *wall);
     Walk(m, {5, 0, 0}, 100);

@@ -14,14 +14,14 @@ namespace {
 TEST_F(PhysicsTest, LayerNamesComeFromTheContent) {
     // The shipped resources/Layers.json.
     EXPECT_EQ(Layers::NameToLayer("Default"), 0);
-    EXPECT_EQ(Layers::NameToLayer("IgnoreRaycast"), kIgnoreQueriesLayer);
+    EXPECT_EQ(Layers::NameToLayer("IgnoreQueries"), kIgnoreQueriesLayer);
     EXPECT_EQ(Layers::LayerToName(0), "Default");
     EXPECT_EQ(Layers::NameToLayer("NoSuchLayer"), -1);
     EXPECT_EQ(Layers::NameToLayer(""), -1);
     EXPECT_EQ(Layers::LayerToName(40), "");
-    int water = Layers::NameToLayer("Water");
-    ASSERT_GE(water, 0);
-    EXPECT_EQ(Layers::GetMask({"Default", "Water"}), LayerMask::Of(0) | LayerMask::Of(water));
+    int enemy = Layers::NameToLayer("Enemy");
+    ASSERT_GE(enemy, 0);
+    EXPECT_EQ(Layers::GetMask({"Default", "Enemy"}), LayerMask::Of(0) | LayerMask::Of(enemy));
     EXPECT_EQ(Layers::GetMask({"Default", "Nope"}), LayerMask::Of(0));
     EXPECT_TRUE(tw->log().Contains("no layer is named 'Nope'"));
 }

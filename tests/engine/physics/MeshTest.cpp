@@ -64,6 +64,8 @@ TEST(MeshColliderTest, AMeshFromContentIsHitOnItsTriangles) {
     EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
     EXPECT_GT(hit.normal.y, 0.99f);
     EXPECT_TRUE(hit.triangleIndex == 0 || hit.triangleIndex == 1);
+    // From below, or from inside a closed shape, rays do not see faces.
+    EXPECT_FALSE(Physics::Raycast({3, -5, 3}, {0, 1, 0}, hit));
     // The ridge's right face.
     ASSERT_TRUE(Physics::Raycast({0.5f, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.triangleIndex, 3);
