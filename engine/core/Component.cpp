@@ -67,6 +67,9 @@ bool Component::IsAnyCallPending() const {
 void DeliverTriggerEnter(Component& c, Collider& other) {
     if (c.IsLive()) c.OnTriggerEnter(other);
 }
+void DeliverTriggerExit(Component& c, Collider& other) {
+    if (c.IsLive()) c.OnTriggerExit(other);
+}
 void DeliverRootMotion(Component& c) {
     if (c.IsLive()) c.OnRootMotion();
 }

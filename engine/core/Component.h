@@ -24,6 +24,7 @@ class World;
 //   OnDestroyed   once, when it is destroyed after OnCreate ran.
 // For the physics and animation systems: hand a contact or root motion to a component.
 void DeliverTriggerEnter(Component& c, Collider& other);
+void DeliverTriggerExit(Component& c, Collider& other);
 void DeliverRootMotion(Component& c);
 
 class Component : public Object {
@@ -83,6 +84,9 @@ protected:
     // Another collider entered a trigger volume on this object, or this
     // object's collider entered one.
     virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    // The same pair stopped overlapping while both stayed in the world; a
+    // collider disabled or destroyed leaves its contacts without this call.
+    virtual void OnTriggerExit(Collider& other) { (void)other; }
     // The animation controller of this object produced root motion.
     virtual void OnRootMotion() {}
 
@@ -91,6 +95,8 @@ private:
     friend class World;
     friend class SceneLoader;
     friend void DeliverTriggerEnter(Component& c, Collider& other);
+    friend void DeliverTriggerExit(Component& c, Collider& other);
+    void DeliverTriggerExit(Component& c, Collider& other);
     friend void DeliverRootMotion(Component& c);
 
     SceneObject* owner_ = nullptr;

@@ -138,6 +138,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> contacts, nextContacts;
     struct Entry {
         Ref<Collider> trigger, other;
+        bool exit;
     };
     std::vector<Entry> entries, delivering;
 
@@ -826,20 +827,23 @@ void PhysicsWorld::Impl::DetectTriggers() {
     }
     std::sort(nextContacts.begin(), nextContacts.end());
     nextContacts.erase(std::unique(nextContacts.begin(), nextContacts.end()), nextContacts.end());
-    // New pairs are entries; pairs that went away may enter again later.
+    // New pairs are entries, pairs that went away are exits; a pair that
+    // went away may enter again later.
+    auto record = [this](const Pair& pr, bool exit) {
+        auto ft = byId.find(pr.trigger), fo = byId.find(pr.other);
+        if (ft != byId.end() && fo != byId.end())
+            entries.push_back(
+                {Ref<Collider>(ft->second->collider), Ref<Collider>(fo->second->collider), exit});
+    };
     std::size_t i = 0, j = 0;
-    while (i < nextContacts.size()) {
-        if (j < contacts.size() && contacts[j] < nextContacts[i]) {
-            ++j;
+    while (i < nextContacts.size() || j < contacts.size()) {
+        if (i == nextContacts.size() || (j < contacts.size() && contacts[j] < nextContacts[i])) {
+            record(contacts[j++], true);
         } else if (j < contacts.size() && contacts[j] == nextContacts[i]) {
             ++i;
             ++j;
         } else {
-            const Pair& pr = nextContacts[i++];
-            auto ft = byId.find(pr.trigger), fo = byId.find(pr.other);
-            if (ft != byId.end() && fo != byId.end())
-                entries.push_back(
-                    {Ref<Collider>(ft->second->collider), Ref<Collider>(fo->second->collider)});
+            record(nextContacts[i++], false);
         }
     }
     contacts.swap(nextContacts);
@@ -1625,7 +1629,11 @@ void PhysicsWorld::AfterSimulate() {
             // By index: handlers may add components.
             for (std::size_t i = 0; i < o.Components().size(); ++i) {
                 Component* c = o.Components()[i].get();
-                if (c->IsLive() && c->IsActiveAndEnabled()) DeliverTriggerEnter(*c, *other);
+                if (!c->IsLive() || !c->IsActiveAndEnabled()) continue;
+                if (e.exit)
+                    DeliverTriggerExit(*c, *other);
+                else
+                    DeliverTriggerEnter(*c, *other);
                 if (!other->IsLive()) break;
             }
         }

@@ -30,6 +30,7 @@ public:
         Vector3 selfPosition;
     };
     std::vector<Entry> entries;
+    std::vector<std::string> exits;
     // Also told of each entry, for tests that outlive the object.
     std::vector<std::string>* sink = nullptr;
     std::vector<std::string> Names() const {
@@ -41,6 +42,7 @@ public:
 
 protected:
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override { exits.push_back(other.Owner().Name()); }
 };
 
 // A world with physics and helpers to build small scenes.

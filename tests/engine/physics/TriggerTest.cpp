@@ -36,7 +36,7 @@ protected:
     TriggerLog* visitorLog = nullptr;
 };
 
-TEST_F(TriggerTest, EnteringCallsBothSidesOncePerEntry) {
+TEST_F(TriggerTest, EnteringAndLeavingCallBothSidesOncePerEntry) {
     tw->StepPhysics(2);
     EXPECT_TRUE(zoneLog->entries.empty());
     Place(0.5f);
@@ -49,14 +49,18 @@ TEST_F(TriggerTest, EnteringCallsBothSidesOncePerEntry) {
     Place(-0.3f);
     tw->StepPhysics(3);
     EXPECT_EQ(zoneLog->entries.size(), 1u);
+    EXPECT_TRUE(zoneLog->exits.empty());
     // Leaving and coming back is a new one.
     Place(5);
     tw->StepPhysics(1);
     EXPECT_EQ(zoneLog->entries.size(), 1u);
+    EXPECT_EQ(zoneLog->exits, (Names{"Visitor"}));
+    EXPECT_EQ(visitorLog->exits, (Names{"Zone"}));
     Place(0);
     tw->StepPhysics(1);
     EXPECT_EQ(zoneLog->Names(), (Names{"Visitor", "Visitor"}));
     EXPECT_EQ(visitorLog->Names(), (Names{"Zone", "Zone"}));
+    EXPECT_EQ(zoneLog->exits.size(), 1u);
 }
 
 TEST_F(TriggerTest, ContactsAreHandedOutAfterTheStepThatFoundThem) {
