@@ -33,16 +33,16 @@ std::string I18nArg::ToText() const {
 
 namespace {
 
-// Formats one argument by a spec such as "F2" or "D3"; false when the spec
+// Formats one argument by a pattern such as "F2" or "D3"; false when the pattern
 // does not fit the argument.
-bool FormatWithSpec(const I18nArg& arg, std::string_view spec, std::string& out) {
-    if (spec.empty()) {
+bool FormatWithPattern(const I18nArg& arg, std::string_view pattern, std::string& out) {
+    if (pattern.empty()) {
         out = arg.ToText();
         return true;
     }
-    char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(spec[0])));
+    char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(pattern[0])));
     int digits = 0;
-    std::string_view rest = spec.substr(1);
+    std::string_view rest = pattern.substr(1);
     if (rest.size() > 2) return false;
     for (char c : rest) {
         if (!std::isdigit(static_cast<unsigned char>(c))) return false;
@@ -93,8 +93,8 @@ std::string FormatText(std::string_view text, const I18nArgs& args) {
             if (close != std::string_view::npos) {
                 std::string_view inside = text.substr(i + 1, close - i - 1);
                 std::string_view index = inside.substr(0, inside.find(':'));
-                std::string_view spec;
-                if (index.size() < inside.size()) spec = inside.substr(index.size() + 1);
+                std::string_view pattern;
+                if (index.size() < inside.size()) pattern = inside.substr(index.size() + 1);
                 bool digitsOnly = !index.empty() && index.size() <= 6;
                 std::size_t n = 0;
                 for (char d : index) {
@@ -102,7 +102,8 @@ std::string FormatText(std::string_view text, const I18nArgs& args) {
                     n = n * 10 + static_cast<std::size_t>(d - '0');
                 }
                 std::string formatted;
-                if (digitsOnly && n < args.size() && FormatWithSpec(args[n], spec, formatted)) {
+                if (digitsOnly && n < args.size() &&
+                    FormatWithPattern(args[n], pattern, formatted)) {
                     out += formatted;
                     i = close + 1;
                     continue;

@@ -1,38 +1,10 @@
 // Agent updates and mesh queries allocate nothing once warm: counted by
-// replacing the global allocation functions of this test program.
+// the harness's allocation counter.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "tests/engine/nav/NavFixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/harness/AllocationCounter.h"
 
 namespace fps::test {
 namespace {
@@ -64,14 +36,14 @@ TEST_F(NavTest, AgentUpdatesAndQueriesAllocateNothingOnceWarm) {
     };
     for (int i = 0; i < 6; ++i)
         work();
-    long before = g_allocations.load();
+    AllocationCounter counter;
     for (int i = 0; i < 6; ++i)
         work();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(counter.Count(), 0);
     EXPECT_GE(path.corners.size(), 4u);
-    long now = g_allocations.load();
+    AllocationCounter later;
     path.corners.reserve(path.corners.capacity() + 1);
-    EXPECT_GT(g_allocations.load(), now);
+    EXPECT_GT(later.Count(), 0);
 }
 
 }  // namespace

@@ -3,38 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "tests/engine/physics/PhysicsFixture.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/harness/AllocationCounter.h"
 
 namespace fps::test {
 namespace {
@@ -75,14 +47,14 @@ TEST_F(PhysicsTest, QueriesStepsAndMovesAllocateNothingOnceWarm) {
     // Warm: buffers grow, Bullet's pools fill, pairs appear.
     for (int i = 0; i < 4; ++i)
         work();
-    long before = g_allocations.load();
+    AllocationCounter counter;
     for (int i = 0; i < 4; ++i)
         work();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(counter.Count(), 0);
     // The count does see allocations.
-    long now = g_allocations.load();
+    AllocationCounter later;
     hits.reserve(hits.capacity() + 1);
-    EXPECT_GT(g_allocations.load(), now);
+    EXPECT_GT(later.Count(), 0);
     EXPECT_FALSE(found.empty());
     EXPECT_FALSE(hits.empty());
 }

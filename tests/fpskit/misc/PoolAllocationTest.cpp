@@ -1,10 +1,5 @@
-// Counts heap allocations made while pooled objects are handed out. This file
-// replaces the global allocation functions for the whole test program; the
-// counter only counts while a test asks it to.
+// Counts heap allocations made while pooled objects are handed out.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
 
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
@@ -13,48 +8,12 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
 #include "fpskit/misc/kx_PoolObjectDeactivator.h"
+#include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
-bool g_counting = false;
-long g_allocations = 0;
 
-void* CountedAlloc(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAlloc(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
-
-struct CountAllocations {
-    CountAllocations() {
-        g_allocations = 0;
-        g_counting = true;
-    }
-    ~CountAllocations() { g_counting = false; }
-    long Count() const { return g_allocations; }
-};
+using CountAllocations = fps::test::AllocationCounter;
 
 TEST(PoolAllocationTest, HandingOutPooledObjectsAllocatesNothing) {
     fps::RegisterCoreTypes();

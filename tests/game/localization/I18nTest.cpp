@@ -119,7 +119,7 @@ TEST_F(I18nTest, PlaceholdersTakeArgumentsInOrder) {
         {"escaped braces without arguments stay as written", "braces", {}, "{{literal}} and {0}"},
         {"fixed decimals and padded integers", "score", {2.26, 7}, "Score 2.3 / 007"},
         {"padding a negative number", "score", {1, -7}, "Score 1.0 / -007"},
-        {"a spec that does not fit stays", "score", {"x", 1.5}, "Score {0:F1} / {1:D3}"},
+        {"a pattern that does not fit stays", "score", {"x", 1.5}, "Score {0:F1} / {1:D3}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
