@@ -8,6 +8,8 @@
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/RatioRuns.h"
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -177,43 +179,15 @@ void BM_Agents32_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_Agents32_Bare)->Iterations(kRetargetEvery * 20);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name))
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                medians.insert(r.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5",
-                mix = "--benchmark_enable_random_interleaving=true",
-                only = "--benchmark_report_aggregates_only=true";
-    args.insert(args.end(), {reps.data(), mix.data(), only.data()});
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_Agents32_Ours"),
-         bare = reporter.times.find("BM_Agents32_Bare");
-    if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-        std::printf("32 agents ours / bare Detour crowd: %.3f (target at most 1.2)\n",
-                    ours->second / bare->second);
-    auto build = reporter.times.find("BM_BuildNavMesh_Dungeon");
-    if (build != reporter.times.end())
+    auto times = bench::RunForRatios(argc, argv);
+    double agents = bench::Ratio(times, "BM_Agents32_Ours", "BM_Agents32_Bare");
+    if (agents >= 0)
+        std::printf("32 agents ours / bare Detour crowd: %.3f (target at most 1.2)\n", agents);
+    auto build = times.find("BM_BuildNavMesh_Dungeon");
+    if (build != times.end())
         std::printf("navigation mesh build of dungeon.obj: %.1f ms\n", build->second);
     benchmark::Shutdown();
     return 0;

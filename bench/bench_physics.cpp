@@ -2,7 +2,9 @@
 // world directly. Prints, after the runs, the ratio of each pair (ours / bare).
 
 #include <benchmark/benchmark.h>
+
 #include <btBulletDynamicsCommon.h>
+#include "bench/RatioRuns.h"
 
 #include <cstdio>
 #include <map>
@@ -161,45 +163,14 @@ void BM_OverlapSphere_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapSphere_Bare);
 
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    std::set<std::string> medians;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the run, else the one run.
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Iteration && !medians.count(r.run_name.function_name))
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-                medians.insert(r.run_name.function_name);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Repeated and interleaved by default: the ratios compare medians.
-    std::vector<char*> args{argv[0]};
-    std::string reps = "--benchmark_repetitions=5",
-                mix = "--benchmark_enable_random_interleaving=true",
-                only = "--benchmark_report_aggregates_only=true";
-    args.insert(args.end(), {reps.data(), mix.data(), only.data()});
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* name : {"BM_Raycast", "BM_OverlapSphere"}) {
-        auto ours = reporter.times.find(std::string(name) + "_Ours");
-        auto bare = reporter.times.find(std::string(name) + "_Bare");
-        if (ours != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("%s ours / bare Bullet: %.3f (target at most 1.1)\n", name + 3,
-                        ours->second / bare->second);
+    auto times = bench::RunForRatios(argc, argv);
+    for (std::string name : {"BM_Raycast", "BM_OverlapSphere"}) {
+        double r = bench::Ratio(times, name + "_Ours", name + "_Bare");
+        if (r >= 0)
+            std::printf("%s ours / bare Bullet: %.3f (target at most 1.1)\n", name.c_str() + 3, r);
     }
     benchmark::Shutdown();
     return 0;
