@@ -10,8 +10,8 @@ using CallbackToken = std::uint64_t;
 
 // An ordered list of subscribers owned by the notifier. A raise calls the
 // subscribers present when it began: one added during a raise waits for the
-// next raise, one removed during a raise is not called if not reached yet.
-// Raising allocates nothing.
+// next raise, and one removed during a raise is still called by it (removal
+// takes effect from the next raise). Raising allocates nothing.
 template <class... Args>
 class CallbackList {
 public:
@@ -19,22 +19,22 @@ public:
 
     CallbackToken Subscribe(Fn fn) {
         // A deque keeps running subscribers in place when others are added.
-        entries_.push_back({++lastToken_, std::move(fn), raiseEpoch_, true});
+        entries_.push_back({++lastToken_, std::move(fn), raiseEpoch_, kNever});
         return lastToken_;
     }
     // Removes one subscriber; unknown tokens are ignored.
     void Unsubscribe(CallbackToken token) {
         for (auto& e : entries_)
-            if (e.token == token && e.alive) {
-                e.alive = false;
+            if (e.token == token && e.removedAt == kNever) {
+                e.removedAt = raiseEpoch_;
                 ++removed_;
             }
         Compact();
     }
     void Clear() {
         for (auto& e : entries_)
-            if (e.alive) {
-                e.alive = false;
+            if (e.removedAt == kNever) {
+                e.removedAt = raiseEpoch_;
                 ++removed_;
             }
         Compact();
@@ -47,8 +47,9 @@ public:
         ++raising_;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
             Entry& e = entries_[i];
-            // Entries subscribed during this raise carry this raise's epoch.
-            if (!e.alive || e.addedAt >= epoch) continue;
+            // Present when this raise began: subscribed before it, and not
+            // removed before it (removals during it carry its epoch).
+            if (e.addedAt >= epoch || e.removedAt < epoch) continue;
             e.fn(args...);
         }
         --raising_;
@@ -56,15 +57,16 @@ public:
     }
 
 private:
+    static constexpr std::uint64_t kNever = ~std::uint64_t{0};
     struct Entry {
         CallbackToken token;
         Fn fn;
         std::uint64_t addedAt;
-        bool alive;
+        std::uint64_t removedAt;
     };
     void Compact() {
         if (raising_ || removed_ == 0) return;
-        std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
+        std::erase_if(entries_, [](const Entry& e) { return e.removedAt != kNever; });
         removed_ = 0;
     }
     std::deque<Entry> entries_;

@@ -67,9 +67,9 @@ using EventChangeWeapon = fps::CallbackList<int>;
 // The kit's static event hub: kit components tell each other about the local
 // player without holding references to each other. Components subscribe when
 // enabled and unsubscribe when disabled. A raise calls the subscribers in
-// subscription order; one added during a raise waits for the next raise, and
-// one removed during a raise before it was reached is not called (it is being
-// disabled or destroyed). Main thread only.
+// subscription order, exactly those present when it began: one added during a
+// raise waits for the next raise, one removed during a raise is still called
+// by it. Main thread only.
 class kx_EventHandler {
 public:
     static inline ItemsPickUpEvent onPickUpHealth;

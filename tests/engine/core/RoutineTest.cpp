@@ -171,6 +171,7 @@ TEST(CallbackListTest, ARaiseCallsTheSubscribersPresentWhenItBegan) {
     CallbackToken b = 0, c = 0;
     list.Subscribe([&](int v) {
         calls.push_back("a" + std::to_string(v));
+        // Added now: waits for the next raise. Removed now: still called by this one.
         if (!c) c = list.Subscribe([&](int w) { calls.push_back("c" + std::to_string(w)); });
         list.Unsubscribe(b);
     });
@@ -181,13 +182,30 @@ TEST(CallbackListTest, ARaiseCallsTheSubscribersPresentWhenItBegan) {
         list.Unsubscribe(self);  // may remove itself while running
     });
     list.Raise(1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "d1"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b1", "d1"}));
     calls.clear();
     list.Raise(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"a2", "c2"}));
     EXPECT_EQ(list.Count(), 2u);
     list.Unsubscribe(12345);
     EXPECT_EQ(list.Count(), 2u);
+
+    // A raise started inside another sees the set as it was when it began.
+    CallbackList<> nested;
+    std::vector<std::string> order;
+    CallbackToken late = 0;
+    bool inner = false;
+    nested.Subscribe([&] {
+        order.push_back("outer");
+        if (!inner) {
+            inner = true;
+            late = nested.Subscribe([&] { order.push_back("late"); });
+            nested.Raise();
+        }
+    });
+    nested.Raise();
+    EXPECT_EQ(order, (std::vector<std::string>{"outer", "outer", "late"}));
+    (void)late;
 }
 
 }  // namespace

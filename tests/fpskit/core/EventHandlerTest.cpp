@@ -73,12 +73,12 @@ TEST_F(EventHandlerTest, ChangesDuringARaiseLeaveTheRaiseToTheSubscribersItBegan
     });
     list.Subscribe([&] {
         calls.push_back("c");
-        list.Unsubscribe(third);  // a later one, not reached yet: it is not called
+        list.Unsubscribe(third);  // a later one: still called by this raise, not the next
     });
     third = list.Subscribe([&] { calls.push_back("d"); });
 
     kx_EventHandler::CallOnMatchStart();
-    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"a", "b", "c", "d"}));
     calls.clear();
     kx_EventHandler::CallOnMatchStart();
     EXPECT_EQ(calls, (std::vector<std::string>{"a", "c", "late"}));
