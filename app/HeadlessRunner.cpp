@@ -31,13 +31,13 @@ struct LevelState {
     bool allWon = false;
 };
 
-LevelState ReadLevel(fps::World& world) {
+LevelState ReadLevel(const std::vector<fps::Ref<MissionManager>>& managers) {
     LevelState s;
-    std::vector<MissionManager*> managers;
-    world.FindObjectsOfType(managers, true);
     s.hasMissions = !managers.empty();
     bool anyActive = false;
-    for (MissionManager* m : managers) {
+    for (const auto& ref : managers) {
+        MissionManager* m = ref.Get();
+        if (!m) continue;
         s.won += m->WonMissions();
         anyActive |= m->HasActiveMissions();
     }
@@ -77,6 +77,10 @@ int RunHeadless(const AppOptions& options) {
     }
     if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
         player->Owner().AddComponent<Autopilot>();
+    // The level's mission managers, found once: the loop only reads them.
+    std::vector<MissionManager*> found;
+    world.FindObjectsOfType(found, true);
+    std::vector<fps::Ref<MissionManager>> managers(found.begin(), found.end());
 
     const double maxTime = options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
     const auto wallStart = std::chrono::steady_clock::now();
@@ -84,7 +88,7 @@ int RunHeadless(const AppOptions& options) {
     LevelState level;
     while (world.Clock().Time() + 1e-9 < maxTime && !fps::Application::QuitRequested()) {
         world.Step();
-        level = ReadLevel(world);
+        level = ReadLevel(managers);
         if (level.allWon) break;
         if (world.Clock().Time() + 1e-9 >= nextProgress) {
             if (!options.quiet)

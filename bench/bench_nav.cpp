@@ -107,6 +107,14 @@ struct Crowds {
         }
         return true;
     }
+    // The agents both benchmarks start from, at the first sample points.
+    void AddAgents() {
+        for (int i = 0; i < kAgents; ++i) {
+            fps::SceneObject& o = world->CreateObject("Agent");
+            o.GetTransform().SetPosition(points[static_cast<std::size_t>(i)]);
+            agents.push_back(o.AddComponent<fps::NavAgent>());
+        }
+    }
     Vector3 Target(int agent, int round) const {
         return points[(kAgents + agent * 37 + round * 101) % points.size()];
     }
@@ -116,11 +124,7 @@ struct Crowds {
 void BM_Agents32_Ours(benchmark::State& state) {
     Crowds c;
     if (!c.Make(state)) return;
-    for (int i = 0; i < kAgents; ++i) {
-        fps::SceneObject& o = c.world->CreateObject("Agent");
-        o.GetTransform().SetPosition(c.points[static_cast<std::size_t>(i)]);
-        c.agents.push_back(o.AddComponent<fps::NavAgent>());
-    }
+    c.AddAgents();
     int frame = 0, round = 0;
     for (auto _ : state) {
         if (frame++ % kRetargetEvery == 0) {
@@ -139,11 +143,7 @@ void BM_Agents32_Bare(benchmark::State& state) {
     Crowds c;
     if (!c.Make(state)) return;
     // The crowd the agents would make, with the parameters they would give it.
-    for (int i = 0; i < kAgents; ++i) {
-        fps::SceneObject& o = c.world->CreateObject("Agent");
-        o.GetTransform().SetPosition(c.points[static_cast<std::size_t>(i)]);
-        c.agents.push_back(o.AddComponent<fps::NavAgent>());
-    }
+    c.AddAgents();
     dtCrowd* ours = c.nav->Crowd();
     dtCrowd* crowd = dtAllocCrowd();
     crowd->init(fps::NavSystem::kMaxAgents, fps::NavSystem::kMaxAgentRadius,

@@ -11,7 +11,6 @@ Object::Object() : id_(ObjectTable::nextId_++) {
         slot_ = static_cast<std::uint32_t>(entries.size());
         entries.push_back({});
     }
-    entries[slot_].live = true;
     generation_ = entries[slot_].generation;
 }
 
@@ -24,15 +23,7 @@ void Object::Kill() {
     if (!(flags_ & kLiveFlag)) return;
     flags_ &= static_cast<std::uint8_t>(~kLiveFlag);
     auto& e = ObjectTable::entries_[slot_];
-    e.live = false;
     ++e.generation;
-}
-
-std::size_t ObjectTable::LiveCount() {
-    std::size_t n = 0;
-    for (const auto& e : entries_)
-        n += e.live ? 1 : 0;
-    return n;
 }
 
 }  // namespace fps

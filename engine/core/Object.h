@@ -57,14 +57,12 @@ class ObjectTable {
 public:
     struct Entry {
         std::uint32_t generation = 0;
-        bool live = false;
     };
     // A slot's generation moves on the moment its object dies, so matching
     // generations mean a live object; slots never shrink away.
     static bool IsLive(std::uint32_t slot, std::uint32_t generation) {
         return entries_[slot].generation == generation;
     }
-    static std::size_t LiveCount();
 
 private:
     friend class Object;

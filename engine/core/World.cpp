@@ -233,7 +233,7 @@ void World::KillSubtree(SceneObject& root) {
 void World::Destroy(Object& object) {
     if (!object.IsLive()) return;
     if (auto* o = dynamic_cast<SceneObject*>(&object)) {
-        if (o->Dormant() && o->GetScene() && o->GetScene()->State() == SceneState::Dormant) {
+        if (o->GetScene() && o->GetScene()->State() == SceneState::Dormant) {
             Log::Error("cannot destroy '" + o->Name() + "': it belongs to an object template");
             return;
         }
@@ -248,7 +248,6 @@ void World::Destroy(Object& object) {
         return;
     }
     impl_->doomed.push_back({&object, dynamic_cast<SceneObject*>(&object), false});
-    componentsDirty_ = true;
 }
 
 void World::Destroy(Object& object, float delaySeconds) {
@@ -399,7 +398,6 @@ void World::ProcessDestroyQueue() {
     // Lists drop dead entries while the memory is still there.
     std::erase_if(components_, [](Component* c) { return !c->IsLive(); });
     std::erase_if(impl_->pendingStart, [](const Ref<Component>& r) { return !r; });
-    componentsDirty_ = false;
 
     for (auto& d : batch) {
         if (d.sceneObject) continue;

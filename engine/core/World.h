@@ -194,7 +194,6 @@ private:
     std::unique_ptr<Scene> activeScene_;
     std::vector<Component*> components_;
     bool inFrame_ = false;
-    bool componentsDirty_ = false;
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<AssetDatabase> resources_;
