@@ -404,8 +404,8 @@ void World::ProcessDestroyQueue() {
         auto* c = static_cast<Component*>(d.object);
         SceneObject& owner = c->Owner();
         if (!owner.IsLive()) continue;  // goes with its object
-        for (auto& [t, s] : systems_)
-            s->ComponentFreed(*c);
+        for (auto& slot : systems_)
+            slot.system->ComponentFreed(*c);
         std::erase_if(owner.components_,
                       [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
@@ -424,8 +424,8 @@ void World::ProcessDestroyQueue() {
         CollectSubtree(*o, subtree);
         for (SceneObject* s : subtree)
             for (auto& c : s->components_)
-                for (auto& [t, sys] : systems_)
-                    sys->ComponentFreed(*c);
+                for (auto& slot : systems_)
+                    slot.system->ComponentFreed(*c);
         o->GetTransform().DetachFromParent();
         std::unordered_set<SceneObject*> gone(subtree.begin(), subtree.end());
         auto& objs = o->GetScene()->objects_;
@@ -452,8 +452,8 @@ void World::UnloadScene(Scene& scene) {
     std::erase_if(impl_->pendingStart, [](const Ref<Component>& r) { return !r; });
     for (auto& o : scene.objects_)
         for (auto& c : o->components_)
-            for (auto& [t, sys] : systems_)
-                sys->ComponentFreed(*c);
+            for (auto& slot : systems_)
+                slot.system->ComponentFreed(*c);
     scene.objects_.clear();
 }
 
@@ -826,9 +826,9 @@ void World::RunPhysicsSteps() {
         }
         ResumeRoutines(WaitKind::PhysicsStep);
         for (std::size_t i = 0; i < systems_.size(); ++i)
-            systems_[i].second->Simulate(step);
+            systems_[i].system->Simulate(step);
         for (std::size_t i = 0; i < systems_.size(); ++i)
-            systems_[i].second->AfterSimulate();
+            systems_[i].system->AfterSimulate();
         clock_.inPhysicsStep_ = false;
     }
 }
@@ -845,7 +845,7 @@ void World::Step() {
     RunStartPending();
     RunPhysicsSteps();
     for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i].second->UpdateInput();
+        systems_[i].system->UpdateInput();
 
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
@@ -855,7 +855,7 @@ void World::Step() {
     ResumeRoutines(WaitKind::Frame);
 
     for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i].second->Animate(clock_.deltaTime_);
+        systems_[i].system->Animate(clock_.deltaTime_);
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnAfterFrame();
@@ -865,7 +865,7 @@ void World::Step() {
         if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnOverlay();
     }
     for (std::size_t i = 0; i < systems_.size(); ++i)
-        systems_[i].second->Render();
+        systems_[i].system->Render();
     ResumeRoutines(WaitKind::EndOfFrame);
 
     auto& timed = impl_->timedDestroys;
@@ -895,14 +895,16 @@ void World::StepSeconds(double seconds) {
 // ---- systems -----------------------------------------------------------------
 
 WorldSystem* World::FindSystemByType(std::type_index t) const {
-    for (auto& [type, s] : systems_)
-        if (type == t) return s.get();
+    for (auto& slot : systems_)
+        if (slot.type == t) return slot.system.get();
     return nullptr;
 }
 
-WorldSystem& World::AddSystem(std::type_index t, std::unique_ptr<WorldSystem> s) {
-    systems_.emplace_back(t, std::move(s));
-    return *systems_.back().second;
+WorldSystem& World::AddSystem(std::type_index t, int order, std::unique_ptr<WorldSystem> s) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), order,
+                               [](int o, const SystemSlot& slot) { return o < slot.order; });
+    at = systems_.insert(at, SystemSlot{t, order, std::move(s)});
+    return *at->system;
 }
 
 namespace Time {

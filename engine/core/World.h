@@ -23,8 +23,22 @@ class AssetDatabase;
 class SceneLoader;
 struct OperationInfo;
 
+// Where an engine system sits among the others in every phase of the frame.
+// Each system class declares its place (`static constexpr SystemOrder kOrder`),
+// so the frame order never depends on which component touched a system first.
+enum class SystemOrder : int {
+    Physics = 100,
+    Navigation = 200,
+    Input = 300,
+    Animation = 400,
+    Audio = 500,
+    Effects = 600,
+    Render = 700,
+};
+
 // An engine service that takes part in the frame (physics, input, animation,
-// rendering). Systems are created on first use and called in creation order.
+// rendering). Systems are created on first use and called in their declared
+// order (`kOrder`), whatever the order of creation.
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
@@ -183,7 +197,7 @@ private:
     void RunDestroyHandlers(Component& c);
     bool IsSearchable(const Component& c, bool includeInactive) const;
     WorldSystem* FindSystemByType(std::type_index t) const;
-    WorldSystem& AddSystem(std::type_index t, std::unique_ptr<WorldSystem> s);
+    WorldSystem& AddSystem(std::type_index t, int order, std::unique_ptr<WorldSystem> s);
 
     WorldOptions options_;
     std::string contentRoot_;
@@ -197,14 +211,20 @@ private:
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<AssetDatabase> assets_;
     std::unique_ptr<AssetDatabase> resources_;
-    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    struct SystemSlot {
+        std::type_index type;
+        int order;
+        std::unique_ptr<WorldSystem> system;
+    };
+    std::vector<SystemSlot> systems_;
     std::unique_ptr<Impl> impl_;
 };
 
 template <class S>
 S& World::System() {
     if (auto s = FindSystemByType(typeid(S))) return static_cast<S&>(*s);
-    return static_cast<S&>(AddSystem(typeid(S), std::make_unique<S>(*this)));
+    return static_cast<S&>(
+        AddSystem(typeid(S), static_cast<int>(S::kOrder), std::make_unique<S>(*this)));
 }
 
 template <class S>

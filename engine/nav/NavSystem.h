@@ -20,6 +20,7 @@ class NavAgent;
 // first use through `world.System<NavSystem>()`.
 class NavSystem : public WorldSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Navigation;
     // Agents at once on one mesh; more are refused with a log line.
     static constexpr int kMaxAgents = 256;
     // The largest agent radius the crowd plans for.

@@ -48,6 +48,7 @@ struct MoverContact {
 // Queries and steps allocate nothing once their buffers have grown.
 class PhysicsWorld : public WorldSystem {
 public:
+    static constexpr SystemOrder kOrder = SystemOrder::Physics;
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
