@@ -49,14 +49,14 @@ public:
         promise_type() = default;
         template <class Self, class... Args>
         explicit promise_type(Self& s, Args&&...) {
-            if constexpr (std::is_base_of_v<Object, Self>) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) {
                 self.Reset(&s);
                 hasSelf = true;
             }
         }
         template <class Self, class... Args>
         explicit promise_type(Self* s, Args&&...) {
-            if constexpr (std::is_base_of_v<Object, Self>) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cv_t<Self>>) {
                 self.Reset(s);
                 hasSelf = s != nullptr;
             }
