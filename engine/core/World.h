@@ -182,7 +182,8 @@ private:
     void DropDeadFromLists();
     void RunStartPending();
     void RunPhysicsSteps();
-    void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+    template <void (Component::*Hook)()>
+    void RunHook(const std::vector<Component*>& list);
     void ProcessTimedDestroys();
     void ProcessDestroyQueue();
     void FreeObjects(const std::vector<SceneObject*>& roots);
