@@ -23,6 +23,7 @@ const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
     {"de", "hud.pause"},
     {"de", "menu.level_number"},
     {"de", "settings.vibration"},
+    {"fr", "hud.missions"},
     {"fr", "results.dollars"},
 };
 
