@@ -20,11 +20,8 @@ using json = nlohmann::json;
 
 // Texts that read the same as in English on purpose: language and key.
 const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
-    {"de", "hud.pause"},
-    {"de", "menu.level_number"},
-    {"de", "settings.vibration"},
-    {"fr", "hud.missions"},
-    {"fr", "results.dollars"},
+    {"de", "hud.pause"},    {"de", "menu.level_number"}, {"de", "settings.vibration"},
+    {"fr", "hud.missions"}, {"fr", "results.dollars"},
 };
 
 // The plural forms a language may add to English's "zero", "one" and "other".
