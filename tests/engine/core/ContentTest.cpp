@@ -223,7 +223,8 @@ TEST_F(ContentTest, BadAssetsAreReportedOncePerPath) {
 }
 
 // JSON conformance corpus made elsewhere: n_ files must be refused with a
-// positioned error, y_ files accepted (and then refused as scenes).
+// positioned error, y_ files accepted (and then refused as scenes), except
+// those with a key given twice.
 TEST(JsonCorpusTest, RejectsEveryInvalidFileAndAcceptsEveryValidOne) {
     std::string dir = SharedDataPath("json/test_parsing");
     if (dir.empty()) GTEST_SKIP() << "../shared/data/json/test_parsing is not beside the project";
@@ -240,6 +241,11 @@ TEST(JsonCorpusTest, RejectsEveryInvalidFileAndAcceptsEveryValidOne) {
                 EXPECT_FALSE(e.where.empty()) << name;
                 ++rejected;
             }
+        } else if (name.find("duplicated_key") != std::string::npos) {
+            // Valid JSON, but content refuses a key given twice.
+            EXPECT_FALSE(ok) << name;
+            EXPECT_NE(e.reason.find("given twice"), std::string::npos) << name << ": " << e.reason;
+            EXPECT_EQ(e.where, "/a") << name;
         } else if (name.rfind("y_", 0) == 0) {
             EXPECT_TRUE(ok) << name << ": " << e.Message();
             if (ok) {
