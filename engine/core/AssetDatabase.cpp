@@ -61,11 +61,12 @@ Asset* AssetDatabase::TryLoad(std::string_view path, const TypeInfo* expected, L
         return fail({file, "/", "expected a data asset: {\"type\": name, \"fields\": {...}}"});
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "fields")
-            return fail({file, "/" + it.key(), "unknown key '" + it.key() + "' in a data asset"});
+            return fail({file, "/" + PointerToken(it.key()),
+                         "unknown key " + QuoteForMessage(it.key()) + " in a data asset"});
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || type->category != TypeCategory::Asset || !type->createObject)
-        return fail({file, "/type", "unknown data asset type '" + typeName + "'"});
+        return fail({file, "/type", "unknown data asset type " + QuoteForMessage(typeName)});
 
     std::unique_ptr<Object> made = type->createObject();
     auto* asset = static_cast<Asset*>(made.release());

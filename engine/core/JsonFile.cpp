@@ -58,19 +58,6 @@ bool FindTooDeep(std::string_view text, std::size_t& offset) {
     return false;
 }
 
-std::string EscapePointerToken(std::string_view key) {
-    std::string t;
-    for (char ch : key) {
-        if (ch == '~')
-            t += "~0";
-        else if (ch == '/')
-            t += "~1";
-        else
-            t += ch;
-    }
-    return t;
-}
-
 // Builds the tree like nlohmann's own parser, but refuses a key that its
 // object already holds (the default keeps the last one silently).
 class TreeBuilder {
@@ -91,7 +78,7 @@ public:
     bool key(json::string_t& k) {
         json& object = *stack_.back();
         if (object.contains(k)) {
-            duplicate_ = Pointer() + "/" + EscapePointerToken(k);
+            duplicate_ = Pointer() + "/" + PointerToken(k);
             duplicateKey_ = k;
             return false;
         }
@@ -141,7 +128,7 @@ private:
         std::string token;
         if (!stack_.empty())
             token = stack_.back()->is_array() ? std::to_string(stack_.back()->size())
-                                              : EscapePointerToken(key_);
+                                              : PointerToken(key_);
         json* placed = Place(std::move(v));
         if (!stack_.empty()) path_.push_back(std::move(token));
         stack_.push_back(placed);
@@ -184,6 +171,29 @@ std::string SizeText(std::size_t bytes) {
 
 }  // namespace
 
+std::string PointerToken(std::string_view key) {
+    constexpr std::size_t kShown = 64;
+    std::string t;
+    std::size_t i = 0;
+    for (; i < key.size() && t.size() < kShown; ++i) {
+        char ch = key[i];
+        if (ch == '~')
+            t += "~0";
+        else if (ch == '/')
+            t += "~1";
+        else
+            t += ch;
+    }
+    if (i < key.size()) {
+        // Never split a UTF-8 sequence.
+        while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80)
+            t.pop_back();
+        if (!t.empty() && static_cast<unsigned char>(t.back()) >= 0xC0) t.pop_back();
+        t += "...";
+    }
+    return t;
+}
+
 std::string QuoteForMessage(std::string_view text) {
     constexpr std::size_t kShown = 40;
     std::size_t cut = text.size();
@@ -224,18 +234,17 @@ FileReadStatus ReadRegularFile(const std::string& path, std::size_t maxBytes, st
         reason = "cannot open: " + ErrnoText(err);
         return FileReadStatus::Unreadable;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         reason = "cannot read: " + ErrnoText(errno);
         ::close(fd);
         return FileReadStatus::Unreadable;
     }
     if (!S_ISREG(st.st_mode)) {
-        reason = S_ISDIR(st.st_mode)    ? "is a folder, not a file"
-                 : S_ISFIFO(st.st_mode) ? "is a FIFO, not a regular file"
-                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)
-                     ? "is a device, not a regular file"
-                     : "is not a regular file";
+        reason = S_ISDIR(st.st_mode)                          ? "is a folder, not a file"
+                 : S_ISFIFO(st.st_mode)                       ? "is a FIFO, not a regular file"
+                 : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "is a device, not a regular file"
+                                                              : "is not a regular file";
         ::close(fd);
         return FileReadStatus::NotRegular;
     }

@@ -41,6 +41,9 @@ bool ReadJsonFile(const std::string& path, nlohmann::json& out, LoadError& error
 // Reads a regular file under kMaxDataFileBytes.
 bool ReadTextFile(const std::string& path, std::string& out);
 
+// A JSON pointer token for `key` (RFC 6901: '~' as "~0", '/' as "~1"); a very
+// long key is cut so messages stay short.
+std::string PointerToken(std::string_view key);
 // `text` for a message: at most a few dozen bytes, control bytes escaped.
 std::string QuoteForMessage(std::string_view text);
 

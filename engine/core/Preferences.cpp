@@ -151,7 +151,7 @@ bool Preferences::Open(const std::string& path) {
 void Preferences::ClearStaleTemporary() {
     // Left by a save that was killed before its rename; only a plain file is ours.
     const std::string tmp = path_ + ".tmp";
-    struct stat st{};
+    struct stat st {};
     if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
 }
 

@@ -291,13 +291,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"BytesAfterTheJson", R"({"format": 1, "values": {)" + kGood + "}} x"},
         DamagedCase{"NulsAfterTheJson",
                     R"({"format": 1, "values": {)" + kGood + "}}" + std::string(3, '\0')},
-        DamagedCase{"KeyGivenTwice",
-                    R"({"format": 1, "values": {)" + kGood + ", " + kGood + "}}"},
+        DamagedCase{"KeyGivenTwice", R"({"format": 1, "values": {)" + kGood + ", " + kGood + "}}"},
         DamagedCase{"NestedTooDeep", R"({"format": 1, "values": {"good": )" +
                                          std::string(300, '[') + std::string(300, ']') + "}}"},
-        DamagedCase{"LargerThanTheCap",
-                    R"({"format": 1, "values": {"good": {"string": ")" +
-                        std::string(Preferences::kMaxFileBytes, 'x') + R"("}}})"}),
+        DamagedCase{"LargerThanTheCap", R"({"format": 1, "values": {"good": {"string": ")" +
+                                            std::string(Preferences::kMaxFileBytes, 'x') +
+                                            R"("}}})"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
 
 // What sits at the prefs path when it is not a regular file the game may read.
@@ -315,7 +314,7 @@ class RefusedPathTest : public PreferencesTest,
 
 // What identifies the thing at a path without following a link or reading it.
 std::string Identity(const fs::path& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return "missing";
     return std::to_string(st.st_mode) + ":" + std::to_string(st.st_ino) + ":" +
            std::to_string(st.st_size);
@@ -351,40 +350,43 @@ TEST_P(RefusedPathTest, IsLeftUntouchedAndNeverSavedOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Preferences, RefusedPathTest,
-    ::testing::Values(
-        RefusedCase{"Folder",
-                    [](const fs::path&, const fs::path& path) {
-                        fs::create_directories(path);
-                        WriteText(path / "keep", "the player's other files");
-                        return std::string();
-                    }},
-        RefusedCase{"Fifo",
-                    [](const fs::path&, const fs::path& path) {
-                        return ::mkfifo(path.c_str(), 0644) == 0 ? std::string()
-                                                                 : std::string("mkfifo failed");
-                    }},
-        RefusedCase{"SymlinkToDevZero",
-                    [](const fs::path&, const fs::path& path) {
-                        fs::create_symlink("/dev/zero", path);
-                        return std::string();
-                    }},
-        RefusedCase{"SymlinkLoop",
-                    [](const fs::path& dir, const fs::path& path) {
-                        fs::create_symlink(dir / "other", path);
-                        fs::create_symlink(path, dir / "other");
-                        return std::string();
-                    }},
-        RefusedCase{"UnreadableFile",
-                    [](const fs::path&, const fs::path& path) {
-                        WriteText(path, R"({"format": 1, "values": {"AmountDollars": {"int": 5}}})");
-                        fs::permissions(path, fs::perms::none);
-                        // Root reads through any permission bits.
-                        if (std::ifstream(path).good())
-                            return std::string(
-                                "running with a user that reads any file (root?): "
-                                "permissions cannot make a file unreadable here");
-                        return std::string();
-                    }}),
+    ::testing::Values(RefusedCase{"Folder",
+                                  [](const fs::path&, const fs::path& path) {
+                                      fs::create_directories(path);
+                                      WriteText(path / "keep", "the player's other files");
+                                      return std::string();
+                                  }},
+                      RefusedCase{"Fifo",
+                                  [](const fs::path&, const fs::path& path) {
+                                      return ::mkfifo(path.c_str(), 0644) == 0
+                                                 ? std::string()
+                                                 : std::string("mkfifo failed");
+                                  }},
+                      RefusedCase{"SymlinkToDevZero",
+                                  [](const fs::path&, const fs::path& path) {
+                                      fs::create_symlink("/dev/zero", path);
+                                      return std::string();
+                                  }},
+                      RefusedCase{"SymlinkLoop",
+                                  [](const fs::path& dir, const fs::path& path) {
+                                      fs::create_symlink(dir / "other", path);
+                                      fs::create_symlink(path, dir / "other");
+                                      return std::string();
+                                  }},
+                      RefusedCase{
+                          "UnreadableFile",
+                          [](const fs::path&, const fs::path& path) {
+                              WriteText(
+                                  path,
+                                  R"({"format": 1, "values": {"AmountDollars": {"int": 5}}})");
+                              fs::permissions(path, fs::perms::none);
+                              // Root reads through any permission bits.
+                              if (std::ifstream(path).good())
+                                  return std::string(
+                                      "running with a user that reads any file (root?): "
+                                      "permissions cannot make a file unreadable here");
+                              return std::string();
+                          }}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
 TEST_F(PreferencesTest, OpeningClearsATemporaryFileLeftByAKilledSave) {
