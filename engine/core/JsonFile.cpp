@@ -155,7 +155,6 @@ std::string SyntaxReason(const TreeBuilder& b) {
         if (auto colon = text.find(": ", p); colon != std::string::npos)
             text = text.substr(colon + 2);
     if (auto p = text.rfind("; last read: "); p != std::string::npos) text.resize(p);
-    if (!b.lastToken_.empty()) text += " at " + QuoteForMessage(b.lastToken_);
     return "not valid JSON: " + text;
 }
 
@@ -305,8 +304,20 @@ bool ParseJson(std::string_view text, const std::string& file, json& out, LoadEr
                  "the key " + QuoteForMessage(builder.duplicateKey_) + " is given twice"};
         return false;
     }
-    // The position is one past the offending byte.
+    // The position is one past the last byte read; a string read whole points
+    // at its opening quote.
     std::size_t at = builder.errorPosition_ > 0 ? builder.errorPosition_ - 1 : 0;
+    if (at < text.size() && at > 0 && text[at] == '"') {
+        for (std::size_t i = at; i-- > 0;) {
+            std::size_t slashes = 0;
+            while (slashes < i && text[i - 1 - slashes] == '\\')
+                ++slashes;
+            if (text[i] == '"' && slashes % 2 == 0) {
+                at = i;
+                break;
+            }
+        }
+    }
     error = {file, Where(text, at), SyntaxReason(builder)};
     return false;
 }
