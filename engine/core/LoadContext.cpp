@@ -3,6 +3,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/JsonFile.h"
+#include "engine/core/Log.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/core/World.h"
 
@@ -37,6 +38,19 @@ bool LoadContext::Fail(std::string reason) {
         error_ = {file_, Pointer(), std::move(reason)};
     }
     return false;
+}
+
+bool LoadContext::FailAt(std::string_view field, std::string reason) {
+    Push(field);
+    Fail(std::move(reason));
+    Pop();
+    return false;
+}
+
+void LoadContext::WarnAt(std::string_view field, const std::string& reason) const {
+    std::string where = Pointer();
+    where = (where == "/" ? "" : where) + "/" + PointerToken(field);
+    Log::Warning(LoadError{file_, where, reason}.Message());
 }
 
 bool LoadContext::DeferObjectRef(const std::string& id, std::function<bool(Object*)> assign,

@@ -198,16 +198,36 @@ bool ReadFields(const TypeInfo& type, const nlohmann::json& j, LoadContext& ctx,
     }
     return true;
 }
+
+// Base types first, so a derived check may rely on its base's ranges.
+bool RunValidators(const TypeInfo& type, LoadContext& ctx,
+                   const std::function<void*(const TypeInfo&)>& target) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &type; t; t = t->base)
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const auto& check : (*it)->validators)
+            if (!check(target(**it), ctx)) return ctx.Failed() ? false : ctx.Fail("is not valid");
+    return true;
+}
 }  // namespace
 
+bool FailEnumValue(int value, LoadContext& ctx) {
+    return ctx.Fail("enum value " + std::to_string(value) + " is not one of this field's values");
+}
+
 bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j, LoadContext& ctx) {
-    return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; });
+    return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; }) &&
+           RunValidators(type, ctx, [self](const TypeInfo&) { return self; });
 }
 
 bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j,
                       LoadContext& ctx) {
     return ReadFields(type, j, ctx,
-                      [&self](const FieldInfo& f) { return f.declaringType->fromObject(&self); });
+                      [&self](const FieldInfo& f) { return f.declaringType->fromObject(&self); }) &&
+           RunValidators(type, ctx, [&self](const TypeInfo& t) -> void* {
+               return t.fromObject ? t.fromObject(&self) : nullptr;
+           });
 }
 
 void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src,

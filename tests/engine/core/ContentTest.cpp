@@ -228,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(
             "/objects/0/components/0/fields/speed", "number out of range"},
         BadCase{"UnknownKeyWithPointerCharacters", R"({"objects": [{"a/b~c": 1}]})",
                 "/objects/0/a~1b~0c", "unknown key 'a/b~c'"},
+        BadCase{"NullInAListOfReferences",
+                R"({"objects": [{"id": "p", "components": [{"type": "Probe"}]},
+                    {"components": [{"type": "Holder", "fields": {"probes": ["p", null]}}]}]})",
+                "/objects/1/components/0/fields/probes/1", "null is not allowed"},
+        BadCase{"EnumValueOutOfRange",
+                R"({"objects": [{"components": [{"type": "Holder", "fields": {"mood": 1}}]}]})",
+                "/objects/0/components/0/fields/mood", "enum value 1 is not one"},
         BadCase{"BytesAfterTheScene", "{\"objects\": []}\n]", ":2:1", "not valid JSON"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
