@@ -52,6 +52,7 @@ struct ColliderProxy {
     std::shared_ptr<const TriangleMesh> mesh;
     BodyProxy* body = nullptr;  // BodyChild and Follower
     Ref<Transform> watched;     // the collider's own, while in the world
+    std::uint32_t watchedSlot = 0;
     float volume = 0;
     // Pose of the collider's object when last pushed to Bullet (world space).
     Vector3 position;
@@ -72,6 +73,7 @@ struct BodyProxy {
     std::vector<ColliderProxy*> children;  // in compound order
     std::vector<ColliderProxy*> followers;
     Ref<Transform> watched;
+    std::uint32_t watchedSlot = 0;
     std::uint32_t syncPass = 0;  // the sync that last compared it
     // The body frame (centre of mass, principal axes) in the object's frame.
     Vector3 comPosition;

@@ -8,16 +8,42 @@ namespace fps {
 
 // ---- transforms --------------------------------------------------------------------
 
-void PhysicsWorld::Impl::Watch(Ref<Transform>& slot, Transform& t) {
-    Unwatch(slot);
-    slot.Reset(&t);
+PhysicsWorld::Impl::Watching& PhysicsWorld::Impl::WatchingSlot(std::uint32_t slot) {
+    if (slot >= watching.size()) watching.resize(slot + 1);
+    return watching[slot];
+}
+
+void PhysicsWorld::Impl::Watch(ColliderProxy& p, Transform& t) {
+    Unwatch(p);
+    p.watched.Reset(&t);
+    p.watchedSlot = t.Slot();
+    WatchingSlot(p.watchedSlot).colliders.push_back(&p);
     t.Watch(*this);
 }
 
-void PhysicsWorld::Impl::Unwatch(Ref<Transform>& slot) {
-    // A dying transform goes with its subtree, which takes the count along.
-    if (Transform* t = slot.Get()) t->Unwatch();
-    slot.Reset();
+void PhysicsWorld::Impl::Watch(BodyProxy& b, Transform& t) {
+    Unwatch(b);
+    b.watched.Reset(&t);
+    b.watchedSlot = t.Slot();
+    WatchingSlot(b.watchedSlot).body = &b;
+    t.Watch(*this);
+}
+
+// A dying transform is not told: it goes with its subtree, which takes its
+// count of watches along.
+void PhysicsWorld::Impl::Unwatch(ColliderProxy& p) {
+    if (!p.watched.Raw()) return;
+    if (Transform* t = p.watched.Get()) t->Unwatch();
+    std::erase(WatchingSlot(p.watchedSlot).colliders, &p);
+    p.watched.Reset();
+}
+
+void PhysicsWorld::Impl::Unwatch(BodyProxy& b) {
+    if (!b.watched.Raw()) return;
+    if (Transform* t = b.watched.Get()) t->Unwatch();
+    Watching& w = WatchingSlot(b.watchedSlot);
+    if (w.body == &b) w.body = nullptr;
+    b.watched.Reset();
 }
 
 void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p) {
@@ -92,18 +118,16 @@ void PhysicsWorld::Impl::SyncBody(BodyProxy& b) {
 }
 
 void PhysicsWorld::Impl::SyncTransform(Transform& t) {
-    for (const auto& up : t.Owner().Components()) {
-        Component* comp = up.get();
-        if (auto* c = dynamic_cast<Collider*>(comp)) {
-            ColliderProxy* p = c->proxy_;
-            if (!p) continue;
-            if (p->role != ProxyRole::BodyChild)
-                SyncCollider(*p);
-            else if (p->body)
-                SyncBody(*p->body);
-        } else if (auto* rb = dynamic_cast<RigidBody*>(comp)) {
-            if (rb->proxy_) SyncBody(*rb->proxy_);
-        }
+    if (t.Slot() >= watching.size()) return;
+    Watching& w = watching[t.Slot()];
+    if (w.body) SyncBody(*w.body);
+    // By index: a rescaled collider is rebuilt, which leaves the list as it is.
+    for (std::size_t i = 0; i < w.colliders.size(); ++i) {
+        ColliderProxy& p = *w.colliders[i];
+        if (p.role != ProxyRole::BodyChild)
+            SyncCollider(p);
+        else if (p.body)
+            SyncBody(*p.body);
     }
 }
 

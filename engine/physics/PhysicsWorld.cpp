@@ -52,7 +52,7 @@ PhysicsWorld::~PhysicsWorld() {
     for (auto& p : m.colliders) {
         if (p->role != ProxyRole::BodyChild) m.DestroyOwnObject(*p);
         m.ReleaseShape(*p);
-        m.Unwatch(p->watched);
+        m.Unwatch(*p);
         p->collider->proxy_ = nullptr;
         p->collider->world_ = nullptr;
     }
@@ -62,7 +62,7 @@ PhysicsWorld::~PhysicsWorld() {
         delete b->body;
         delete b->compound;
         delete b->placeholder;
-        m.Unwatch(b->watched);
+        m.Unwatch(*b);
         b->rigidBody->proxy_ = nullptr;
         b->rigidBody->world_ = nullptr;
     }
@@ -86,13 +86,13 @@ void PhysicsWorld::AddCollider(Collider& c) {
     impl_->byId[ref.id] = &ref;
     impl_->colliders.push_back(std::move(p));
     impl_->Attach(ref);
-    impl_->Watch(ref.watched, c.GetTransform());
+    impl_->Watch(ref, c.GetTransform());
 }
 
 void PhysicsWorld::RemoveCollider(Collider& c) {
     ColliderProxy* p = c.proxy_;
     if (!p) return;
-    impl_->Unwatch(p->watched);
+    impl_->Unwatch(*p);
     impl_->Detach(*p);
     impl_->DropContacts(p->id);
     impl_->byId.erase(p->id);
@@ -158,7 +158,7 @@ void PhysicsWorld::AddBody(RigidBody& rb) {
         m.Attach(*p);
     }
     m.RebuildBody(ref);
-    m.Watch(ref.watched, rb.GetTransform());
+    m.Watch(ref, rb.GetTransform());
 }
 
 void PhysicsWorld::RemoveBody(RigidBody& rb) {
@@ -174,7 +174,7 @@ void PhysicsWorld::RemoveBody(RigidBody& rb) {
         rb.velocity_ = Fps(b->body->getLinearVelocity());
         rb.angularVelocity_ = Fps(b->body->getAngularVelocity());
     }
-    m.Unwatch(b->watched);
+    m.Unwatch(*b);
     // Out of the world first: the body may still point at a child's shape.
     m.ForgetObject(b->body);
     if (b->inWorld) m.dynamics.removeRigidBody(b->body);

@@ -144,6 +144,12 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Transforms of colliders and bodies reported changed since the last sync.
     std::vector<Ref<Transform>> changed;
+    // What each watched transform carries, by the transform's object slot.
+    struct Watching {
+        std::vector<ColliderProxy*> colliders;
+        BodyProxy* body = nullptr;
+    };
+    std::vector<Watching> watching;
     std::uint32_t syncPass = 0;
     std::uint64_t poseSyncs = 0;
 
@@ -157,8 +163,11 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     PhysicsWorld& self;
 
     void TransformChanged(Transform& t) override { changed.emplace_back(&t); }
-    void Watch(Ref<Transform>& slot, Transform& t);
-    void Unwatch(Ref<Transform>& slot);
+    Watching& WatchingSlot(std::uint32_t slot);
+    void Watch(ColliderProxy& p, Transform& t);
+    void Watch(BodyProxy& b, Transform& t);
+    void Unwatch(ColliderProxy& p);
+    void Unwatch(BodyProxy& b);
 
     // Shapes and objects.
     btCollisionShape* BuildShape(ColliderProxy& p, const ShapeDesc& d, Vector3 scale);
