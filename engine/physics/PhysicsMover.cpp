@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/QueryCallbacks.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/CharacterMover.h"
@@ -16,6 +17,8 @@ struct MoverFilter {
     const PhysicsWorld::Impl& m;
     const ColliderProxy& self;
     std::uint32_t collides;
+    // Sweeps: the unit direction of the move.
+    btVector3 along{0, 0, 0};
     bool Accept(const btBroadphaseProxy* proxy) const {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self.object) return false;
@@ -37,48 +40,8 @@ struct MoverFilter {
                &p->collider->Owner() != &self.collider->Owner() && !m.Ignored(self.id, p->id) &&
                p->collider->IsLive();
     }
-};
-
-struct MoverSweep : btCollisionWorld::ConvexResultCallback {
-    MoverFilter filter;
-    btVector3 dir;
-    ColliderProxy* proxy = nullptr;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-    MoverSweep(MoverFilter f, btVector3 d) : filter(f), dir(d) {}
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool worldNormal) override {
-        btVector3 n = worldNormal ? r.m_hitNormalLocal
-                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                        r.m_hitNormalLocal;
-        // Moving along or away from a surface it touches does not stop it.
-        if (n.dot(dir) >= -1e-3f) return m_closestHitFraction;
-        ColliderProxy* p = filter.m.Resolve(r.m_hitCollisionObject, PartOf(r.m_localShapeInfo));
-        if (!filter.AcceptChild(p)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        normal = n;
-        point = r.m_hitPointLocal;
-        proxy = p;
-        return r.m_hitFraction;
-    }
-};
-
-struct MoverRay : btCollisionWorld::RayResultCallback {
-    MoverFilter filter;
-    ColliderProxy* proxy = nullptr;
-    btVector3 normal{0, 0, 0};
-    explicit MoverRay(MoverFilter f) : filter(f) { m_flags = kOneSided; }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-        ColliderProxy* p = filter.m.Resolve(r.m_collisionObject, PartOf(r.m_localShapeInfo));
-        if (!filter.AcceptChild(p)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = worldNormal
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        proxy = p;
-        return r.m_hitFraction;
-    }
+    // Moving along or away from a surface it touches does not stop it.
+    bool Blocks(btScalar, const btVector3& normal) const { return normal.dot(along) < -1e-3f; }
 };
 
 struct MoverOverlaps : btCollisionWorld::ContactResultCallback {
@@ -119,8 +82,8 @@ bool PhysicsWorld::SweepMover(const CharacterMover& mover, Vector3 from, Vector3
     ColliderProxy* p = mover.proxy_;
     float len = delta.Magnitude();
     if (!p || !p->shape || len < 1e-7f) return false;
-    MoverFilter filter{*impl_, *p, impl_->layerCollision[p->layer & 31]};
-    MoverSweep cb(filter, Bt(delta / len));
+    detail::SweepHit<MoverFilter> cb(
+        MoverFilter{*impl_, *p, impl_->layerCollision[p->layer & 31], Bt(delta / len)});
     impl_->dynamics.convexSweepTest(
         static_cast<btConvexShape*>(p->shape), btTransform(btQuaternion::getIdentity(), Bt(from)),
         btTransform(btQuaternion::getIdentity(), Bt(from + delta)), cb, 0);
@@ -136,7 +99,7 @@ bool PhysicsWorld::RaycastMover(const CharacterMover& mover, Vector3 from, Vecto
                                 MoverHit& hit) {
     ColliderProxy* p = mover.proxy_;
     if (!p || delta.SqrMagnitude() < 1e-14f) return false;
-    MoverRay cb(MoverFilter{*impl_, *p, impl_->layerCollision[p->layer & 31]});
+    detail::RayHits<MoverFilter> cb(MoverFilter{*impl_, *p, impl_->layerCollision[p->layer & 31]});
     impl_->dynamics.rayTest(Bt(from), Bt(from + delta), cb);
     if (!cb.proxy) return false;
     hit.distance = cb.m_closestHitFraction * delta.Magnitude();

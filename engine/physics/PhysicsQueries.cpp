@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/QueryCallbacks.h"
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
@@ -10,6 +11,7 @@ namespace fps {
 namespace {
 
 struct QueryFilter {
+    const PhysicsWorld::Impl& m;
     std::uint32_t mask;
     bool triggers;
     bool Accept(const btBroadphaseProxy* proxy) const {
@@ -27,94 +29,20 @@ struct QueryFilter {
         return p && (mask & static_cast<std::uint32_t>(LayerBit(p->layer))) != 0 &&
                (triggers || !p->trigger) && p->collider->IsLive();
     }
-};
-
-struct ClosestRay : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld::Impl& m;
-    QueryFilter filter;
-    ColliderProxy* proxy = nullptr;
-    btVector3 normal{0, 0, 0};
-    int triangle = -1;
-    ClosestRay(const PhysicsWorld::Impl& world, QueryFilter f) : m(world), filter(f) {
-        m_flags = kOneSided;
-    }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-        int part = PartOf(r.m_localShapeInfo);
-        ColliderProxy* p = m.Resolve(r.m_collisionObject, part);
-        if (!filter.AcceptChild(p)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        normal = worldNormal
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        proxy = p;
-        triangle = p->role == ProxyRole::BodyChild ? -1 : part;
-        return r.m_hitFraction;
-    }
-};
-
-struct AllRays : btCollisionWorld::RayResultCallback {
-    const PhysicsWorld::Impl& m;
-    QueryFilter filter;
-    std::vector<PhysicsWorld::Impl::RawHit>& out;
-    float t0, span;
-    AllRays(const PhysicsWorld::Impl& world, QueryFilter f,
-            std::vector<PhysicsWorld::Impl::RawHit>& hits, float start, float length)
-        : m(world), filter(f), out(hits), t0(start), span(length) {
-        m_flags = kOneSided;
-    }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool worldNormal) override {
-        int part = PartOf(r.m_localShapeInfo);
-        ColliderProxy* p = m.Resolve(r.m_collisionObject, part);
-        if (!filter.AcceptChild(p)) return m_closestHitFraction;
-        m_collisionObject = r.m_collisionObject;
-        btVector3 n =
-            worldNormal ? r.m_hitNormalLocal
-                        : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        out.push_back(
-            {p, t0 + r.m_hitFraction * span, Fps(n), p->role == ProxyRole::BodyChild ? -1 : part});
-        return m_closestHitFraction;
-    }
-};
-
-struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
-    const PhysicsWorld::Impl& m;
-    QueryFilter filter;
-    ColliderProxy* proxy = nullptr;
-    btVector3 normal{0, 0, 0}, point{0, 0, 0};
-    int triangle = -1;
-    ClosestSweep(const PhysicsWorld::Impl& world, QueryFilter f) : m(world), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.Accept(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool worldNormal) override {
-        // A shape already touching at the start is not in the way.
-        if (r.m_hitFraction <= 0) return m_closestHitFraction;
-        int part = PartOf(r.m_localShapeInfo);
-        ColliderProxy* p = m.Resolve(r.m_hitCollisionObject, part);
-        if (!filter.AcceptChild(p)) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        normal = worldNormal
-                     ? r.m_hitNormalLocal
-                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        point = r.m_hitPointLocal;
-        proxy = p;
-        triangle = p->role == ProxyRole::BodyChild ? -1 : part;
-        return r.m_hitFraction;
-    }
+    // A shape already touching at the start is not in the way.
+    static bool Blocks(btScalar fraction, const btVector3&) { return fraction > 0; }
 };
 
 // Shapes touching a probe object that is not in the world.
 struct Overlaps : btCollisionWorld::ContactResultCallback {
-    const PhysicsWorld::Impl& m;
     QueryFilter filter;
     const btCollisionObject* probe;
     std::vector<ColliderProxy*>* out;
     bool stopAtFirst;
     bool found = false;
-    Overlaps(const PhysicsWorld::Impl& world, QueryFilter f, const btCollisionObject* p,
-             std::vector<ColliderProxy*>* hits, bool first)
-        : m(world), filter(f), probe(p), out(hits), stopAtFirst(first) {}
+    Overlaps(QueryFilter f, const btCollisionObject* p, std::vector<ColliderProxy*>* hits,
+             bool first)
+        : filter(f), probe(p), out(hits), stopAtFirst(first) {}
     bool needsCollision(btBroadphaseProxy* p) const override {
         return !(stopAtFirst && found) && filter.Accept(p);
     }
@@ -124,7 +52,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         bool firstIsProbe = w0->getCollisionObject() == probe;
         ColliderProxy* p =
-            m.Resolve(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(),
+            filter.m.Resolve(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(),
                       firstIsProbe ? index1 : index0);
         if (!filter.AcceptChild(p)) return 0;
         found = true;
@@ -191,7 +119,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return false;
     bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
                                                            : triggers == QueryTriggers::Include;
-    ClosestRay cb(*impl_, {mask.bits, withTriggers});
+    detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers});
     impl_->dynamics.rayTest(Bt(origin + dir * t0), Bt(origin + dir * t1), cb);
     if (!cb.proxy) return false;
     float d = t0 + cb.m_closestHitFraction * (t1 - t0);
@@ -211,8 +139,10 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
                                                            : triggers == QueryTriggers::Include;
     auto& raw = impl_->rawHits;
     raw.clear();
-    AllRays cb(*impl_, {mask.bits, withTriggers}, raw, t0, t1 - t0);
+    detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers}, &raw);
     impl_->dynamics.rayTest(Bt(origin + dir * t0), Bt(origin + dir * t1), cb);
+    for (auto& r : raw)
+        r.distance = t0 + r.distance * (t1 - t0);
     // One hit per collider, its nearest (a ray crosses a mesh more than once).
     std::sort(raw.begin(), raw.end(), [](const Impl::RawHit& a, const Impl::RawHit& b) {
         return a.proxy->id != b.proxy->id ? a.proxy->id < b.proxy->id : a.distance < b.distance;
@@ -243,7 +173,7 @@ bool Sweep(PhysicsWorld::Impl& m, bool withTriggers, const btConvexShape& shape,
            RaycastHit& hit) {
     float t0, t1;
     if (!ClipToWorld(m.broadphase, origin, dir, maxDistance, pad, t0, t1)) return false;
-    ClosestSweep cb(m, {mask.bits, withTriggers});
+    detail::SweepHit<QueryFilter> cb({m, mask.bits, withTriggers});
     btQuaternion q = Bt(rotation.Normalized());
     m.dynamics.convexSweepTest(&shape, btTransform(q, Bt(origin + dir * t0)),
                                btTransform(q, Bt(origin + dir * t1)), cb, 0);
@@ -295,7 +225,7 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                                                            : triggers == QueryTriggers::Include;
     auto& found = impl_->overlapScratch;
     found.clear();
-    Overlaps cb(*impl_, {mask.bits, withTriggers}, &probe, &found, false);
+    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe, &found, false);
     impl_->dynamics.contactTest(&probe, cb);
     // Creation order: the same scene answers the same way every run.
     std::sort(found.begin(), found.end(),
@@ -315,7 +245,7 @@ bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask,
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
     bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
                                                            : triggers == QueryTriggers::Include;
-    Overlaps cb(*impl_, {mask.bits, withTriggers}, &probe, nullptr, true);
+    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe, nullptr, true);
     impl_->dynamics.contactTest(&probe, cb);
     return cb.found;
 }

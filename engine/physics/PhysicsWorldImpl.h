@@ -121,7 +121,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     // Query scratch, reused.
     struct RawHit {
         ColliderProxy* proxy;
-        float distance;
+        float distance;  // a fraction of the ray until the query scales it
         Vector3 normal;
         int triangle;
     };
