@@ -282,6 +282,22 @@ TEST_F(ObjectPoolingTest, AnUnpooledObjectIsDestroyedAndItsSlotRefilled) {
     EXPECT_EQ(pool->pools.at("shell").PoolList[0].Get(), next);
 }
 
+// Destroyed while handed out (or with the whole pool): its give-back goes with
+// it, and nothing of it runs later.
+TEST_F(ObjectPoolingTest, ADestroyedObjectLeavesNoGiveBackBehind) {
+    kx_ObjectPooling* pool = MakePool({Entry("spark", &MakeTemplate("Spark", 1), 3)});
+    SceneObject* first = pool->Instantiate("spark", {}, {});
+    pool->Instantiate("spark", {}, {});
+    auto* d = first->GetComponent<kx_PoolObjectDeactivator>();
+    ASSERT_TRUE(d->IsCallPending("Disable"));
+    world().Destroy(*first);
+    world().Step();
+    world().Destroy(pool->Owner());
+    StepTo(2);
+    EXPECT_EQ(world().FindObjectOfType<kx_PoolObjectDeactivator>(true), nullptr);
+    EXPECT_TRUE(tw.log().Lines().empty());
+}
+
 TEST_F(ObjectPoolingTest, InstanceFindsThePoolAndForgetsItWhenItIsGone) {
     EXPECT_EQ(kx_ObjectPoolingBase::Instance(), nullptr) << "never creates one";
     kx_ObjectPooling* pool = MakePool({});
