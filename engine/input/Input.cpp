@@ -39,7 +39,8 @@ void Input::UpdateInput() {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
     for (Touch& t : touches_) {
-        t.phase = TouchPhase::Stationary;
+        t.phase = t.endPending ? t.pendingPhase : TouchPhase::Stationary;
+        t.endPending = false;
         t.deltaPosition = {};
     }
 
@@ -127,19 +128,20 @@ void Input::FingerDown(int id, Vector2 position) {
             // A finger that lifted and came back within one step is a new
             // touch; one already down just moves.
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-                t = Touch{id, TouchPhase::Began, position, {}};
+                t = Touch{id, TouchPhase::Began, position, {}, false, TouchPhase::Ended};
             } else {
                 FingerMove(id, position);
             }
             return;
         }
-    touches_.push_back({id, TouchPhase::Began, position, {}});
+    touches_.push_back({id, TouchPhase::Began, position, {}, false, TouchPhase::Ended});
 }
 
 void Input::FingerMove(int id, Vector2 position) {
     for (Touch& t : touches_)
         if (t.fingerId == id) {
-            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) return;
+            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled || t.endPending)
+                return;
             t.deltaPosition = t.deltaPosition + (position - t.position);
             t.position = position;
             if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
@@ -150,7 +152,12 @@ void Input::FingerMove(int id, Vector2 position) {
 void Input::FingerEnd(int id, TouchPhase phase) {
     for (Touch& t : touches_)
         if (t.fingerId == id) {
-            t.phase = phase;
+            if (t.phase == TouchPhase::Began) {
+                t.endPending = true;
+                t.pendingPhase = phase;
+            } else {
+                t.phase = phase;
+            }
             return;
         }
 }

@@ -27,6 +27,10 @@ struct Touch {
     Vector2 position{};
     // Pixels moved since the previous frame; zero unless the phase is Moved.
     Vector2 deltaPosition{};
+    // A finger that went down and up within one step still shows Began for a
+    // frame; its end (Ended or Canceled) is reported the frame after.
+    bool endPending = false;
+    TouchPhase pendingPhase = TouchPhase::Ended;
 };
 
 // Sees every frame's input events after the input step (a recording).

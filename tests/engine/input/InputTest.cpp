@@ -182,6 +182,17 @@ TEST_F(InputTest, TouchesKeepTheirOrderAndPhases) {
     world.Step();
     EXPECT_EQ(input.TouchCount(), 0);
 
+    // A tap within one step shows Began for a frame, then Ended.
+    script.FingerDown(5, {1, 1});
+    script.LiftFinger(5);
+    world.Step();
+    ASSERT_EQ(input.TouchCount(), 1);
+    EXPECT_EQ(input.Touches()[0].phase, TouchPhase::Began);
+    world.Step();
+    EXPECT_EQ(input.Touches()[0].phase, TouchPhase::Ended);
+    world.Step();
+    EXPECT_EQ(input.TouchCount(), 0);
+
     // Events for fingers that are not down are ignored.
     script.DragFinger(9, {1, 1});
     script.LiftFinger(9);
