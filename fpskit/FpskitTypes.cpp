@@ -5,4 +5,5 @@ void RegisterFpskitTypes() {
     RegisterKitPlayerTypes();
     RegisterKitMatchTypes();
     RegisterKitMiscTypes();
+    RegisterKitWeaponTypes();
 }

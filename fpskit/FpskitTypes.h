@@ -7,3 +7,4 @@ void RegisterKitCoreTypes();
 void RegisterKitPlayerTypes();
 void RegisterKitMatchTypes();
 void RegisterKitMiscTypes();
+void RegisterKitWeaponTypes();
