@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BuildList.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
@@ -17,26 +18,10 @@ namespace fps {
 void World::LoadBuildList() {
     if (impl_->buildListLoaded) return;
     impl_->buildListLoaded = true;
-    nlohmann::json j;
     LoadError e;
-    std::string path = contentRoot_ + "/build.json";
-    if (!ReadJsonFile(path, j, e)) {
+    // A refused list stays empty: later loads fail without a second, misleading line.
+    if (!ReadBuildList(contentRoot_ + "/build.json", buildList_, e))
         Log::Error("build list: " + e.Message());
-        return;
-    }
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-        Log::Error(path + ": expected {\"scenes\": [names...]}");
-        return;
-    }
-    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
-        const auto& n = j["scenes"][i];
-        if (!n.is_string()) {
-            Log::Error(path + ": at /scenes/" + std::to_string(i) + ": expected a scene name");
-            buildList_.clear();
-            return;
-        }
-        buildList_.push_back(n.get<std::string>());
-    }
 }
 
 int World::BuildIndexOf(std::string_view name) const {
@@ -84,7 +69,8 @@ bool World::LoadScene(std::string_view name) {
     LoadBuildList();
     int index = BuildIndexOf(name);
     if (index < 0) {
-        Log::Error("scene '" + std::string(name) + "' is not in the build list");
+        if (!buildList_.empty())
+            Log::Error("scene '" + std::string(name) + "' is not in the build list");
         return false;
     }
     impl_->loads.push_back({std::string(name), index, nullptr, false, {}});
@@ -95,7 +81,8 @@ bool World::LoadScene(std::string_view name) {
 bool World::LoadScene(int buildIndex) {
     LoadBuildList();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        Log::Error("no scene at build index " + std::to_string(buildIndex));
+        if (!buildList_.empty())
+            Log::Error("no scene at build index " + std::to_string(buildIndex));
         return false;
     }
     return LoadScene(buildList_[static_cast<std::size_t>(buildIndex)]);
@@ -107,7 +94,8 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneInBackground(std::string_vie
     op->sceneName = std::string(name);
     int index = BuildIndexOf(name);
     if (index < 0) {
-        Log::Error("scene '" + std::string(name) + "' is not in the build list");
+        if (!buildList_.empty())
+            Log::Error("scene '" + std::string(name) + "' is not in the build list");
         op->failed = true;
         op->isDone = true;
         return op;
