@@ -131,6 +131,22 @@ TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
         EXPECT_TRUE(c->IsLive());
 }
 
+TEST_F(LifecycleSafetyTest, AnObjectMovedUnderADoomedOneGoesWithIt) {
+    SceneObject& doomed = world().CreateObject("Doomed");
+    SceneObject& mover = world().CreateObject("Mover");
+    mover.AddComponent<Probe>()->label = "mover";
+    world().Step();
+    world().Destroy(doomed);
+    mover.GetTransform().SetParent(&doomed.GetTransform());
+    Journal().clear();
+    world().Step();
+    EXPECT_EQ(Journal(), (Lines{"mover:Disabled", "mover:Destroyed"}));
+    EXPECT_EQ(world().Find("Mover"), nullptr);
+    for (Component* c : world().AllComponents())
+        EXPECT_TRUE(c->IsLive());
+    world().StepFrames(2);
+}
+
 TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
     auto t = TestWorld::WithTempContent();
     t->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level", "Other"]})");
