@@ -42,6 +42,7 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
+    impl_->closing = true;
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
     impl_->routines.Clear();
