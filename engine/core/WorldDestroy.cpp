@@ -75,7 +75,7 @@ void World::DestroyImmediate(Object& object) {
 // before the memory goes.
 void World::RunDestroyHandlers(Component& c) {
     if (c.activeAndEnabled_) {
-        c.activeAndEnabled_ = false;
+        c.SetActiveAndEnabled(false);
         c.OnDisabled();
     }
     if (c.destroyedHandled_) return;
