@@ -89,6 +89,9 @@ public:
     // Optional per-type bit mask computed from the concrete type by a base
     // class (a base may want to know which of its virtuals a type overrides).
     std::uint32_t overrideMask = 0;
+    // Which per-frame handlers of Component a component type overrides; the
+    // world ticks a component only in the phases it has a handler for.
+    std::uint8_t hookMask = 0xFF;
 
     Component* (*addComponent)(SceneObject& owner) = nullptr;
     std::unique_ptr<Object> (*createObject)() = nullptr;
@@ -499,13 +502,12 @@ void RegisterTypeName(TypeInfo& info, const char* name);
 // Declares a reflected class: its registered name and its base. Put it in
 // the class body; define `static void Reflect(fps::TypeBuilder<T>&)` in the
 // source file and list the type in its library's registration function.
-#define FPS_TYPE(T, BaseT)                         \
-public:                                            \
-    using ReflectBase = BaseT;                     \
-    static constexpr const char* kTypeName = #T;   \
-    static void Reflect(::fps::TypeBuilder<T>& b); \
-                                                   \
-private:
+// The members that follow it are public until the next access specifier.
+#define FPS_TYPE(T, BaseT)                       \
+public:                                          \
+    using ReflectBase = BaseT;                   \
+    static constexpr const char* kTypeName = #T; \
+    static void Reflect(::fps::TypeBuilder<T>& b);
 
 // Records (plain structs) have no base.
 #define FPS_RECORD(T)                            \
@@ -524,6 +526,7 @@ const TypeInfo& Register() {
     }
     if constexpr (std::is_base_of_v<Component, T>) {
         info.category = TypeCategory::Component;
+        info.hookMask = T::template HookMaskOf<T>();
         if constexpr (!std::is_abstract_v<T>)
             info.addComponent = [](SceneObject& owner) -> Component* {
                 return detail::AttachNewComponent(owner, new T(), &TypeOf<T>());

@@ -36,15 +36,15 @@ void NavAgent::Reflect(TypeBuilder<NavAgent>& b) {
 }
 
 NavAgent::~NavAgent() {
-    if (system_) system_->RemoveAgent(*this);
+    system_.Leave(*this, &NavSystem::RemoveAgent);
 }
 
 void NavAgent::OnEnabled() {
-    GetWorld().System<NavSystem>().AddAgent(*this);
+    system_.Join(*this, &NavSystem::AddAgent);
 }
 
 void NavAgent::OnDisabled() {
-    if (system_) system_->RemoveAgent(*this);
+    system_.Leave(*this, &NavSystem::RemoveAgent);
 }
 
 void NavAgent::Changed() {
