@@ -122,7 +122,8 @@ TEST_F(GameDataTest, EveryFieldOfTheAssetLoads) {
 TEST_F(GameDataTest, EnumFieldsOutOfRangeAreRefused) {
     for (const char* fields : {R"({"AmmoType": 2})", R"({"GameTeam": 4})",
                                R"({"weaponSlotRuler": {"primarySlots": [8]}})",
-                               R"({"mouseLookSettings": {"aimSensitivityAdjust": -1}})"}) {
+                               R"({"mouseLookSettings": {"aimSensitivityAdjust": -1}})",
+                               R"({"defaultSettings": {"settingValues": [{"valueType": 4}]}})"}) {
         kx_GameData::ResetInstance();
         auto tw =
             WorldWithGameData(R"({"type": "kx_GameData", "fields": )" + std::string(fields) + "}");
