@@ -9,8 +9,6 @@
 
 namespace fps {
 
-// ---- where colliders live -------------------------------------------------------
-
 BodyProxy* PhysicsWorld::Impl::FindBody(const Collider& c) const {
     for (const SceneObject* o = &c.Owner(); o; o = o->Parent())
         if (RigidBody* rb = o->GetComponent<RigidBody>())
@@ -218,7 +216,6 @@ void PhysicsWorld::Impl::RebuildBody(BodyProxy& b) {
     ++b.version;
     if (!ignored.empty()) RefreshIgnores();
 }
-
 
 // ---- joints ----------------------------------------------------------------------
 

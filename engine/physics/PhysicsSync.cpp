@@ -6,8 +6,6 @@
 
 namespace fps {
 
-// ---- transforms --------------------------------------------------------------------
-
 PhysicsWorld::Impl::Watching& PhysicsWorld::Impl::WatchingSlot(std::uint32_t slot) {
     if (slot >= watching.size()) watching.resize(slot + 1);
     return watching[slot];
@@ -179,6 +177,5 @@ void PhysicsWorld::SyncTransforms() {
 std::uint64_t PhysicsWorld::PoseSyncs() const {
     return impl_->poseSyncs;
 }
-
 
 }  // namespace fps

@@ -238,7 +238,6 @@ void PhysicsWorld::ComponentFreed(Component& c) {
     }
 }
 
-
 // ---- the step ----------------------------------------------------------------------
 
 void PhysicsWorld::Simulate(float step) {
@@ -285,7 +284,6 @@ void PhysicsWorld::AfterSimulate() {
     }
     m.delivering.clear();
 }
-
 
 // ---- settings --------------------------------------------------------------------------
 
@@ -385,7 +383,6 @@ std::shared_ptr<const TriangleMesh> PhysicsWorld::LoadMesh(const std::string& pa
     m.meshes.emplace(path, mesh);
     return mesh;
 }
-
 
 void PhysicsWorld::Impl::EnsureLayerNames() {
     if (layerNamesLoaded) return;
