@@ -168,7 +168,8 @@ void Transform::MarkSelfChanged() {
 }
 
 void Transform::MarkChanged() {
-    if (watchedBelow_ == 0) return;
+    // A dying subtree is unlinked piece by piece; nobody looks at it again.
+    if (watchedBelow_ == 0 || !IsLive()) return;
     if (watchCount_ > 0) {
         // Everything watched below was marked with it and is still pending.
         if (changePending_) return;

@@ -84,6 +84,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.proxy_ = &ref;
     c.world_ = this;
     impl_->byId[ref.id] = &ref;
+    ref.index = impl_->colliders.size();
     impl_->colliders.push_back(std::move(p));
     impl_->Attach(ref);
     impl_->Watch(ref, c.GetTransform());
@@ -97,7 +98,13 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     impl_->DropContacts(p->id);
     impl_->byId.erase(p->id);
     c.proxy_ = nullptr;
-    std::erase_if(impl_->colliders, [p](const auto& u) { return u.get() == p; });
+    // Swapped out: nothing depends on the order of the list, and unloading
+    // a scene removes its colliders one by one.
+    auto& all = impl_->colliders;
+    std::size_t at = p->index;
+    std::swap(all[at], all.back());
+    all[at]->index = at;
+    all.pop_back();
 }
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
