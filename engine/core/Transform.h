@@ -14,7 +14,8 @@ class Transform;
 // Keeps copies of world poses (the physics world does) and hears when one of
 // the transforms it watches changes: its world pose, its parent or its
 // object's layer. Told once per transform until the watcher takes the
-// change, so a cache refreshes only what changed since it last looked.
+// change, so a cache refreshes only what changed since it last looked (a
+// process-wide change counter made it refresh everything once anything moved).
 class TransformWatcher {
 public:
     virtual void TransformChanged(Transform& t) = 0;
