@@ -156,6 +156,14 @@ void Transform::Unwatch() {
     }
 }
 
+void Transform::DropWatches() {
+    if (watchCount_ == 0) return;
+    AddWatchedBelow(-watchCount_);
+    watchCount_ = 0;
+    watcher_ = nullptr;
+    changePending_ = false;
+}
+
 void Transform::AddWatchedBelow(int delta) {
     for (Transform* t = this; t; t = t->parent_)
         t->watchedBelow_ += delta;

@@ -61,6 +61,11 @@ public:
     // The watcher takes every pending change it was told of, all at once:
     // a change reported on a transform stands for its whole watched subtree.
     void TakeChange() { changePending_ = false; }
+    // Ends every watch at once: the transform is being freed, and those
+    // above it stop counting its watches.
+    void DropWatches();
+    // Watches on this transform and all below it.
+    int WatchesBelow() const { return watchedBelow_; }
 
     Vector3 Position() const;
     Quaternion Rotation() const;

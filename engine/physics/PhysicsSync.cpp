@@ -27,8 +27,8 @@ void PhysicsWorld::Impl::Watch(BodyProxy& b, Transform& t) {
     t.Watch(*this);
 }
 
-// A dying transform is not told: it goes with its subtree, which takes its
-// count of watches along.
+// A dying transform is not told (its memory may be gone by the time a
+// destructor leaves); its watches all end when the world frees it.
 void PhysicsWorld::Impl::Unwatch(ColliderProxy& p) {
     if (!p.watched.Raw()) return;
     if (Transform* t = p.watched.Get()) t->Unwatch();

@@ -231,7 +231,11 @@ void PhysicsWorld::JointChanged(Joint& j) {
 }
 
 void PhysicsWorld::ComponentFreed(Component& c) {
-    if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (auto* t = dynamic_cast<Transform*>(&c)) {
+        // Still linked to its parents here, unlike when its watchers leave:
+        // the world unlinks freed subtrees without telling the transforms.
+        t->DropWatches();
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
         RemoveCollider(*col);
         std::uint64_t id = col->InstanceId();
         if (!impl_->ignored.empty()) {
