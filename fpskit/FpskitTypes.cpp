@@ -6,4 +6,5 @@ void RegisterFpskitTypes() {
     RegisterKitMatchTypes();
     RegisterKitMiscTypes();
     RegisterKitInputTypes();
+    RegisterKitWeaponTypes();
 }

@@ -8,3 +8,4 @@ void RegisterKitPlayerTypes();
 void RegisterKitMatchTypes();
 void RegisterKitMiscTypes();
 void RegisterKitInputTypes();
+void RegisterKitWeaponTypes();

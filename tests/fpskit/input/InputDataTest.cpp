@@ -218,7 +218,7 @@ TEST_F(InputDataTest, MalformedStoredKeyMapIsIgnoredAndKept) {
     } cases[] = {
         {R"({"ButtonMap": [{"KeyName": "Fire", "PrimaryKey": "flux capacitor"}]})",
          "/ButtonMap/0/PrimaryKey"},
-        {R"({"ButtonMap": [{"KeyName": "Fire", "PrimaryKey": )", "line 1"},
+        {R"({"ButtonMap": [{"KeyName": "Fire", "PrimaryKey": )", ":1:50:"},
         {R"({"ButtonMap": 3})", "/ButtonMap"},
     };
     for (const Case& c : cases) {
