@@ -5,5 +5,6 @@ void RegisterFpskitTypes() {
     RegisterKitPlayerTypes();
     RegisterKitMatchTypes();
     RegisterKitMiscTypes();
+    RegisterKitInputTypes();
     RegisterKitWeaponTypes();
 }
