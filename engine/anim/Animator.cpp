@@ -702,7 +702,8 @@ void Animator::Advance(float deltaTime) {
     Ref<SceneObject> owner(&Owner());
     for (std::size_t i = 0; i < pending_.size() && owner; ++i) {
         const ClipEvent& e = *pending_[i].event;
-        if (Owner().Send(e.operation, e.argument, SendMode::DontRequireReceiver) == 0)
+        if (Owner().Send(e.operation, e.argument, SendMode::DontRequireReceiver) == 0 &&
+            std::find(warned_.begin(), warned_.end(), e.operation) == warned_.end())
             Unknown(e.operation, "clip event '" + e.operation + "' has no receiver");
     }
     pending_.clear();
