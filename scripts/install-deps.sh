@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libfmt-dev
+  nlohmann-json3-dev libfmt-dev libicu-dev
   libbullet-dev librecast-dev
   libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   clang-format

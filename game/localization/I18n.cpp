@@ -1,29 +1,55 @@
 #include "game/localization/I18n.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "game/localization/LanguagePluralRule.h"
 
 namespace {
 
+// The plural categories a table may give, as CLDR names them.
+constexpr std::array<const char*, 6> kForms = {"zero", "one", "two", "few", "many", "other"};
+enum Form : std::size_t { Zero, One, Two, Few, Many, Other };
+
+std::optional<std::size_t> FormIndex(std::string_view name) {
+    for (std::size_t i = 0; i < kForms.size(); ++i)
+        if (name == kForms[i]) return i;
+    return std::nullopt;
+}
+
 struct Entry {
     bool plural = false;
+    // Whether the entry gives a form beyond "zero", "one" and "other"; only
+    // such entries are chosen by the language's plural rule.
+    bool languageForms = false;
     std::string text;
-    std::optional<std::string> zero, one, other;
+    std::array<std::optional<std::string>, kForms.size()> forms;
+
+    const std::optional<std::string>& FormNamed(std::string_view name) const {
+        static const std::optional<std::string> none;
+        std::optional<std::size_t> i = FormIndex(name);
+        return i ? forms[*i] : none;
+    }
 };
 using Table = std::unordered_map<std::string, Entry>;
+
+enum class LoadOutcome { Loaded, Unsupported, Failed };
 
 // The shared state of the table, in the order of its documentation.
 struct State {
     std::unique_ptr<Table> translationData;
+    // The plural rule of the table's language, made when the table needs it.
+    std::unique_ptr<LanguagePluralRule> pluralRule;
     std::vector<std::string> locales = I18n::DefaultLocales();
     std::string _currentLocale = "en";
     std::string _localePath = "Locales/";
@@ -75,19 +101,16 @@ bool BuildTable(const nlohmann::json& j, const std::string& file, Table& out,
                     error = {file, where, "a plural form must be a text"};
                     return false;
                 }
-                std::string text = f.value().get<std::string>();
-                if (f.key() == "zero")
-                    e.zero = text;
-                else if (f.key() == "one")
-                    e.one = text;
-                else if (f.key() == "other")
-                    e.other = text;
-                else {
+                std::optional<std::size_t> form = FormIndex(f.key());
+                if (!form) {
                     error = {file, where,
                              "unknown plural form '" + f.key() +
-                                 "' (the forms are \"zero\", \"one\" and \"other\")"};
+                                 "' (the forms are \"zero\", \"one\", \"two\", \"few\", "
+                                 "\"many\" and \"other\")"};
                     return false;
                 }
+                e.forms[*form] = f.value().get<std::string>();
+                if (*form == Two || *form == Few || *form == Many) e.languageForms = true;
             }
         } else {
             error = {file, PointerTo(key),
@@ -99,25 +122,50 @@ bool BuildTable(const nlohmann::json& j, const std::string& file, Table& out,
     return true;
 }
 
-void LoadCurrent() {
+LoadOutcome LoadCurrent() {
     State& s = S();
     std::string file = ContentRoot() + "/resources/" + s._localePath + s._currentLocale + ".json";
     nlohmann::json j;
     fps::LoadError error;
     auto table = std::make_unique<Table>();
     if (fps::ReadJsonFile(file, j, error) && BuildTable(j, file, *table, error)) {
+        bool languageForms = false;
+        for (const auto& [key, entry] : *table)
+            languageForms = languageForms || entry.languageForms;
+        s.pluralRule =
+            languageForms ? std::make_unique<LanguagePluralRule>(s._currentLocale) : nullptr;
         s.translationData = std::move(table);
-        return;
+        return LoadOutcome::Loaded;
     }
     fps::Log::Error("Locale table [" + s._currentLocale + "] not loaded: " + error.Message());
-    if (!s.translationData) s.translationData = std::make_unique<Table>();
+    return LoadOutcome::Failed;
+}
+
+LoadOutcome LoadIfSupported() {
+    State& s = S();
+    for (const std::string& code : s.locales)
+        if (code == s._currentLocale) return LoadCurrent();
+    if (s._isLoggingMissing)
+        fps::Log::Info("Missing: locale [" + s._currentLocale + "] not found in supported list");
+    return LoadOutcome::Unsupported;
 }
 
 Table& Data() {
     if (!S().translationData) I18n::InitConfig();
-    // An unsupported first locale loads nothing; lookups then see an empty table.
+    // A first table that is unsupported or does not load leaves an empty one,
+    // so lookups show their keys and the fault is reported only once.
     if (!S().translationData) S().translationData = std::make_unique<Table>();
     return *S().translationData;
+}
+
+// The plural rule's category for the count in the first argument, read as
+// GetCountAmount reads it (no count or a non-number is 0).
+std::string LanguageForm(const LanguagePluralRule& rule, const I18nArgs& args) {
+    if (args.empty() || !I18n::IsNumeric(args[0])) return rule.Select(std::int64_t{0});
+    const I18nArg& a = args[0];
+    if (a.GetKind() == I18nArg::Kind::Bool) return rule.Select(std::int64_t{a.AsBool() ? 1 : 0});
+    if (a.IsSigned()) return rule.Select(a.AsInt());
+    return rule.Select(a.AsReal());
 }
 
 }  // namespace
@@ -145,19 +193,22 @@ void I18n::Configure(std::optional<std::string> localePath, std::optional<std::s
                      std::optional<bool> logMissing,
                      std::optional<std::vector<std::string>> locales) {
     State& s = S();
+    std::string previousPath = s._localePath, previousLocale = s._currentLocale;
     if (localePath) s._localePath = *localePath;
     if (newLocale) s._currentLocale = *newLocale;
     if (logMissing) s._isLoggingMissing = *logMissing;
     if (locales) s.locales = *locales;
-    InitConfig();
+    // A table that does not load changes nothing: the code and path go back to
+    // those of the texts still shown, so the run never reports one language
+    // while showing another.
+    if (LoadIfSupported() == LoadOutcome::Failed) {
+        s._localePath = std::move(previousPath);
+        s._currentLocale = std::move(previousLocale);
+    }
 }
 
 void I18n::InitConfig() {
-    State& s = S();
-    for (const std::string& code : s.locales)
-        if (code == s._currentLocale) return LoadCurrent();
-    if (s._isLoggingMissing)
-        fps::Log::Info("Missing: locale [" + s._currentLocale + "] not found in supported list");
+    LoadIfSupported();
 }
 
 void I18n::SwitchLocale() {
@@ -169,7 +220,13 @@ void I18n::SwitchLocale() {
             next = (i + 1) % s.locales.size();
             break;
         }
-    SetLocale(s.locales[next]);
+    // A language whose table does not load is passed over, so one damaged
+    // file cannot stop the switch from reaching the others.
+    for (std::size_t tried = 0; tried < s.locales.size(); ++tried) {
+        std::string code = s.locales[(next + tried) % s.locales.size()];
+        SetLocale(code);
+        if (s._currentLocale == code) return;
+    }
 }
 
 const std::string& I18n::GetLocale() {
@@ -212,16 +269,23 @@ bool I18n::IsExist(const std::string& key) {
 
 std::string I18n::FindSingularOrPlural(const std::string& key, const I18nArgs& args) {
     int n = GetCountAmount(args);
-    const char* form = n == 0 ? "zero" : (n == 1 ? "one" : "other");
+    Form form = n == 0 ? Zero : (n == 1 ? One : Other);
     Table& table = Data();
     auto it = table.find(key);
     if (it != table.end() && it->second.plural) {
         const Entry& e = it->second;
-        const std::optional<std::string>& text = n == 0 ? e.zero : (n == 1 ? e.one : e.other);
-        if (text) return *text;
+        // An entry with the language's own forms follows the language's rule,
+        // except that a "zero" text, when given, still names the empty count.
+        if (e.languageForms && S().pluralRule && !(form == Zero && e.forms[Zero])) {
+            const std::optional<std::string>& text =
+                e.FormNamed(LanguageForm(*S().pluralRule, args));
+            if (text) return *text;
+            if (e.forms[Other]) return *e.forms[Other];
+        }
+        if (e.forms[form]) return *e.forms[form];
     }
     if (S()._isLoggingMissing)
-        fps::Log::Info(std::string("Missing singPlurKey:") + form + " for:" + key);
+        fps::Log::Info(std::string("Missing singPlurKey:") + kForms[form] + " for:" + key);
     return key;
 }
 

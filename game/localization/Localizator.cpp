@@ -42,6 +42,13 @@ void Localizator::OnCreate() {
     else if (!_forceLocale.empty() && fps::Application::IsEditor())
         _locale = _forceLocale;
     I18n::SetLocale(_locale);
+    // A table that does not load leaves the previous language in use; report
+    // that one, but keep the stored choice for the runs after a repair.
+    if (I18n::GetLocale() != _locale) {
+        fps::Log::Warning("Localization error: locale " + _locale + " not loaded, staying with " +
+                          I18n::GetLocale());
+        _locale = I18n::GetLocale();
+    }
     StaticUILocalization();
 }
 
@@ -64,8 +71,14 @@ void Localizator::SetLanguage(std::string localeCode) {
     const auto& list = LocaleList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].localeName != localeCode) continue;
+        I18n::SetLocale(list[i].localeName);
+        // A table that does not load changes neither the language nor the choice.
+        if (I18n::GetLocale() != list[i].localeName) {
+            fps::Log::Warning("SetLanguage error: localeCode " + localeCode +
+                              " not loaded, staying with " + I18n::GetLocale());
+            return;
+        }
         _locale = list[i].localeName;
-        I18n::SetLocale(_locale);
         StaticUILocalization();
         fps::Preferences::Current().SetInt(LOCALE_SAVE_KEY, static_cast<int>(i));
         return;

@@ -49,7 +49,8 @@ public:
     std::string Localize(const std::string& key, const I18nArgs& args = {});
     bool IsExist(const std::string& key);
     // Switches to a language of LocaleList() and remembers the choice; other
-    // codes are refused with a warning.
+    // codes are refused with a warning, and a language whose table does not
+    // load changes neither the language nor the stored choice.
     void SetLanguage(std::string localeCode);
     // The descendant of the UI canvas at a slash-separated path of names.
     fps::Transform* GetObjectForLocalization(const std::string& componentPath);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "game/localization/I18n.h"
@@ -145,6 +148,10 @@ TEST_F(I18nTest, MissingKeysShowTheKeyAndAreLogged) {
 }
 
 TEST_F(I18nTest, SwitchLocaleWrapsAroundTheSupportedList) {
+    for (const std::string& code : I18n::DefaultLocales())
+        if (code != "en" && code != "ru")
+            tw->WriteContent("resources/Locales/" + code + ".json",
+                             R"({"plain": ")" + code + "\"}");
     tw->log().Clear();
     struct Case {
         const char* from;
@@ -205,7 +212,8 @@ TEST_F(I18nTest, BadTablesGiveOneErrorNamingFileAndPlace) {
         {"a number for a text", R"({"ok": "x", "count": 3})", "de.json: at /count"},
         {"a plural form that is not a text", R"({"n": {"one": "a", "other": 2}})",
          "de.json: at /n/other"},
-        {"an unknown plural form", R"({"n": {"one": "a", "few": "b"}})", "de.json: at /n/few"},
+        {"an unknown plural form", R"({"n": {"one": "a", "several": "b"}})",
+         "de.json: at /n/several"},
         {"a key with a slash", R"({"a/b": null})", "de.json: at /a~1b"},
     };
     for (const Case& c : cases) {
@@ -218,19 +226,153 @@ TEST_F(I18nTest, BadTablesGiveOneErrorNamingFileAndPlace) {
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(c.where), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("[de]"), std::string::npos) << errors[0];
-        // The previous language keeps serving, and lookups do not repeat the error.
+        // The previous language keeps serving and is the one reported, and
+        // lookups do not repeat the error.
+        EXPECT_EQ(I18n::GetLocale(), "en");
         EXPECT_EQ(i18n().__("plain"), "Nothing to replace");
         EXPECT_EQ(tw->log().Texts(LogLevel::Error).size(), 1u);
     }
 }
 
-TEST_F(I18nTest, MissingTableFileIsAnErrorAndLookupsShowKeys) {
+TEST_F(I18nTest, MissingTableFileIsAnErrorAndTheSwitchChangesNothing) {
+    // Before any table is loaded: the code stays "en", whose table then loads.
     I18n::SetLocale("ja");
     auto errors = tw->log().Texts(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Locales/ja.json"), std::string::npos) << errors[0];
-    EXPECT_EQ(i18n().__("plain"), "plain");
+    EXPECT_EQ(I18n::GetLocale(), "en");
+    EXPECT_EQ(i18n().__("plain"), "Nothing to replace");
     EXPECT_EQ(tw->log().Texts(LogLevel::Error).size(), 1u);
+}
+
+TEST_F(I18nTest, FailedSwitchKeepsCodePathAndTableTogether) {
+    I18n::SetLocale("ru");
+    tw->WriteContent("resources/Locales/de.json", "{ broken");
+    tw->WriteContent("resources/Other/ru.json", R"({"plain": "Из другой папки"})");
+    struct Case {
+        const char* what;
+        std::optional<std::string> path, locale;
+    };
+    const Case cases[] = {
+        {"a damaged table", std::nullopt, "de"},
+        {"a table missing from the list's folder", std::nullopt, "ja"},
+        {"a folder without the current table", "Nowhere/", std::nullopt},
+        {"a new folder and code together", "Other/", "de"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tw->log().Clear();
+        I18n::Configure(c.path, c.locale);
+        EXPECT_EQ(tw->log().Texts(LogLevel::Error).size(), 1u);
+        EXPECT_EQ(I18n::GetLocale(), "ru");
+        EXPECT_EQ(I18n::LocalePath(), "Locales/");
+        EXPECT_EQ(i18n().__("plain"), "Нечего заменять");
+    }
+    // A folder that has the table still switches.
+    I18n::SetPath("Other/");
+    EXPECT_EQ(I18n::LocalePath(), "Other/");
+    EXPECT_EQ(i18n().__("plain"), "Из другой папки");
+}
+
+TEST_F(I18nTest, SwitchLocalePassesOverTablesThatDoNotLoad) {
+    tw->WriteContent("resources/Locales/es.json", "[");  // damaged; "de" after it is missing
+    tw->WriteContent("resources/Locales/fr.json", R"({"plain": "Rien à remplacer"})");
+    I18n::SetLocale("ru");
+    I18n::SwitchLocale();
+    EXPECT_EQ(I18n::GetLocale(), "fr");
+    EXPECT_EQ(i18n().__("plain"), "Rien à remplacer");
+    // With no other table loading, the switch wraps around to the current one.
+    I18n::Configure(std::nullopt, "en", std::nullopt, std::vector<std::string>{"en", "es", "de"});
+    I18n::SwitchLocale();
+    EXPECT_EQ(I18n::GetLocale(), "en");
+    EXPECT_EQ(i18n().__("plain"), "Nothing to replace");
+}
+
+// Entries whose forms name their plural category, for telling the choice apart.
+const char* kLanguageForms = R"({
+    "n": {"zero": "zero {0}", "one": "one {0}", "few": "few {0}", "many": "many {0}",
+          "other": "other {0}"},
+    "noZero": {"one": "one {0}", "few": "few {0}", "many": "many {0}", "other": "other {0}"},
+    "noMany": {"zero": "zero {0}", "one": "one {0}", "few": "few {0}", "other": "other {0}"},
+    "fewOnly": {"one": "one {0}", "few": "few {0}"},
+    "three": {"zero": "zero {0}", "one": "one {0}", "other": "other {0}"}
+})";
+
+TEST_F(I18nTest, LanguageFormsFollowTheLanguagesPluralRule) {
+    // The CLDR rules: Russian and Ukrainian take "one" for 1, 21, 31...
+    // (not 11), "few" for 2-4, 22-24... (not 12-14), "many" for the other
+    // whole numbers; Polish takes "one" for 1 alone. Fractions are "other".
+    struct Case {
+        I18nArg count;
+        const char* ru;
+        const char* pl;
+    };
+    const Case cases[] = {
+        {1, "one 1", "one 1"},
+        {2, "few 2", "few 2"},
+        {5, "many 5", "many 5"},
+        {11, "many 11", "many 11"},
+        {12, "many 12", "many 12"},
+        {21, "one 21", "many 21"},
+        {22, "few 22", "few 22"},
+        {25, "many 25", "many 25"},
+        {0.5, "other 0.5", "other 0.5"},
+        {1.5f, "other 1.5", "other 1.5"},
+        {std::int64_t{104}, "few 104", "few 104"},
+        {-21, "one -21", "many -21"},
+        {22.0, "few 22", "few 22"},
+        {true, "one True", "one True"},
+        {0, "zero 0", "zero 0"},  // the "zero" text names the empty count
+    };
+    for (const char* code : {"ru", "uk", "pl"}) {
+        tw->WriteContent(std::string("resources/Locales/") + code + ".json", kLanguageForms);
+        I18n::SetLocale(code);
+        for (const Case& c : cases) {
+            const char* expected = std::string(code) == "pl" ? c.pl : c.ru;
+            EXPECT_EQ(i18n().__("n", {c.count}), expected) << code << " " << c.count.ToText();
+        }
+    }
+    EXPECT_TRUE(tw->log().Lines().empty());
+}
+
+TEST_F(I18nTest, LanguageFormsFallBackToOtherThenToTheThreeFormChoice) {
+    struct Case {
+        const char* code;
+        const char* key;
+        I18nArgs args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ru", "noZero", {0}, "many 0"},   // no "zero" text: the rule's form
+        {"ru", "noZero", {}, "many {0}"},  // no count counts as 0
+        {"ru", "noMany", {5}, "other 5"},  // the rule's form is absent
+        {"ru", "fewOnly", {3}, "few 3"},
+        {"ja", "fewOnly", {1}, "one 1"},    // Japanese has only "other"
+        {"ru", "three", {21}, "other 21"},  // three forms: the rule is not used
+        {"ru", "three", {0.5}, "other 0.5"},
+        {"ru", "three", {-1}, "one -1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.key);
+        tw->WriteContent(std::string("resources/Locales/") + c.code + ".json", kLanguageForms);
+        I18n::SetLocale(c.code);
+        EXPECT_EQ(i18n().__(c.key, c.args), c.expected);
+    }
+    EXPECT_TRUE(tw->log().Lines().empty());
+    // Neither the rule's form, nor "other", nor the three-form choice.
+    I18n::SetLocale("ru");
+    EXPECT_EQ(i18n().__("fewOnly", {5}), "fewOnly");
+    EXPECT_TRUE(tw->log().Contains("Missing singPlurKey:other for:fewOnly"));
+}
+
+TEST_F(I18nTest, TheRuleBelongsToTheTableShown) {
+    tw->WriteContent("resources/Locales/pl.json", kLanguageForms);
+    I18n::SetLocale("pl");
+    I18n::SetLocale("xx");  // unsupported: the Polish table stays, and its rule
+    EXPECT_EQ(i18n().__("n", {21}), "many 21");
+    tw->WriteContent("resources/Locales/ru.json", "{");
+    I18n::SetLocale("ru");  // does not load
+    EXPECT_EQ(i18n().__("n", {21}), "many 21");
 }
 
 }  // namespace

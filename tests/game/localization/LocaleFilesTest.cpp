@@ -4,6 +4,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
@@ -16,8 +18,14 @@ namespace {
 using fps::LogLevel;
 using json = nlohmann::json;
 
-// Texts that are the same in every language on purpose.
-const std::set<std::string> kSameInEveryLanguage = {};
+// Texts that read the same as in English on purpose: language and key.
+const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
+    {"de", "hud.pause"},    {"de", "menu.level_number"}, {"de", "settings.vibration"},
+    {"fr", "hud.missions"}, {"fr", "results.dollars"},
+};
+
+// The plural forms a language may add to English's "zero", "one" and "other".
+const std::set<std::string> kLanguageForms = {"two", "few", "many"};
 
 std::string LocaleFile(const fps::test::TestWorld& tw, const std::string& code) {
     return tw.contentRoot() + "/resources/Locales/" + code + ".json";
@@ -30,7 +38,7 @@ json ReadTable(const std::string& path) {
     return j;
 }
 
-// The forms of an entry: one text, or the three plural forms by name.
+// The forms of an entry: one text, or the plural forms by name.
 std::map<std::string, std::string> Forms(const json& v) {
     if (v.is_string()) return {{"", v.get<std::string>()}};
     std::map<std::string, std::string> out;
@@ -95,12 +103,19 @@ TEST_F(LocaleFilesTest, EveryLanguageHoldsEveryEnglishKeyInTheSameShape) {
             ASSERT_TRUE(table.contains(it.key()));
             auto english = Forms(it.value());
             auto translated = Forms(table[it.key()]);
-            ASSERT_EQ(translated.size(), english.size());
+            ASSERT_EQ(table[it.key()].is_string(), it.value().is_string());
             for (const auto& [form, text] : english) {
                 SCOPED_TRACE(form);
                 ASSERT_TRUE(translated.count(form));
                 // The same placeholders, so every argument still shows.
                 EXPECT_EQ(Placeholders(translated[form]), Placeholders(text));
+            }
+            // Forms of the language's own are plural forms with the placeholders of "other".
+            for (const auto& [form, text] : translated) {
+                if (english.count(form)) continue;
+                SCOPED_TRACE(form);
+                EXPECT_TRUE(kLanguageForms.count(form));
+                EXPECT_EQ(Placeholders(text), Placeholders(english["other"]));
             }
         }
         for (auto it = table.begin(); it != table.end(); ++it)
@@ -117,7 +132,7 @@ TEST_F(LocaleFilesTest, NoTextIsLeftInEnglish) {
             if (!table.contains(it.key())) continue;  // reported by the test above
             auto translated = Forms(table[it.key()]);
             for (const auto& [form, text] : Forms(it.value())) {
-                if (!HasWords(text) || kSameInEveryLanguage.count(text)) continue;
+                if (!HasWords(text) || kSameAsEnglish.count({code, it.key()})) continue;
                 EXPECT_NE(translated[form], text)
                     << code << ": '" << it.key() << "' " << form << " is still in English";
             }
@@ -131,8 +146,66 @@ TEST_F(LocaleFilesTest, PluralCountsReadNaturally) {
     EXPECT_EQ(I18n::instance().__("hud.kills", {1}), "1 kill");
     EXPECT_EQ(I18n::instance().__("hud.kills", {12}), "12 kills");
     I18n::SetLocale("ru");
-    EXPECT_EQ(I18n::instance().__("results.dollars_earned", {40}), "Заработано долларов: 40");
+    EXPECT_EQ(I18n::instance().__("results.dollars_earned", {40}), "Заработано 40 долларов");
     EXPECT_EQ(I18n::instance().__("mission.level1.reach.Name"), "Доберитесь до точек маршрута");
+}
+
+TEST_F(LocaleFilesTest, SlavicCountsTakeTheirOwnForms) {
+    // Every count the game shows has its few and many forms in these languages.
+    for (const char* code : {"ru", "uk", "pl"}) {
+        json table = ReadTable(LocaleFile(tw, code));
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            if (!it.value().is_object()) continue;
+            EXPECT_TRUE(it.value().contains("few")) << code << " " << it.key();
+            EXPECT_TRUE(it.value().contains("many")) << code << " " << it.key();
+        }
+    }
+    struct Case {
+        const char* code;
+        const char* key;
+        I18nArg count;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ru", "hud.kills", 1, "1 убийство"},
+        {"ru", "hud.kills", 2, "2 убийства"},
+        {"ru", "hud.kills", 5, "5 убийств"},
+        {"ru", "hud.kills", 21, "21 убийство"},
+        {"ru", "hud.kills", 22, "22 убийства"},
+        {"ru", "hud.kills", 25, "25 убийств"},
+        {"ru", "hud.kills", 0.5, "0.5 убийства"},
+        {"ru", "hud.kills", 0, "Нет убийств"},
+        {"ru", "hud.enemies_left", 21, "Остался 21 враг"},
+        {"ru", "hud.enemies_left", 3, "Осталось 3 врага"},
+        {"ru", "results.dollars_earned", 25, "Заработано 25 долларов"},
+        {"ru", "results.experience_earned", 22, "Получено 22 очка опыта"},
+        {"uk", "hud.kills", 1, "1 вбивство"},
+        {"uk", "hud.kills", 2, "2 вбивства"},
+        {"uk", "hud.kills", 5, "5 вбивств"},
+        {"uk", "hud.kills", 21, "21 вбивство"},
+        {"uk", "hud.kills", 22, "22 вбивства"},
+        {"uk", "hud.kills", 25, "25 вбивств"},
+        {"uk", "hud.kills", 0.5, "0.5 вбивства"},
+        {"uk", "hud.enemies_left", 22, "Лишилося 22 вороги"},
+        {"uk", "results.dollars_earned", 21, "Зароблено 21 долар"},
+        {"uk", "results.experience_earned", 5, "Отримано 5 очок досвіду"},
+        {"pl", "hud.kills", 1, "1 zabójstwo"},
+        {"pl", "hud.kills", 2, "2 zabójstwa"},
+        {"pl", "hud.kills", 5, "5 zabójstw"},
+        {"pl", "hud.kills", 21, "21 zabójstw"},
+        {"pl", "hud.kills", 22, "22 zabójstwa"},
+        {"pl", "hud.kills", 25, "25 zabójstw"},
+        {"pl", "hud.kills", 0.5, "0.5 zabójstwa"},
+        {"pl", "hud.enemies_left", 1, "Został 1 wróg"},
+        {"pl", "results.dollars_earned", 22, "Zarobiono 22 dolary"},
+        {"pl", "results.experience_earned", 21, "Zdobyto 21 punktów doświadczenia"},
+    };
+    for (const Case& c : cases) {
+        I18n::SetLocale(c.code);
+        EXPECT_EQ(I18n::instance().__(c.key, {c.count}), c.expected)
+            << c.code << " " << c.key << " " << c.count.ToText();
+    }
+    EXPECT_TRUE(tw.log().Lines().empty());
 }
 
 }  // namespace

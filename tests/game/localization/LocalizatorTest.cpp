@@ -96,6 +96,32 @@ TEST_F(LocalizatorTest, LanguageOutsideTheChoiceListIsRefused) {
     EXPECT_EQ(loc->Localize("title"), "Настройки");
 }
 
+TEST_F(LocalizatorTest, ChoiceWhoseTableDoesNotLoadChangesNothing) {
+    tw->WriteContent("resources/Locales/ru.json", R"({"title": )");
+    Localizator* loc = LoadScene("Menu");
+    tw->log().Clear();
+    loc->SetLanguage("ru");
+    EXPECT_EQ(loc->Locale(), "en");
+    EXPECT_EQ(I18n::GetLocale(), "en");
+    EXPECT_EQ(loc->Localize("title"), "Settings");
+    EXPECT_FALSE(Preferences::Current().HasKey(PrefsKeys::ForcedLocale));
+    EXPECT_EQ(tw->log().Texts(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(
+        tw->log().Texts(LogLevel::Warning),
+        (std::vector<std::string>{"SetLanguage error: localeCode ru not loaded, staying with en"}));
+}
+
+TEST_F(LocalizatorTest, StoredChoiceWhoseTableDoesNotLoadIsKeptForLaterRuns) {
+    tw->WriteContent("resources/Locales/ru.json", "[]");
+    Preferences::Current().SetInt(PrefsKeys::ForcedLocale, 1);
+    Localizator* loc = LoadScene("Menu");
+    EXPECT_EQ(loc->Locale(), "en");
+    EXPECT_EQ(I18n::GetLocale(), "en");
+    EXPECT_EQ(loc->Localize("title"), "Settings");
+    EXPECT_TRUE(tw->log().Contains("Localization error: locale ru not loaded, staying with en"));
+    EXPECT_EQ(Preferences::Current().GetInt(PrefsKeys::ForcedLocale, -1), 1);
+}
+
 TEST_F(LocalizatorTest, StoredChoiceIsIgnoredWhenForcedOrOutOfRange) {
     struct Case {
         const char* what;
