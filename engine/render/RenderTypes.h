@@ -1,6 +1,6 @@
 #pragma once
 
 namespace fps {
-// Registers the reflected types of the render layer (cameras).
+// Registers the reflected types of the render layer (cameras, mesh renderers).
 void RegisterRenderTypes();
 }  // namespace fps
