@@ -6,6 +6,7 @@
 
 #include "app/Autopilot.h"
 #include "app/DemoHeartbeat.h"
+#include "app/StateHash.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -18,7 +19,9 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/GameTypes.h"
+#include "game/missions/Mission.h"
 #include "game/missions/MissionManager.h"
+#include "game/missions/MissionValue.h"
 
 namespace {
 constexpr const char* kFirstStoryLevel = "Level1";
@@ -31,18 +34,39 @@ struct LevelState {
     bool allWon = false;
 };
 
+// Won only when the level has missions and every manager has won all of its own.
 LevelState ReadLevel(const std::vector<fps::Ref<MissionManager>>& managers) {
     LevelState s;
-    s.hasMissions = !managers.empty();
-    bool anyActive = false;
+    bool everyWon = true;
     for (const auto& ref : managers) {
         MissionManager* m = ref.Get();
         if (!m) continue;
         s.won += m->WonMissions();
-        anyActive |= m->HasActiveMissions();
+        if (m->LevelMissions().empty()) continue;
+        s.hasMissions = true;
+        everyWon &= m->AllMissionsWon();
     }
-    s.allWon = s.hasMissions && s.won > 0 && !anyActive;
+    s.allWon = s.hasMissions && everyWon;
     return s;
+}
+
+// "name won", "name stage N" (running, 0-based) or "name not started", for
+// every mission of the level in the managers' order.
+std::string MissionStates(const std::vector<fps::Ref<MissionManager>>& managers) {
+    std::string out;
+    for (const auto& ref : managers) {
+        MissionManager* m = ref.Get();
+        if (!m) continue;
+        const std::vector<MissionValue*> running = m->ActiveMissions();
+        for (Mission* mission : m->LevelMissions()) {
+            std::string state = m->HasWon(mission) ? "won" : "not started";
+            for (const MissionValue* r : running)
+                if (r->Origin() == mission) state = "stage " + std::to_string(r->StageIndex());
+            if (!out.empty()) out += ", ";
+            out += mission->name() + " " + state;
+        }
+    }
+    return out.empty() ? "none" : out;
 }
 }  // namespace
 
@@ -85,29 +109,32 @@ int RunHeadless(const AppOptions& options) {
     const double maxTime = options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
     const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = kProgressEvery;
-    LevelState level;
+    LevelState level = ReadLevel(managers);
     while (world.Clock().Time() + 1e-9 < maxTime && !fps::Application::QuitRequested()) {
         world.Step();
         level = ReadLevel(managers);
         if (level.allWon) break;
         if (world.Clock().Time() + 1e-9 >= nextProgress) {
             if (!options.quiet)
-                std::printf("progress: %.0f s of game time, %llu frames, %d missions won\n",
-                            nextProgress,
-                            static_cast<unsigned long long>(world.Clock().FrameCount()), level.won);
+                std::printf(
+                    "progress: %.0f s of game time, %llu frames, %d missions won, state %s\n",
+                    nextProgress, static_cast<unsigned long long>(world.Clock().FrameCount()),
+                    level.won, FormatStateHash(LevelStateHash(world, managers)).c_str());
             nextProgress += kProgressEvery;
         }
     }
+    level = ReadLevel(managers);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     // Kills and earnings come from the level's results counter, which the
     // shipped levels do not carry yet.
+    std::printf("missions: %s\n", MissionStates(managers).c_str());
     std::printf(
         "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
-        "kills n/a, dollars n/a, experience n/a\n",
+        "kills n/a, dollars n/a, experience n/a, state %s\n",
         world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
-        static_cast<unsigned long long>(world.Clock().FrameCount()), level.won);
+        static_cast<unsigned long long>(world.Clock().FrameCount()), level.won,
+        FormatStateHash(LevelStateHash(world, managers)).c_str());
     fps::Preferences::Current().Save();
-    if (!level.hasMissions) return 0;
     return level.allWon ? 0 : 1;
 }

@@ -4,7 +4,11 @@
 
 // Runs the game without a window: loads the start scene and steps frames at
 // a fixed frame time as fast as the machine allows, until the game time
-// limit. Returns the process exit status: 0 done, 2 on a load error.
+// limit or until every mission of the level is won. Prints a progress line
+// every 10 game seconds and a summary, both with the level's state hash
+// (LevelStateHash). Returns the process exit status: 0 when the level has
+// missions and every one was won, 1 otherwise (time ran out, or a level
+// without missions), 2 on a load error.
 int RunHeadless(const AppOptions& options);
 
 // Registers every reflected type the game's content may name.

@@ -1,11 +1,13 @@
-// Queries of the physics world against the same queries made on its Bullet
-// world directly. Prints, after the runs, the ratio of each pair (ours / bare).
+// Queries and steps of the physics world against the same work done on bare
+// Bullet. Prints, after the runs, the ratio of each pair (ours / bare).
 
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
+
 #include "bench/RatioRuns.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -163,14 +165,312 @@ void BM_OverlapSphere_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_OverlapSphere_Bare);
 
+// ---- a busy yard: 100 of its crates move every frame --------------------------
+
+constexpr int kMovers = 100;
+
+// The same crates twice: in a world of ours, and in a bare Bullet world
+// built as a user of Bullet would (one static object per crate).
+struct BusyYard {
+    std::unique_ptr<fps::World> world;
+    fps::PhysicsWorld* physics = nullptr;
+    std::vector<fps::Transform*> moving;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld bare{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btCollisionObject*> bareMoving;
+    std::vector<Vector3> bases, origins, directions;
+    int frame = 0;
+
+    BusyYard() {
+        fps::Log::SetQuiet(true);
+        fps::RegisterPhysicsTypes();
+        world = std::make_unique<fps::World>();
+        physics = &world->System<fps::PhysicsWorld>();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> unit(0, 1);
+        auto crate = [&](Vector3 at, Vector3 size, bool moves) {
+            fps::SceneObject& o = world->CreateObject("Crate");
+            o.GetTransform().SetPosition(at);
+            o.AddComponent<fps::BoxCollider>()->SetSize(size);
+            auto shape = std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5f);
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(shape.get());
+            obj->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+            obj->setWorldTransform(btTransform(btQuaternion::getIdentity(), {at.x, at.y, at.z}));
+            bare.addCollisionObject(obj.get(), 1, -1);
+            if (moves) {
+                moving.push_back(&o.GetTransform());
+                bareMoving.push_back(obj.get());
+                bases.push_back(at);
+            }
+            shapes.push_back(std::move(shape));
+            objects.push_back(std::move(obj));
+        };
+        crate({0, -0.5f, 0}, {200, 1, 200}, false);
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j) {
+                Vector3 size{0.5f + 2 * unit(rng), 0.5f + 3 * unit(rng), 0.5f + 2 * unit(rng)};
+                crate({-95 + 10.0f * i, size.y / 2, -95 + 10.0f * j}, size, (i * 20 + j) % 4 == 0);
+            }
+        for (int i = 0; i < 1024; ++i) {
+            origins.push_back({-100 + 200 * unit(rng), 1 + 4 * unit(rng), -100 + 200 * unit(rng)});
+            directions.push_back(
+                Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
+        }
+        physics->SyncTransforms();
+    }
+
+    // Where mover k stands in the current frame: sliding to and fro.
+    Vector3 MoverAt(std::size_t k) const {
+        float t = 0.05f * static_cast<float>(frame) + 0.3f * static_cast<float>(k);
+        return bases[k] + Vector3{2 * std::sin(t), 0, 2 * std::cos(t)};
+    }
+    void MoveOurs() {
+        ++frame;
+        for (std::size_t k = 0; k < moving.size(); ++k)
+            moving[k]->SetPosition(MoverAt(k));
+    }
+    void MoveBare() {
+        ++frame;
+        for (std::size_t k = 0; k < bareMoving.size(); ++k) {
+            Vector3 p = MoverAt(k);
+            bareMoving[k]->setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            bare.updateSingleAabb(bareMoving[k]);
+        }
+    }
+};
+
+BusyYard& TheBusyYard() {
+    static BusyYard yard;
+    return yard;
+}
+
+void BM_MovingRaycast_Ours(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        y.MoveOurs();
+        fps::RaycastHit hit;
+        hits += y.physics->Raycast(y.origins[i], y.directions[i], hit, kRayLength);
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovingRaycast_Ours);
+
+void BM_MovingRaycast_Bare(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        y.MoveBare();
+        Vector3 o = y.origins[i], e = y.origins[i] + y.directions[i] * kRayLength;
+        btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        y.bare.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    }
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovingRaycast_Bare);
+
+void BM_MovingOverlap_Ours(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    std::vector<fps::Collider*> found;
+    std::size_t i = 0;
+    long total = 0;
+    for (auto _ : state) {
+        y.MoveOurs();
+        total += y.physics->OverlapSphere(y.origins[i], kOverlapRadius, found);
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["found"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovingOverlap_Ours);
+
+void BM_MovingOverlap_Bare(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    btAlignedObjectArray<const btCollisionObject*> found;
+    std::size_t i = 0;
+    long total = 0;
+    for (auto _ : state) {
+        y.MoveBare();
+        btSphereShape sphere(kOverlapRadius);
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        Vector3 c = y.origins[i];
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
+        found.resize(0);
+        CollectObjects cb;
+        cb.out = &found;
+        cb.probe = &probe;
+        y.bare.contactTest(&probe, cb);
+        total += found.size();
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(found.size());
+    }
+    state.counters["found"] = benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_MovingOverlap_Bare);
+
+// ---- a pile of 500 dynamic boxes ------------------------------------------------
+
+constexpr int kPileBoxes = 500;
+constexpr float kStep = 1.0f / 60;
+// Steps before the pile is put back up, so that both sides keep measuring
+// boxes that fall and settle rather than a pile asleep.
+constexpr int kPileCycle = 150;
+
+Vector3 PileSpot(int n) {
+    int layer = n / 100, row = (n / 10) % 10, col = n % 10;
+    // Rows of alternate layers sit half a box apart, so the pile tumbles.
+    float shift = (layer & 1) ? 0.5f : 0;
+    return {-6 + 1.2f * col + shift, 0.5f + 1.1f * layer, -6 + 1.2f * row + shift};
+}
+
+struct OurPile {
+    std::unique_ptr<fps::World> world;
+    fps::PhysicsWorld* physics = nullptr;
+    std::vector<fps::RigidBody*> bodies;
+    int steps = 0;
+
+    OurPile() {
+        fps::Log::SetQuiet(true);
+        fps::RegisterPhysicsTypes();
+        world = std::make_unique<fps::World>();
+        physics = &world->System<fps::PhysicsWorld>();
+        fps::SceneObject& floor = world->CreateObject("Floor");
+        floor.GetTransform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<fps::BoxCollider>()->SetSize({60, 1, 60});
+        for (int n = 0; n < kPileBoxes; ++n) {
+            fps::SceneObject& o = world->CreateObject("Box");
+            o.GetTransform().SetPosition(PileSpot(n));
+            o.AddComponent<fps::BoxCollider>();
+            bodies.push_back(o.AddComponent<fps::RigidBody>());
+        }
+    }
+    void Step() {
+        if (++steps % kPileCycle == 0) {
+            for (int n = 0; n < kPileBoxes; ++n) {
+                fps::RigidBody& rb = *bodies[static_cast<std::size_t>(n)];
+                rb.GetTransform().SetPositionAndRotation(PileSpot(n),
+                                                         fps::Quaternion::Identity());
+                rb.SetVelocity({});
+                rb.SetAngularVelocity({});
+            }
+        }
+        physics->Simulate(kStep);
+        physics->AfterSimulate();
+    }
+};
+
+// What a Bullet user writes: a box shape per body, motion states, and the
+// poses copied out to the game's objects after each step.
+struct BarePile {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape floorShape{btVector3(30, 0.5f, 30)};
+    btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+    std::unique_ptr<btRigidBody> floor;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    struct Pose {
+        Vector3 position;
+        fps::Quaternion rotation;
+    };
+    std::vector<Pose> poses;
+    int steps = 0;
+
+    BarePile() {
+        dynamics.setGravity(btVector3(0, -9.81f, 0));
+        floor = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
+        floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        dynamics.addRigidBody(floor.get());
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1, inertia);
+        for (int n = 0; n < kPileBoxes; ++n) {
+            Vector3 p = PileSpot(n);
+            states.push_back(std::make_unique<btDefaultMotionState>(
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
+            bodies.push_back(std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(1, states.back().get(), &boxShape,
+                                                         inertia)));
+            dynamics.addRigidBody(bodies.back().get());
+        }
+        poses.resize(kPileBoxes);
+    }
+    void Step() {
+        if (++steps % kPileCycle == 0) {
+            for (int n = 0; n < kPileBoxes; ++n) {
+                Vector3 p = PileSpot(n);
+                btTransform t(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+                btRigidBody& b = *bodies[static_cast<std::size_t>(n)];
+                b.setWorldTransform(t);
+                b.setInterpolationWorldTransform(t);
+                b.getMotionState()->setWorldTransform(t);
+                b.setLinearVelocity(btVector3(0, 0, 0));
+                b.setAngularVelocity(btVector3(0, 0, 0));
+                b.activate(true);
+            }
+        }
+        dynamics.stepSimulation(kStep, 0, kStep);
+        for (int n = 0; n < kPileBoxes; ++n) {
+            btRigidBody& b = *bodies[static_cast<std::size_t>(n)];
+            if (!b.isActive()) continue;
+            btTransform t;
+            b.getMotionState()->getWorldTransform(t);
+            btQuaternion q = t.getRotation();
+            poses[static_cast<std::size_t>(n)] = {
+                {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z()},
+                {q.x(), q.y(), q.z(), q.w()}};
+        }
+    }
+    ~BarePile() {
+        for (auto& b : bodies)
+            dynamics.removeRigidBody(b.get());
+        dynamics.removeRigidBody(floor.get());
+    }
+};
+
+void BM_PileStep_Ours(benchmark::State& state) {
+    static OurPile pile;
+    for (auto _ : state)
+        pile.Step();
+}
+BENCHMARK(BM_PileStep_Ours);
+
+void BM_PileStep_Bare(benchmark::State& state) {
+    static BarePile pile;
+    for (auto _ : state)
+        pile.Step();
+    benchmark::DoNotOptimize(pile.poses.data());
+}
+BENCHMARK(BM_PileStep_Bare);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     auto times = bench::RunForRatios(argc, argv);
-    for (std::string name : {"BM_Raycast", "BM_OverlapSphere"}) {
+    for (std::string name :
+         {"BM_Raycast", "BM_OverlapSphere", "BM_MovingRaycast", "BM_MovingOverlap", "BM_PileStep"}) {
         double r = bench::Ratio(times, name + "_Ours", name + "_Bare");
         if (r >= 0)
-            std::printf("%s ours / bare Bullet: %.3f (target at most 1.1)\n", name.c_str() + 3, r);
+            std::printf("%s ours / bare Bullet: ratio %.3f (target <= 1.1)\n", name.c_str() + 3,
+                        r);
     }
     benchmark::Shutdown();
     return 0;

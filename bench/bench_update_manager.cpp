@@ -72,6 +72,30 @@ void BM_BareVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_BareVirtualLoop);
 
+class Plain : public fps::Component {
+    FPS_TYPE(Plain, fps::Component)
+};
+void Plain::Reflect(fps::TypeBuilder<Plain>&) {}
+
+// Nanoseconds per component to unload a scene of `n` objects, each with one
+// component: kit tickers (the manager among them) or plain components.
+double UnloadPerComponent(int n, bool kit) {
+    fps::World world;
+    if (kit) world.CreateObject("Manager").AddComponent<kx_UpdateManager>();
+    for (int i = 0; i < n; ++i) {
+        fps::SceneObject& o = world.CreateObject("t");
+        if (kit)
+            o.AddComponent<Ticker>();
+        else
+            o.AddComponent<Plain>();
+    }
+    world.Step();
+    auto t0 = std::chrono::steady_clock::now();
+    world.ResetActiveScene("Empty");
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(t1 - t0).count() / n;
+}
+
 double TimePerPass(void (*pass)(Fixture&), Fixture& f, int reps) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i)
@@ -102,6 +126,20 @@ int main(int argc, char** argv) {
         "update manager frame pass: %.0f ns, bare virtual loop: %.0f ns, ratio %.3f "
         "(target <= 1.25)\n",
         bestManaged, bestBare, bestManaged / bestBare);
+    // Unloading must cost the same per component at any scene size, and
+    // about what plain components cost.
+    fps::Register<Plain>();
+    for (int n : {16384, 32768}) {
+        double kit = 1e30, plain = 1e30;
+        for (int round = 0; round < 5; ++round) {
+            kit = std::min(kit, UnloadPerComponent(n, true));
+            plain = std::min(plain, UnloadPerComponent(n, false));
+        }
+        std::printf(
+            "unload of %d kit components: %.0f ns each, plain components: %.0f ns each, ratio "
+            "%.3f (target <= 1.5)\n",
+            n, kit, plain, kit / plain);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -5,4 +5,6 @@ void RegisterFpskitTypes() {
     RegisterKitPlayerTypes();
     RegisterKitMatchTypes();
     RegisterKitMiscTypes();
+    RegisterKitInputTypes();
+    RegisterKitWeaponTypes();
 }

@@ -7,3 +7,5 @@ void RegisterKitCoreTypes();
 void RegisterKitPlayerTypes();
 void RegisterKitMatchTypes();
 void RegisterKitMiscTypes();
+void RegisterKitInputTypes();
+void RegisterKitWeaponTypes();

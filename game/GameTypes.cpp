@@ -2,6 +2,7 @@
 
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/bullets/BulletTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/localization/LocalizationTypes.h"
@@ -9,6 +10,7 @@
 
 void RegisterGameTypes() {
     RegisterCombatTypes();
+    RegisterBulletTypes();
     fps::RegisterUiTypes();
     fps::RegisterRenderTypes();
     RegisterMissionTypes();

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Asset.h"
+#include "engine/core/BuildList.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
@@ -11,18 +12,6 @@ namespace fps {
 
 namespace {
 constexpr int kMaxAssetNesting = 64;
-
-bool IsSafePath(std::string_view p) {
-    if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos) return false;
-    std::size_t start = 0;
-    while (true) {
-        auto end = p.find('/', start);
-        std::string_view part = p.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == std::string_view::npos) return true;
-        start = end + 1;
-    }
-}
 }  // namespace
 
 AssetDatabase::AssetDatabase(World& world, std::string folder)
@@ -62,7 +51,7 @@ Asset* AssetDatabase::TryLoad(std::string_view path, const TypeInfo* expected, L
         failed_[std::string(path)] = e.Message();
         return nullptr;
     };
-    if (!IsSafePath(path)) return fail({std::string(path), "", "not a valid asset path"});
+    if (!IsSafeContentPath(path)) return fail({std::string(path), "", "not a valid asset path"});
     if (loadingDepth_ >= kMaxAssetNesting) return fail({file, "", "assets nest too deeply"});
 
     nlohmann::json j;
@@ -72,11 +61,12 @@ Asset* AssetDatabase::TryLoad(std::string_view path, const TypeInfo* expected, L
         return fail({file, "/", "expected a data asset: {\"type\": name, \"fields\": {...}}"});
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "type" && it.key() != "fields")
-            return fail({file, "/" + it.key(), "unknown key '" + it.key() + "' in a data asset"});
+            return fail({file, "/" + PointerToken(it.key()),
+                         "unknown key " + QuoteForMessage(it.key()) + " in a data asset"});
     std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || type->category != TypeCategory::Asset || !type->createObject)
-        return fail({file, "/type", "unknown data asset type '" + typeName + "'"});
+        return fail({file, "/type", "unknown data asset type " + QuoteForMessage(typeName)});
 
     std::unique_ptr<Object> made = type->createObject();
     auto* asset = static_cast<Asset*>(made.release());

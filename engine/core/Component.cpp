@@ -26,7 +26,13 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineId Component::StartRoutine(Routine routine) {
-    if (!IsLive() || !activeAndEnabled_) return 0;
+    if (!IsLive() || !activeAndEnabled_) {
+        Log::Error("routine of " + (Type() ? Type()->name : std::string("a component")) + " on '" +
+                   (owner_ ? Name() : std::string()) +
+                   "' dropped: the component is not active and enabled (start routines from "
+                   "OnEnabled or OnStart)");
+        return 0;
+    }
     return GetWorld().StartRoutine(*this, std::move(routine));
 }
 

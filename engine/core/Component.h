@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Object.h"
 #include "engine/core/Reflection.h"
@@ -21,7 +23,16 @@ class World;
 //   OnStart       once, before the first frame in which it is enabled;
 //   OnFrame, OnPhysicsStep, OnAfterFrame, OnOverlay while enabled and started;
 //   OnDisabled    each time it stops being enabled on an active object;
-//   OnDestroyed   once, when it is destroyed after OnCreate ran.
+//   OnDestroyed   once, when its object (or the component) is destroyed in a
+//                 loaded scene, whether or not it was ever created or started.
+//                 A component whose object never became active sees only this
+//                 one handler, so it must not rely on anything OnCreate set up.
+// The four per-frame handlers cost nothing for a type that does not override
+// them: the world keeps one list per handler of the components whose type
+// does (see HookMaskOf).
+//
+// Adding a component to an object that is being destroyed is refused (an
+// error in the log, null returned).
 // For the physics and animation systems: hand a contact or root motion to a component.
 void DeliverTriggerEnter(Component& c, Collider& other);
 void DeliverTriggerExit(Component& c, Collider& other);
@@ -54,10 +65,37 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    enum HookBits : std::uint8_t {
+        kFrameHook = 1,
+        kPhysicsStepHook = 2,
+        kAfterFrameHook = 4,
+        kOverlayHook = 8,
+    };
+    // The per-frame handlers that type T provides itself or through a class
+    // between it and Component. An override the check cannot see (not
+    // public) counts as present, so a handler is never skipped by mistake.
+    template <class T>
+    static constexpr std::uint8_t HookMaskOf() {
+        using Hook = void (Component::*)();
+        std::uint8_t m = 0;
+        if (!requires { requires std::is_same_v<decltype(&T::OnFrame), Hook>; }) m |= kFrameHook;
+        if (!requires { requires std::is_same_v<decltype(&T::OnPhysicsStep), Hook>; })
+            m |= kPhysicsStepHook;
+        if (!requires { requires std::is_same_v<decltype(&T::OnAfterFrame), Hook>; })
+            m |= kAfterFrameHook;
+        if (!requires { requires std::is_same_v<decltype(&T::OnOverlay), Hook>; })
+            m |= kOverlayHook;
+        return m;
+    }
+    std::uint8_t Hooks() const { return hooks_; }
+
     // Timed routines run on the world's scheduler and stop when this
     // component is disabled or destroyed. The routine runs at once up to its
-    // first wait. Returns an id for StopRoutine, or 0 when the component is
-    // not active and the routine was dropped.
+    // first wait. Only an active and enabled component runs routines: called
+    // before that (from OnCreate, on a disabled component or an inactive
+    // object) the routine is dropped with an error in the log and 0 returned;
+    // start routines from OnEnabled or OnStart instead. Otherwise returns an
+    // id for StopRoutine.
     RoutineId StartRoutine(Routine routine);
     void StopRoutine(RoutineId id);
     void StopAllRoutines();
@@ -94,9 +132,10 @@ private:
     friend class SceneObject;
     friend class World;
     friend class SceneLoader;
+    friend class RoutineScheduler;
+    friend class DelayedCalls;
     friend void DeliverTriggerEnter(Component& c, Collider& other);
     friend void DeliverTriggerExit(Component& c, Collider& other);
-    void DeliverTriggerExit(Component& c, Collider& other);
     friend void DeliverRootMotion(Component& c);
 
     SceneObject* owner_ = nullptr;
@@ -107,6 +146,12 @@ private:
     bool activeAndEnabled_ = false;
     bool started_ = false;
     bool destroyedHandled_ = false;
+    std::uint8_t hooks_ = 0xFF;
+    // Routines this component owns that have not ended; lets the common case
+    // (none) skip the scheduler's search on disable.
+    std::uint32_t routineCount_ = 0;
+    // Delayed calls aimed at this component still in the world's list.
+    std::uint32_t callCount_ = 0;
 };
 
 }  // namespace fps

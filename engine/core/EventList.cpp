@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -95,7 +96,7 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
         for (auto it = cj.begin(); it != cj.end(); ++it)
             if (it.key() != "target" && it.key() != "operation" && it.key() != "argument") {
                 c.Push(it.key());
-                c.Fail("unknown key '" + it.key() + "' in a call");
+                c.Fail("unknown key " + QuoteForMessage(it.key()) + " in a call");
                 c.Pop();
                 c.Pop();
                 return false;

@@ -2,6 +2,8 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/JsonFile.h"
+#include "engine/core/Log.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/core/World.h"
 
@@ -15,17 +17,7 @@ std::string LoadError::Message() const {
 }
 
 void LoadContext::Push(std::string_view key) {
-    // JSON pointer escaping: '~' as "~0", '/' as "~1".
-    std::string t;
-    for (char ch : key) {
-        if (ch == '~')
-            t += "~0";
-        else if (ch == '/')
-            t += "~1";
-        else
-            t += ch;
-    }
-    path_.push_back(std::move(t));
+    path_.push_back(PointerToken(key));
 }
 
 void LoadContext::Push(std::size_t index) {
@@ -48,10 +40,24 @@ bool LoadContext::Fail(std::string reason) {
     return false;
 }
 
+bool LoadContext::FailAt(std::string_view field, std::string reason) {
+    Push(field);
+    Fail(std::move(reason));
+    Pop();
+    return false;
+}
+
+void LoadContext::WarnAt(std::string_view field, const std::string& reason) const {
+    std::string where = Pointer();
+    where = (where == "/" ? "" : where) + "/" + PointerToken(field);
+    Log::Warning(LoadError{file_, where, reason}.Message());
+}
+
 bool LoadContext::DeferObjectRef(const std::string& id, std::function<bool(Object*)> assign,
                                  const char* wanted) {
     if (!allowObjectRefs_)
-        return Fail("a reference to scene object '" + id + "' is not allowed in this file");
+        return Fail("a reference to scene object " + QuoteForMessage(id) +
+                    " is not allowed in this file");
     pending_.push_back({id, std::move(assign), wanted, Pointer()});
     return true;
 }
@@ -61,9 +67,9 @@ bool LoadContext::ResolveDeferred(const std::function<Object*(const std::string&
         Object* target = lookup(p.id);
         std::string reason;
         if (!target)
-            reason = "no object or component with id '" + p.id + "'";
+            reason = "no object or component with id " + QuoteForMessage(p.id);
         else if (!p.assign(target))
-            reason = "'" + p.id + "' is not a " + p.wanted + " of the wanted type";
+            reason = QuoteForMessage(p.id) + " is not a " + p.wanted + " of the wanted type";
         if (!reason.empty()) {
             if (!failed_) {
                 failed_ = true;
@@ -81,7 +87,8 @@ SceneObject* LoadContext::TemplateRoot(const std::string& name) {
     if (!w) return nullptr;
     LoadError e;
     SceneObject* root = w->Templates().TryGet(name, e);
-    if (!root) Fail("template '" + name + "' could not be loaded (" + e.Message() + ")");
+    if (!root)
+        Fail("template " + QuoteForMessage(name) + " could not be loaded (" + e.Message() + ")");
     return root;
 }
 
@@ -90,7 +97,7 @@ Object* LoadContext::LoadAsset(const std::string& path) {
     if (!w) return nullptr;
     LoadError e;
     Asset* a = w->Assets().TryLoad(path, nullptr, e);
-    if (!a) Fail("asset '" + path + "' could not be loaded (" + e.Message() + ")");
+    if (!a) Fail("asset " + QuoteForMessage(path) + " could not be loaded (" + e.Message() + ")");
     return a;
 }
 

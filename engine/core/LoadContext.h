@@ -37,6 +37,10 @@ public:
 
     // Records the first error, at the current position; returns false.
     bool Fail(std::string reason);
+    // Validation steps: fails at the field `field` of the value being read;
+    // or logs a warning there (for values clamped to their range).
+    bool FailAt(std::string_view field, std::string reason);
+    void WarnAt(std::string_view field, const std::string& reason) const;
     bool Failed() const { return failed_; }
     const LoadError& Error() const { return error_; }
 

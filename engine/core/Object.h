@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Assert.h"
+
 namespace fps {
 
 class TypeInfo;
@@ -99,8 +101,16 @@ public:
     }
     T* Get() const { return ptr_ && ObjectTable::IsLive(slot_, generation_) ? ptr_ : nullptr; }
     bool IsLive() const { return ptr_ && ObjectTable::IsLive(slot_, generation_); }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const {
+        T* p = Get();
+        FPS_ASSERT(p, "dereferencing an empty or destroyed Ref");
+        return p;
+    }
+    T& operator*() const {
+        T* p = Get();
+        FPS_ASSERT(p, "dereferencing an empty or destroyed Ref");
+        return *p;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     // The pointer captured at assignment, live or not; for identity only.
     T* Raw() const { return ptr_; }

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/core/JsonFile.h"
+#include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 
 namespace fps {
@@ -28,32 +30,6 @@ constexpr const char* kFileName = "prefs.json";
 
 std::string ErrnoText(int err) {
     return std::error_code(err, std::generic_category()).message();
-}
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        // ENOTDIR: a parent is a regular file, so there is no file here either.
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-        reason = "cannot open: " + ErrnoText(errno);
-        return ReadResult::Failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            reason = "cannot read: " + ErrnoText(errno);
-            ::close(fd);
-            return ReadResult::Failed;
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -136,12 +112,30 @@ bool Preferences::Open(const std::string& path) {
     path_ = path;
     values_.clear();
     dirty_ = false;
+    refused_ = false;
+    refusalLogged_ = false;
+    if (path.empty()) return true;
 
     std::string text;
     std::string reason;
-    ReadResult read = ReadWholeFile(path, text, reason);
-    if (read == ReadResult::Missing) return true;
-    if (read == ReadResult::Ok && Load(text, reason)) return true;
+    switch (ReadRegularFile(path, kMaxFileBytes, text, reason)) {
+        case FileReadStatus::Missing:
+            ClearStaleTemporary();
+            return true;
+        case FileReadStatus::NotRegular:
+        case FileReadStatus::Unreadable:
+            // Not ours to move or replace: a folder, a device, a file we may not read.
+            refused_ = true;
+            Log::Error("Preferences: cannot use '" + path + "' (" + reason +
+                       "); it is left as it is, and the game runs on defaults without saving");
+            return false;
+        case FileReadStatus::TooLarge:
+        case FileReadStatus::Ok:
+            break;
+    }
+    ClearStaleTemporary();
+    if (!reason.empty()) reason = "it " + reason;
+    if (reason.empty() && Load(text, reason)) return true;
 
     // Keep the damaged file for the player or a bug report instead of overwriting it on save.
     const std::string bad = path + ".bad";
@@ -154,11 +148,23 @@ bool Preferences::Open(const std::string& path) {
     return false;
 }
 
+void Preferences::ClearStaleTemporary() {
+    // Left by a save that was killed before its rename; only a plain file is ours.
+    const std::string tmp = path_ + ".tmp";
+    struct stat st {};
+    if (::lstat(tmp.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(tmp.c_str());
+}
+
 bool Preferences::Load(const std::string& text, std::string& reason) {
     using nlohmann::json;
     std::map<std::string, Value> loaded;
     try {
-        const json root = json::parse(text);
+        json root;
+        LoadError error;
+        if (!ParseJson(text, path_, root, error)) {
+            reason = error.where + ": " + error.reason;
+            return false;
+        }
         if (!root.is_object()) {
             reason = "top level is not an object";
             return false;
@@ -289,6 +295,12 @@ void Preferences::DeleteAll() {
 
 bool Preferences::Save() {
     if (path_.empty() || !dirty_) return true;
+    if (refused_) {
+        if (!refusalLogged_)
+            Log::Warning("Preferences: not saving over '" + path_ + "', which could not be used");
+        refusalLogged_ = true;
+        return false;
+    }
 
     std::string text;
     try {

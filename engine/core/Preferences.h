@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <variant>
@@ -12,12 +13,19 @@ namespace fps {
 // reads and writes it from the main thread.
 class Preferences {
 public:
+    // Far beyond any real store; refuses runaway files before parsing them.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{4} << 20;
+
     Preferences() = default;
     explicit Preferences(std::string path);
 
-    // Loads `path` and makes it the save target. A missing file gives an empty store. A damaged one
-    // is logged, moved aside to `path + ".bad"` so the player's data is not lost, and the store
-    // starts empty; only then does it return false.
+    // Loads `path` and makes it the save target. A missing file gives an empty store. A regular
+    // file that is damaged (not the format, nested deeper than the content limit, larger than
+    // kMaxFileBytes, bytes after the JSON) is logged, moved aside to `path + ".bad"` so the
+    // player's data is not lost, and the store starts empty. Anything else at the path (a folder,
+    // FIFO, device, a file that cannot be read) is logged and left untouched: the store starts
+    // empty and never saves over it. Both return false. A temporary file left by a killed save
+    // is removed.
     bool Open(const std::string& path);
     const std::string& Path() const { return path_; }
 
@@ -54,10 +62,13 @@ private:
     void Set(const std::string& key, Value value);
     bool Load(const std::string& text, std::string& reason);
     bool WriteFile(const std::string& text);
+    void ClearStaleTemporary();
 
     std::string path_;
     std::map<std::string, Value> values_;  // sorted, so the file's key order is stable
     bool dirty_ = false;
+    bool refused_ = false;
+    bool refusalLogged_ = false;
 };
 
 }  // namespace fps

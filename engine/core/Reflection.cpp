@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/SceneObject.h"
 
@@ -127,11 +128,10 @@ bool ReadInt(const nlohmann::json& j, int& out, LoadContext& ctx) {
     }
     if (j.is_number_float()) {
         double d = j.get<double>();
-        if (std::floor(d) == d && d >= INT_MIN && d <= INT_MAX) {
-            out = static_cast<int>(d);
-            return true;
-        }
-        return ctx.Fail("expected an integer, found a fractional number");
+        if (std::floor(d) != d) return ctx.Fail("expected an integer, found a fractional number");
+        if (d < INT_MIN || d > INT_MAX) return ctx.Fail("integer out of range");
+        out = static_cast<int>(d);
+        return true;
     }
     return ctx.Fail("expected an integer, found " + KindOfJson(j));
 }
@@ -192,22 +192,42 @@ bool ReadFields(const TypeInfo& type, const nlohmann::json& j, LoadContext& ctx,
         const FieldInfo* f = type.FindField(it.key());
         ctx.Push(it.key());
         bool ok = f ? f->read(target(*f), it.value(), ctx)
-                    : ctx.Fail("unknown field '" + it.key() + "' of " + type.name);
+                    : ctx.Fail("unknown field " + QuoteForMessage(it.key()) + " of " + type.name);
         ctx.Pop();
         if (!ok) return false;
     }
     return true;
 }
+
+// Base types first, so a derived check may rely on its base's ranges.
+bool RunValidators(const TypeInfo& type, LoadContext& ctx,
+                   const std::function<void*(const TypeInfo&)>& target) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &type; t; t = t->base)
+        chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const auto& check : (*it)->validators)
+            if (!check(target(**it), ctx)) return ctx.Failed() ? false : ctx.Fail("is not valid");
+    return true;
+}
 }  // namespace
 
+bool FailEnumValue(int value, LoadContext& ctx) {
+    return ctx.Fail("enum value " + std::to_string(value) + " is not one of this field's values");
+}
+
 bool ReadRecordFields(const TypeInfo& type, void* self, const nlohmann::json& j, LoadContext& ctx) {
-    return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; });
+    return ReadFields(type, j, ctx, [self](const FieldInfo&) { return self; }) &&
+           RunValidators(type, ctx, [self](const TypeInfo&) { return self; });
 }
 
 bool ReadObjectFields(const TypeInfo& type, Object& self, const nlohmann::json& j,
                       LoadContext& ctx) {
     return ReadFields(type, j, ctx,
-                      [&self](const FieldInfo& f) { return f.declaringType->fromObject(&self); });
+                      [&self](const FieldInfo& f) { return f.declaringType->fromObject(&self); }) &&
+           RunValidators(type, ctx, [&self](const TypeInfo& t) -> void* {
+               return t.fromObject ? t.fromObject(&self) : nullptr;
+           });
 }
 
 void CopyObjectFields(const TypeInfo& type, Object& dst, const Object& src,
@@ -227,10 +247,13 @@ bool ReadObjectRef(const nlohmann::json& j, LoadContext& ctx, std::function<bool
     if (j.is_object() && j.size() == 1 && j.contains("template") && j["template"].is_string()) {
         std::string name = j["template"].get<std::string>();
         SceneObject* root = ctx.TemplateRoot(name);
-        if (!root) return ctx.Failed() ? false : ctx.Fail("template '" + name + "' not found");
+        if (!root)
+            return ctx.Failed() ? false
+                                : ctx.Fail("template " + QuoteForMessage(name) + " not found");
         // A component reference to a template takes the root's component.
         if (!assign(root))
-            return ctx.Fail("template '" + name + "' has no " + wanted + " of the wanted type");
+            return ctx.Fail("template " + QuoteForMessage(name) + " has no " + wanted +
+                            " of the wanted type");
         return true;
     }
     return ctx.Fail(std::string("expected a ") + wanted +
@@ -244,9 +267,9 @@ bool ReadAssetRef(const nlohmann::json& j, LoadContext& ctx, const TypeInfo* exp
         return ctx.Fail("expected an asset path string or null, found " + KindOfJson(j));
     std::string path = j.get<std::string>();
     Object* a = ctx.LoadAsset(path);
-    if (!a) return ctx.Failed() ? false : ctx.Fail("asset '" + path + "' not found");
+    if (!a) return ctx.Failed() ? false : ctx.Fail("asset " + QuoteForMessage(path) + " not found");
     if (!assign(a))
-        return ctx.Fail("asset '" + path + "' is not a " +
+        return ctx.Fail("asset " + QuoteForMessage(path) + " is not a " +
                         (expected && !expected->name.empty() ? expected->name : "wanted type"));
     return true;
 }

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/EnumValues.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Object.h"
 #include "engine/core/Value.h"
@@ -80,9 +81,17 @@ public:
     TypeCategory category = TypeCategory::Other;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    // Run after the fields of this type were read from content (`self` points
+    // at this type), base types first: ranges and combinations a setter would
+    // refuse. They fail through the context (LoadContext::FailAt), or clamp
+    // and warn (LoadContext::WarnAt) where the game's rules say so.
+    std::vector<std::function<bool(void* self, LoadContext& ctx)>> validators;
     // Optional per-type bit mask computed from the concrete type by a base
     // class (a base may want to know which of its virtuals a type overrides).
     std::uint32_t overrideMask = 0;
+    // Which per-frame handlers of Component a component type overrides; the
+    // world ticks a component only in the phases it has a handler for.
+    std::uint8_t hookMask = 0xFF;
 
     Component* (*addComponent)(SceneObject& owner) = nullptr;
     std::unique_ptr<Object> (*createObject)() = nullptr;
@@ -124,6 +133,16 @@ const TypeInfo& Register();
 // editor knows; a field of any other type does not compile.
 template <class M, class Enable = void>
 struct FieldCodec;
+
+// How a field reads content beyond its type.
+enum class FieldFlags : unsigned {
+    None = 0,
+    // A list of references may hold null entries (empty slots).
+    NullEntries = 1,
+};
+constexpr bool HasFlag(FieldFlags flags, FieldFlags f) {
+    return (static_cast<unsigned>(flags) & static_cast<unsigned>(f)) != 0;
+}
 
 bool ReadBool(const nlohmann::json& j, bool& out, LoadContext& ctx);
 bool ReadInt(const nlohmann::json& j, int& out, LoadContext& ctx);
@@ -177,12 +196,17 @@ struct FieldCodec<std::string> {
     }
     static void Copy(std::string& d, const std::string& s, const CopyContext&) { d = s; }
 };
+bool FailEnumValue(int value, LoadContext& ctx);
+
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr const char* kName = "enum";
     static bool Read(const nlohmann::json& j, E& v, LoadContext& c) {
         int i = 0;
         if (!ReadInt(j, i, c)) return false;
+        if constexpr (requires { FpsEnumIsValid(E{}, 0); }) {
+            if (!FpsEnumIsValid(E{}, i)) return FailEnumValue(i, c);
+        }
         v = static_cast<E>(i);
         return true;
     }
@@ -266,15 +290,32 @@ struct FieldCodec<Ref<T>> {
 };
 
 template <class M>
+struct IsRefType : std::false_type {};
+template <class T>
+struct IsRefType<Ref<T>> : std::true_type {};
+
+template <class M>
 struct FieldCodec<std::vector<M>> {
     static constexpr const char* kName = "list";
     static bool Read(const nlohmann::json& j, std::vector<M>& v, LoadContext& c) {
+        return ReadWith(j, v, c, FieldFlags::None);
+    }
+    // A list of references refuses null entries unless the field allows them.
+    static bool ReadWith(const nlohmann::json& j, std::vector<M>& v, LoadContext& c,
+                         FieldFlags flags) {
         std::size_t n = 0;
         if (!JsonArraySize(j, n, c)) return false;
         v.clear();
         v.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             c.Push(i);
+            if constexpr (IsRefType<M>::value) {
+                if (!HasFlag(flags, FieldFlags::NullEntries) && IsJsonNull(JsonAt(j, i))) {
+                    c.Fail("null is not allowed in this list of references");
+                    c.Pop();
+                    return false;
+                }
+            }
             bool ok = FieldCodec<M>::Read(JsonAt(j, i), v[i], c);
             c.Pop();
             if (!ok) return false;
@@ -370,19 +411,31 @@ struct ArgCodec<const R&> {
     }
 };
 
+// Adds a validation step to T's type record (for registrations that live
+// apart from the class).
+template <class T>
+void AddValidation(bool (*check)(T& self, LoadContext& ctx)) {
+    TypeOf<T>().validators.push_back(
+        [check](void* self, LoadContext& ctx) { return check(*static_cast<T*>(self), ctx); });
+}
+
 template <class T>
 class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class M>
-    TypeBuilder& Field(const char* name, M T::*member) {
+    TypeBuilder& Field(const char* name, M T::*member, FieldFlags flags = FieldFlags::None) {
         FieldInfo f;
         f.declaringType = &info_;
         f.name = name;
         f.typeName = FieldCodec<M>::kName;
-        f.read = [member](void* self, const nlohmann::json& j, LoadContext& c) {
-            return FieldCodec<M>::Read(j, static_cast<T*>(self)->*member, c);
+        f.read = [member, flags](void* self, const nlohmann::json& j, LoadContext& c) {
+            M& field = static_cast<T*>(self)->*member;
+            if constexpr (requires { FieldCodec<M>::ReadWith(j, field, c, flags); })
+                return FieldCodec<M>::ReadWith(j, field, c, flags);
+            else
+                return FieldCodec<M>::Read(j, field, c);
         };
         f.copy = [member](void* dst, const void* src, const CopyContext& c) {
             FieldCodec<M>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
@@ -428,6 +481,12 @@ public:
         return *this;
     }
 
+    // Adds a validation step, run once this type's fields are read.
+    TypeBuilder& Validate(bool (*check)(T& self, LoadContext& ctx)) {
+        AddValidation<T>(check);
+        return *this;
+    }
+
     TypeInfo& Info() { return info_; }
 
 private:
@@ -443,13 +502,12 @@ void RegisterTypeName(TypeInfo& info, const char* name);
 // Declares a reflected class: its registered name and its base. Put it in
 // the class body; define `static void Reflect(fps::TypeBuilder<T>&)` in the
 // source file and list the type in its library's registration function.
-#define FPS_TYPE(T, BaseT)                         \
-public:                                            \
-    using ReflectBase = BaseT;                     \
-    static constexpr const char* kTypeName = #T;   \
-    static void Reflect(::fps::TypeBuilder<T>& b); \
-                                                   \
-private:
+// The members that follow it are public until the next access specifier.
+#define FPS_TYPE(T, BaseT)                       \
+public:                                          \
+    using ReflectBase = BaseT;                   \
+    static constexpr const char* kTypeName = #T; \
+    static void Reflect(::fps::TypeBuilder<T>& b);
 
 // Records (plain structs) have no base.
 #define FPS_RECORD(T)                            \
@@ -468,6 +526,7 @@ const TypeInfo& Register() {
     }
     if constexpr (std::is_base_of_v<Component, T>) {
         info.category = TypeCategory::Component;
+        info.hookMask = T::template HookMaskOf<T>();
         if constexpr (!std::is_abstract_v<T>)
             info.addComponent = [](SceneObject& owner) -> Component* {
                 return detail::AttachNewComponent(owner, new T(), &TypeOf<T>());

@@ -12,12 +12,25 @@
 //   StartRoutine(Blink());
 //
 // A routine may await another routine, which then runs to its end first.
+// A routine that is a member function of a component (or whose first
+// parameter is one) belongs to that component as well as to the one that
+// started it: `co_await gun->Reload()` runs Reload as a part of the awaiting
+// routine, and when the gun or the awaiting component is destroyed the
+// whole chain ends at once: Reload stops and the awaiting routine does not
+// resume (the code after the co_await never runs, the frames' locals are
+// destroyed before either component's memory is freed).
+//
+// The waits below only work inside a routine run by the world's scheduler;
+// awaiting one anywhere else is a programmer error and aborts.
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
+
+#include "engine/core/Object.h"
 
 namespace fps {
 
@@ -29,6 +42,25 @@ class Routine {
 public:
     struct promise_type {
         std::coroutine_handle<> continuation;
+        // The object whose member this routine is, when it is one.
+        Ref<Object> self;
+        bool hasSelf = false;
+
+        promise_type() = default;
+        template <class Self, class... Args>
+        explicit promise_type(Self& s, Args&&...) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cvref_t<Self>>) {
+                self.Reset(&s);
+                hasSelf = true;
+            }
+        }
+        template <class Self, class... Args>
+        explicit promise_type(Self* s, Args&&...) {
+            if constexpr (std::is_base_of_v<Object, std::remove_cv_t<Self>>) {
+                self.Reset(s);
+                hasSelf = s != nullptr;
+            }
+        }
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

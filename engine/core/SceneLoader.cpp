@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
@@ -37,7 +38,7 @@ bool SceneLoader::AddId(const nlohmann::json& j, Object& o) {
     if (!id.is_string() || id.get<std::string>().empty())
         return ctx_.Fail("an id must be a non-empty string");
     if (!ids_.emplace(id.get<std::string>(), &o).second)
-        return ctx_.Fail("the id '" + id.get<std::string>() + "' is used twice");
+        return ctx_.Fail("the id " + QuoteForMessage(id.get<std::string>()) + " is used twice");
     return true;
 }
 
@@ -98,7 +99,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
         if (!IsOneOf(it.key(), {"name", "id", "tag", "layer", "active", "position", "rotation",
                                 "scale", "components", "children", "template"})) {
             Scope s(ctx_, it.key());
-            ctx_.Fail("unknown key '" + it.key() + "' in a scene object");
+            ctx_.Fail("unknown key " + QuoteForMessage(it.key()) + " in a scene object");
             return nullptr;
         }
     }
@@ -113,7 +114,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
         }
         SceneObject* root = ctx_.TemplateRoot(name);
         if (!root) {
-            if (!ctx_.Failed()) ctx_.Fail("template '" + name + "' not found");
+            if (!ctx_.Failed()) ctx_.Fail("template " + QuoteForMessage(name) + " not found");
             return nullptr;
         }
         o = &world_.CopyTree(scene_, *root, parent, created_);
@@ -140,20 +141,21 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
             for (auto it = cj.begin(); it != cj.end(); ++it)
                 if (!IsOneOf(it.key(), {"type", "id", "enabled", "fields"})) {
                     Scope sk(ctx_, it.key());
-                    ctx_.Fail("unknown key '" + it.key() + "' in a component");
+                    ctx_.Fail("unknown key " + QuoteForMessage(it.key()) + " in a component");
                     return nullptr;
                 }
             std::string typeName = cj["type"].get<std::string>();
             const TypeInfo* type = TypeRegistry::Find(typeName);
             if (!type) {
                 Scope st(ctx_, "type");
-                ctx_.Fail("unknown component type '" + typeName + "'");
+                ctx_.Fail("unknown component type " + QuoteForMessage(typeName));
                 return nullptr;
             }
             if (type->category != TypeCategory::Component || !type->addComponent ||
                 type == &TypeOf<Transform>()) {
                 Scope st(ctx_, "type");
-                ctx_.Fail("'" + typeName + "' is not a component type that content can add");
+                ctx_.Fail(QuoteForMessage(typeName) +
+                          " is not a component type that content can add");
                 return nullptr;
             }
             Component* c = o->AddComponent(*type);
@@ -191,7 +193,7 @@ bool SceneLoader::BuildScene(const nlohmann::json& j) {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!IsOneOf(it.key(), {"name", "objects"})) {
             Scope s(ctx_, it.key());
-            return ctx_.Fail("unknown key '" + it.key() + "' in a scene");
+            return ctx_.Fail("unknown key " + QuoteForMessage(it.key()) + " in a scene");
         }
     Scope s(ctx_, "objects");
     const auto& list = j["objects"];

@@ -56,8 +56,7 @@ Component* SceneObject::AddComponent(const TypeInfo& type) {
 
 Component* SceneObject::AdoptComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
     Component* raw = c.get();
-    AttachComponent(std::move(c), type);
-    return raw;
+    return AttachComponent(std::move(c), type) ? raw : nullptr;
 }
 
 Component* detail::FirstComponentWhere(Object* o, bool (*pred)(const Component*)) {
@@ -74,12 +73,19 @@ Component* detail::AttachNewComponent(SceneObject& owner, Component* c, const Ty
     return owner.AdoptComponent(std::unique_ptr<Component>(c), type);
 }
 
-void SceneObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+bool SceneObject::AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type) {
+    if (!IsLive()) {
+        Log::Error("cannot add " + (type ? type->name : std::string("a component")) + " to '" +
+                   name_ + "': the object is being destroyed");
+        return false;
+    }
     Component* raw = c.get();
     raw->owner_ = this;
     raw->SetType(type);
+    raw->hooks_ = type ? type->hookMask : 0xFF;
     components_.push_back(std::move(c));
     world_->ComponentAttached(*raw);
+    return true;
 }
 
 int SceneObject::SendHere(std::string_view operation, const Value& arg) {

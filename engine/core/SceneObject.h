@@ -34,10 +34,10 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    // A layer change counts as a transform change, so cached query data notices it.
+    // A layer change counts as a change of the transform, so cached query data notices it.
     void SetLayer(int layer) {
         layer_ = layer;
-        ++Transform::changeEpoch_;
+        transform_->MarkSelfChanged();
     }
 
     bool ActiveSelf() const { return activeSelf_; }
@@ -54,12 +54,12 @@ public:
     // A child by name, or a descendant by slash-separated path.
     SceneObject* Find(std::string_view path) const;
 
+    // Null (and an error in the log) when this object is being destroyed.
     template <class T>
     T* AddComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
-        AttachComponent(std::move(c), &Register<T>());
-        return raw;
+        return AttachComponent(std::move(c), &Register<T>()) ? raw : nullptr;
     }
     // By registered type; null for types that are not components.
     Component* AddComponent(const TypeInfo& type);
@@ -106,7 +106,8 @@ private:
     friend class SceneLoader;
     friend class TemplateLibrary;
     SceneObject(World& world, Scene* scene, std::string name);
-    void AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type);
+    // False (the component freed) when this object is being destroyed.
+    bool AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type);
     int SendHere(std::string_view operation, const Value& arg);
 
     World* world_;

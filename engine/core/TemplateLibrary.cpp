@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/BuildList.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
@@ -14,20 +15,6 @@ namespace fps {
 
 namespace {
 constexpr int kMaxTemplateNesting = 32;
-
-bool IsSafeName(std::string_view name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        auto end = name.find('/', start);
-        std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "." || part == "..") return false;
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    return true;
-}
 }  // namespace
 
 TemplateLibrary::TemplateLibrary(World& world)
@@ -55,7 +42,7 @@ SceneObject* TemplateLibrary::TryGet(std::string_view name, LoadError& error) {
         failed_[std::string(name)] = e.Message();
         return nullptr;
     };
-    if (!IsSafeName(name)) return fail({std::string(name), "", "not a valid template name"});
+    if (!IsSafeContentPath(name)) return fail({std::string(name), "", "not a valid template name"});
     if (loadingDepth_ >= kMaxTemplateNesting)
         return fail({path, "", "templates nest too deeply (a template that contains itself?)"});
     nlohmann::json j;

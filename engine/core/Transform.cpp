@@ -21,14 +21,14 @@ Vector3 Transform::LossyScale() const {
 }
 
 void Transform::SetPosition(Vector3 p) {
-    ++changeEpoch_;
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    MarkChanged();
 }
 
 void Transform::SetRotation(Quaternion r) {
-    ++changeEpoch_;
     r = r.Normalized();
     localRotation_ = parent_ ? (parent_->Rotation().Inverse() * r).Normalized() : r;
+    MarkChanged();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion r) {
@@ -91,7 +91,7 @@ void Transform::Rotate(Vector3 e, bool worldSpace) {
         SetRotation(q * Rotation());
     else {
         localRotation_ = (localRotation_ * q).Normalized();
-        ++changeEpoch_;
+        MarkChanged();
     }
 }
 
@@ -110,13 +110,16 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == parent_) return true;
     if (parent && parent->IsChildOf(*this)) return false;
-    ++changeEpoch_;
     Vector3 p = Position();
     Quaternion r = Rotation();
     Vector3 s = LossyScale();
     DetachFromParent();
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (watchedBelow_ > 0) parent_->AddWatchedBelow(watchedBelow_);
+    }
+    MarkChanged();
     if (keepWorldPose) {
         SetPosition(p);
         SetRotation(r);
@@ -129,10 +132,51 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    ++changeEpoch_;
+    if (watchedBelow_ > 0) parent_->AddWatchedBelow(-watchedBelow_);
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     parent_ = nullptr;
+    MarkChanged();
+}
+
+void Transform::Watch(TransformWatcher& watcher) {
+    watcher_ = &watcher;
+    ++watchCount_;
+    AddWatchedBelow(1);
+    MarkSelfChanged();
+}
+
+void Transform::Unwatch() {
+    if (watchCount_ <= 0) return;
+    --watchCount_;
+    AddWatchedBelow(-1);
+    if (watchCount_ == 0) {
+        watcher_ = nullptr;
+        changePending_ = false;
+    }
+}
+
+void Transform::AddWatchedBelow(int delta) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchedBelow_ += delta;
+}
+
+void Transform::MarkSelfChanged() {
+    if (watchCount_ == 0 || changePending_) return;
+    changePending_ = true;
+    watcher_->TransformChanged(*this);
+}
+
+void Transform::MarkChanged() {
+    if (watchedBelow_ == 0) return;
+    if (watchCount_ > 0) {
+        // Everything watched below was marked with it and is still pending.
+        if (changePending_) return;
+        changePending_ = true;
+        watcher_->TransformChanged(*this);
+    }
+    for (Transform* c : children_)
+        c->MarkChanged();
 }
 
 Transform& Transform::Root() {

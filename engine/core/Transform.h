@@ -9,6 +9,20 @@
 
 namespace fps {
 
+class Transform;
+
+// Keeps copies of world poses (the physics world does) and hears when one of
+// the transforms it watches changes: its world pose, its parent or its
+// object's layer. Told once per transform until the watcher takes the
+// change, so a cache refreshes only what changed since it last looked.
+class TransformWatcher {
+public:
+    virtual void TransformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 // Position, rotation and scale of a scene object relative to its parent.
 // Every scene object has exactly one, created with it.
 class Transform : public Component {
@@ -21,23 +35,31 @@ public:
     Vector3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalPosition(Vector3 p) {
         localPosition_ = p;
-        ++changeEpoch_;
+        MarkChanged();
     }
     void SetLocalRotation(Quaternion r) {
         localRotation_ = r.Normalized();
-        ++changeEpoch_;
+        MarkChanged();
     }
     void SetLocalScale(Vector3 s) {
         localScale_ = s;
-        ++changeEpoch_;
+        MarkChanged();
     }
     void SetLocalEulerAngles(Vector3 e) {
         localRotation_ = Quaternion::Euler(e);
-        ++changeEpoch_;
+        MarkChanged();
     }
-    // Counts every change of any transform's pose or parent (and of any
-    // object's layer) in the process, so caches of poses can tell when to refresh.
-    static std::uint64_t ChangeEpoch() { return changeEpoch_; }
+    // Watching is counted: each Watch needs its Unwatch. A transform has one
+    // watcher at a time (its world's physics). A new watch starts out changed,
+    // so the watcher takes a first look.
+    void Watch(TransformWatcher& watcher);
+    void Unwatch();
+    bool Watched() const { return watchCount_ > 0; }
+    // Whether a change was reported that the watcher has not taken yet.
+    bool ChangePending() const { return changePending_; }
+    // The watcher takes every pending change it was told of, all at once:
+    // a change reported on a transform stands for its whole watched subtree.
+    void TakeChange() { changePending_ = false; }
 
     Vector3 Position() const;
     Quaternion Rotation() const;
@@ -87,13 +109,23 @@ private:
     friend class Scene;
     friend class World;
     void DetachFromParent();
+    // Reports this transform and the watched ones below it as changed.
+    void MarkChanged();
+    // Only this one (a layer is not inherited).
+    void MarkSelfChanged();
+    void AddWatchedBelow(int delta);
 
     Vector3 localPosition_{};
     Quaternion localRotation_{};
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    static inline std::uint64_t changeEpoch_ = 0;
+    TransformWatcher* watcher_ = nullptr;
+    int watchCount_ = 0;
+    // Watches on this transform and all below it; marking skips subtrees
+    // nobody watches.
+    int watchedBelow_ = 0;
+    bool changePending_ = false;
 };
 
 }  // namespace fps

@@ -1,22 +1,19 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 #include <unordered_set>
 
+#include "engine/core/Assert.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Component.h"
-#include "engine/core/JsonFile.h"
-#include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Scene.h"
-#include "engine/core/SceneLoader.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TemplateLibrary.h"
+#include "engine/core/WorldImpl.h"
 
 #ifndef FPS_CONTENT_DIR
 #define FPS_CONTENT_DIR "content"
@@ -26,83 +23,10 @@ namespace fps {
 
 namespace {
 World* g_current = nullptr;
-
-struct RoutineEntry {
-    RoutineId id = 0;
-    Ref<Component> owner;
-    const Component* ownerRaw = nullptr;
-    std::coroutine_handle<Routine::promise_type> root;
-    std::coroutine_handle<> current;
-    WaitKind kind = WaitKind::None;
-    double until = 0;
-    std::function<bool()> condition;
-    std::uint64_t frame = 0;
-    std::uint64_t step = 0;
-    bool running = false;
-    bool stop = false;
-    bool done = false;
-};
-
-RoutineEntry* g_runningRoutine = nullptr;
 }  // namespace
 
-struct World::Impl {
-    std::vector<std::unique_ptr<RoutineEntry>> routines;
-    RoutineId nextRoutine = 1;
-    int resuming = 0;
-
-    struct DelayedCall {
-        Ref<Component> target;
-        const Component* raw;
-        const OperationInfo* op;
-        double due;
-        float repeat;
-        std::uint64_t seq;
-        bool cancelled;
-    };
-    std::vector<DelayedCall> calls;
-    std::uint64_t nextCallSeq = 1;
-
-    struct Doomed {
-        Object* object;
-        SceneObject* sceneObject;  // null for a component
-        bool handlersDone;
-    };
-    std::vector<Doomed> doomed;
-    struct TimedDestroy {
-        Ref<Object> object;
-        double due;
-    };
-    std::vector<TimedDestroy> timedDestroys;
-
-    std::vector<Ref<Component>> pendingStart;
-
-    struct LoadRequest {
-        std::string name;
-        int buildIndex;
-        std::shared_ptr<SceneLoadOperation> op;  // null for plain loads
-        bool parsed = false;
-        nlohmann::json json;
-    };
-    std::vector<LoadRequest> loads;
-    bool buildListLoaded = false;
-    int suspendActivation = 0;
-};
-
-void detail::SuspendRoutine(std::coroutine_handle<> h, WaitKind kind, double seconds,
-                            std::function<bool()> condition) {
-    RoutineEntry* e = g_runningRoutine;
-    World* w = World::CurrentOrNull();
-    if (!e || !w) return;
-    e->current = h;
-    e->kind = kind;
-    e->until = w->Clock().Time() + seconds;
-    e->condition = std::move(condition);
-    e->frame = w->Clock().FrameCount();
-    e->step = w->Clock().PhysicsStepCount();
-}
-
-World::World(WorldOptions options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+World::World(WorldOptions options)
+    : options_(std::move(options)), impl_(std::make_unique<Impl>(clock_)) {
     previous_ = g_current;
     g_current = this;
     contentRoot_ = options_.contentRoot;
@@ -120,9 +44,7 @@ World::World(WorldOptions options) : options_(std::move(options)), impl_(std::ma
 World::~World() {
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
-    for (auto& r : impl_->routines)
-        if (r->root) r->root.destroy();
-    impl_->routines.clear();
+    impl_->routines.Clear();
     activeScene_.reset();
     persistentScene_.reset();
     templates_.reset();
@@ -133,7 +55,7 @@ World::~World() {
 }
 
 World& World::Current() {
-    assert(g_current && "no world is running");
+    FPS_ASSERT(g_current, "no world is running");
     return *g_current;
 }
 World* World::CurrentOrNull() {
@@ -150,8 +72,21 @@ SceneObject& World::NewObject(Scene& scene, std::string name, Transform* parent)
     return o;
 }
 
+void World::RefuseUnderDyingParent(SceneObject& root, const Transform& parent) {
+    Log::Error("cannot create '" + root.Name() + "' under '" + parent.Owner().Name() +
+               "': that object is being destroyed; the new object goes with it");
+    KillSubtree(root);
+}
+
 SceneObject& World::CreateObject(std::string name, Transform* parent) {
     Scene& scene = parent ? *parent->Owner().GetScene() : *activeScene_;
+    if (parent && !parent->Owner().IsLive()) {
+        ++impl_->suspendActivation;
+        SceneObject& o = NewObject(scene, std::move(name), parent);
+        --impl_->suspendActivation;
+        RefuseUnderDyingParent(o, *parent);
+        return o;
+    }
     return NewObject(scene, std::move(name), parent);
 }
 
@@ -200,6 +135,10 @@ SceneObject& World::Instantiate(const SceneObject& original, Transform* parent) 
     std::vector<SceneObject*> created;
     Scene& scene = parent ? *parent->Owner().GetScene() : *activeScene_;
     SceneObject& root = CopyTree(scene, original, parent, created);
+    if (parent && !parent->Owner().IsLive()) {
+        RefuseUnderDyingParent(root, *parent);
+        return root;
+    }
     ActivateSceneObjects(created);
     return root;
 }
@@ -210,63 +149,12 @@ SceneObject& World::Instantiate(const SceneObject& original, Vector3 position, Q
     Scene& scene = parent ? *parent->Owner().GetScene() : *activeScene_;
     SceneObject& root = CopyTree(scene, original, parent, created);
     root.GetTransform().SetPositionAndRotation(position, rotation);
+    if (parent && !parent->Owner().IsLive()) {
+        RefuseUnderDyingParent(root, *parent);
+        return root;
+    }
     ActivateSceneObjects(created);
     return root;
-}
-
-void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const {
-    out.push_back(&root);
-    for (Transform* c : root.GetTransform().Children())
-        CollectSubtree(c->Owner(), out);
-}
-
-void World::KillSubtree(SceneObject& root) {
-    std::vector<SceneObject*> all;
-    CollectSubtree(root, all);
-    for (SceneObject* o : all) {
-        for (auto& c : o->components_)
-            c->Kill();
-        o->Kill();
-    }
-}
-
-void World::Destroy(Object& object) {
-    if (!object.IsLive()) return;
-    if (auto* o = dynamic_cast<SceneObject*>(&object)) {
-        if (o->GetScene() && o->GetScene()->State() == SceneState::Dormant) {
-            Log::Error("cannot destroy '" + o->Name() + "': it belongs to an object template");
-            return;
-        }
-        KillSubtree(*o);
-    } else if (auto* c = dynamic_cast<Component*>(&object)) {
-        if (dynamic_cast<Transform*>(c)) {
-            Log::Error("a transform cannot be destroyed on its own; destroy its scene object");
-            return;
-        }
-        c->Kill();
-    } else {
-        return;
-    }
-    impl_->doomed.push_back({&object, dynamic_cast<SceneObject*>(&object), false});
-}
-
-void World::Destroy(Object& object, float delaySeconds) {
-    if (delaySeconds <= 0) return Destroy(object);
-    impl_->timedDestroys.push_back({Ref<Object>(&object), clock_.time_ + delaySeconds});
-}
-
-void World::DestroyImmediate(Object& object) {
-    if (!object.IsLive()) return;
-    Destroy(object);
-    if (impl_->doomed.empty()) return;
-    auto& d = impl_->doomed.back();
-    if (d.object == &object && !d.handlersDone) {
-        if (auto* o = dynamic_cast<SceneObject*>(&object))
-            RunDestroyHandlers(*o);
-        else
-            RunDestroyHandlers(static_cast<Component&>(object));
-        d.handlersDone = true;
-    }
 }
 
 void World::KeepOnLoad(SceneObject& object) {
@@ -288,19 +176,39 @@ void World::KeepOnLoad(SceneObject& object) {
 
 // ---- lifecycle -------------------------------------------------------------
 
+void World::Track(Component& c) {
+    components_.push_back(&c);
+    const std::uint8_t hooks = c.hooks_;
+    if (hooks & Component::kFrameHook) frameList_.push_back(&c);
+    if (hooks & Component::kPhysicsStepHook) physicsList_.push_back(&c);
+    if (hooks & Component::kAfterFrameHook) afterFrameList_.push_back(&c);
+    if (hooks & Component::kOverlayHook) overlayList_.push_back(&c);
+}
+
+void World::DropDeadFromLists() {
+    auto dead = [](Component* c) { return !c->IsLive(); };
+    std::erase_if(components_, dead);
+    std::erase_if(frameList_, dead);
+    std::erase_if(physicsList_, dead);
+    std::erase_if(afterFrameList_, dead);
+    std::erase_if(overlayList_, dead);
+}
+
 void World::ComponentAttached(Component& c) {
     SceneObject& o = c.Owner();
     if (!o.GetScene() || o.GetScene()->State() != SceneState::Loaded) return;
     if (impl_->suspendActivation > 0) return;
-    components_.push_back(&c);
+    Track(c);
+    ActivationScope activation(*this);
     Activate(c);
 }
 
 void World::ActivateSceneObjects(const std::vector<SceneObject*>& objects) {
+    ActivationScope activation(*this);
     std::vector<Component*> added;
     for (SceneObject* o : objects)
         for (auto& c : o->components_) {
-            components_.push_back(c.get());
+            Track(*c);
             added.push_back(c.get());
         }
     for (Component* c : added)
@@ -325,11 +233,12 @@ void World::Activate(Component& c) {
 void World::Deactivate(Component& c) {
     if (!c.activeAndEnabled_) return;
     c.activeAndEnabled_ = false;
-    StopRoutinesOf(c);
+    impl_->routines.StopAllOf(c);
     c.OnDisabled();
 }
 
 void World::ComponentEnabledChanged(Component& c) {
+    ActivationScope activation(*this);
     if (c.Enabled())
         Activate(c);
     else
@@ -339,6 +248,7 @@ void World::ComponentEnabledChanged(Component& c) {
 void World::ObjectActiveChanged(SceneObject& o, bool wasActive) {
     bool now = o.ActiveInHierarchy();
     if (now == wasActive || o.Dormant()) return;
+    ActivationScope activation(*this);
     ApplyActive(o, now);
 }
 
@@ -357,104 +267,6 @@ void World::ApplyActive(SceneObject& o, bool now) {
         SceneObject& child = children[i]->Owner();
         if (child.activeSelf_) ApplyActive(child, now);
     }
-}
-
-void World::RunDestroyHandlers(Component& c) {
-    if (c.activeAndEnabled_) {
-        c.activeAndEnabled_ = false;
-        StopRoutinesOf(c);
-        c.OnDisabled();
-    }
-    StopRoutinesOf(c);
-    CancelCalls(c, {});
-    if (c.created_ && !c.destroyedHandled_) {
-        c.destroyedHandled_ = true;
-        c.OnDestroyed();
-    }
-}
-
-void World::RunDestroyHandlers(SceneObject& root) {
-    std::vector<SceneObject*> subtree;
-    CollectSubtree(root, subtree);
-    for (SceneObject* o : subtree)
-        for (std::size_t i = 0; i < o->components_.size(); ++i)
-            RunDestroyHandlers(*o->components_[i]);
-}
-
-void World::ProcessDestroyQueue() {
-    auto& doomed = impl_->doomed;
-    if (doomed.empty()) return;
-    // Handlers may destroy more; run until nothing new arrives.
-    for (std::size_t i = 0; i < doomed.size(); ++i) {
-        if (doomed[i].handlersDone) continue;
-        doomed[i].handlersDone = true;
-        if (SceneObject* o = doomed[i].sceneObject)
-            RunDestroyHandlers(*o);
-        else
-            RunDestroyHandlers(*static_cast<Component*>(doomed[i].object));
-    }
-    std::vector<Impl::Doomed> batch;
-    batch.swap(doomed);
-    // Lists drop dead entries while the memory is still there.
-    std::erase_if(components_, [](Component* c) { return !c->IsLive(); });
-    std::erase_if(impl_->pendingStart, [](const Ref<Component>& r) { return !r; });
-
-    for (auto& d : batch) {
-        if (d.sceneObject) continue;
-        auto* c = static_cast<Component*>(d.object);
-        SceneObject& owner = c->Owner();
-        if (!owner.IsLive()) continue;  // goes with its object
-        for (auto& slot : systems_)
-            slot.system->ComponentFreed(*c);
-        std::erase_if(owner.components_,
-                      [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
-    }
-    // Decide every root before freeing anything: a doomed child may sit in
-    // the batch after its doomed parent.
-    std::vector<SceneObject*> roots;
-    for (auto& d : batch) {
-        SceneObject* o = d.sceneObject;
-        if (!o) continue;
-        SceneObject* parent = o->Parent();
-        if (parent && !parent->IsLive()) continue;  // goes with its parent
-        if (std::find(roots.begin(), roots.end(), o) == roots.end()) roots.push_back(o);
-    }
-    for (SceneObject* o : roots) {
-        std::vector<SceneObject*> subtree;
-        CollectSubtree(*o, subtree);
-        for (SceneObject* s : subtree)
-            for (auto& c : s->components_)
-                for (auto& slot : systems_)
-                    slot.system->ComponentFreed(*c);
-        o->GetTransform().DetachFromParent();
-        std::unordered_set<SceneObject*> gone(subtree.begin(), subtree.end());
-        auto& objs = o->GetScene()->objects_;
-        std::erase_if(objs,
-                      [&](const std::unique_ptr<SceneObject>& p) { return gone.count(p.get()); });
-    }
-    if (!impl_->doomed.empty()) ProcessDestroyQueue();
-}
-
-void World::UnloadScene(Scene& scene) {
-    std::vector<SceneObject*> roots;
-    for (auto& o : scene.objects_) {
-        if (!o->Parent() && o->IsLive()) roots.push_back(o.get());
-    }
-    for (SceneObject* r : roots)
-        KillSubtree(*r);
-    for (SceneObject* r : roots)
-        RunDestroyHandlers(*r);
-    for (auto& o : scene.objects_)
-        for (auto& c : o->components_)
-            c->Kill();
-    ProcessDestroyQueue();
-    std::erase_if(components_, [](Component* c) { return !c->IsLive(); });
-    std::erase_if(impl_->pendingStart, [](const Ref<Component>& r) { return !r; });
-    for (auto& o : scene.objects_)
-        for (auto& c : o->components_)
-            for (auto& slot : systems_)
-                slot.system->ComponentFreed(*c);
-    scene.objects_.clear();
 }
 
 // ---- searches --------------------------------------------------------------
@@ -492,320 +304,53 @@ SceneObject* World::Find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-// ---- scenes ----------------------------------------------------------------
-
-void World::LoadBuildList() {
-    if (impl_->buildListLoaded) return;
-    impl_->buildListLoaded = true;
-    nlohmann::json j;
-    LoadError e;
-    std::string path = contentRoot_ + "/build.json";
-    if (!ReadJsonFile(path, j, e)) {
-        Log::Error("build list: " + e.Message());
-        return;
-    }
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-        Log::Error(path + ": expected {\"scenes\": [names...]}");
-        return;
-    }
-    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
-        const auto& n = j["scenes"][i];
-        if (!n.is_string()) {
-            Log::Error(path + ": at /scenes/" + std::to_string(i) + ": expected a scene name");
-            buildList_.clear();
-            return;
-        }
-        buildList_.push_back(n.get<std::string>());
-    }
-}
-
-int World::BuildIndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == name) return static_cast<int>(i);
-    return -1;
-}
-
-const std::string& World::ActiveSceneName() const {
-    return activeScene_->name_;
-}
-
-std::unique_ptr<Scene> World::BuildSceneFromFile(const std::string& path, std::string name,
-                                                 int buildIndex) {
-    nlohmann::json j;
-    LoadError e;
-    if (!ReadJsonFile(path, j, e)) {
-        Log::Error("scene '" + name + "': " + e.Message());
-        return nullptr;
-    }
-    auto staged = std::make_unique<Scene>(*this, std::move(name), SceneState::Staging, buildIndex);
-    LoadContext ctx(path);
-    SceneLoader loader(*this, *staged, ctx);
-    if (!loader.BuildScene(j) || !loader.Finish()) {
-        Log::Error("scene '" + staged->name_ + "' not loaded: " + ctx.Error().Message());
-        return nullptr;
-    }
-    return staged;
-}
-
-bool World::SwitchToScene(std::unique_ptr<Scene> staged) {
-    if (!staged) return false;
-    UnloadScene(*activeScene_);
-    activeScene_ = std::move(staged);
-    activeScene_->state_ = SceneState::Loaded;
-    std::vector<SceneObject*> objects;
-    for (auto& o : activeScene_->objects_)
-        objects.push_back(o.get());
-    ActivateSceneObjects(objects);
-    return true;
-}
-
-bool World::LoadScene(std::string_view name) {
-    LoadBuildList();
-    int index = BuildIndexOf(name);
-    if (index < 0) {
-        Log::Error("scene '" + std::string(name) + "' is not in the build list");
-        return false;
-    }
-    impl_->loads.push_back({std::string(name), index, nullptr, false, {}});
-    if (!inFrame_) ProcessSceneLoads();
-    return true;
-}
-
-bool World::LoadScene(int buildIndex) {
-    LoadBuildList();
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        Log::Error("no scene at build index " + std::to_string(buildIndex));
-        return false;
-    }
-    return LoadScene(buildList_[static_cast<std::size_t>(buildIndex)]);
-}
-
-std::shared_ptr<SceneLoadOperation> World::LoadSceneInBackground(std::string_view name) {
-    LoadBuildList();
-    auto op = std::make_shared<SceneLoadOperation>();
-    op->sceneName = std::string(name);
-    int index = BuildIndexOf(name);
-    if (index < 0) {
-        Log::Error("scene '" + std::string(name) + "' is not in the build list");
-        op->failed = true;
-        op->isDone = true;
-        return op;
-    }
-    impl_->loads.push_back({std::string(name), index, op, false, {}});
-    return op;
-}
-
-void World::ProcessSceneLoads() {
-    auto& loads = impl_->loads;
-    for (std::size_t i = 0; i < loads.size();) {
-        auto& req = loads[i];
-        std::string path = contentRoot_ + "/scenes/" + req.name + ".json";
-        if (!req.op) {
-            auto staged = BuildSceneFromFile(path, req.name, req.buildIndex);
-            loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(i));
-            SwitchToScene(std::move(staged));
-            continue;
-        }
-        // Background: read and parse in one frame, build when allowed.
-        if (!req.parsed) {
-            LoadError e;
-            if (!ReadJsonFile(path, req.json, e)) {
-                Log::Error("scene '" + req.name + "': " + e.Message());
-                req.op->failed = req.op->isDone = true;
-                loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(i));
-                continue;
-            }
-            req.parsed = true;
-            req.op->progress = 0.9f;
-            ++i;
-            continue;
-        }
-        if (!req.op->allowActivation) {
-            ++i;
-            continue;
-        }
-        auto staged = std::make_unique<Scene>(*this, req.name, SceneState::Staging, req.buildIndex);
-        LoadContext ctx(path);
-        SceneLoader loader(*this, *staged, ctx);
-        auto op = req.op;
-        bool ok = loader.BuildScene(req.json) && loader.Finish();
-        std::string name = req.name;
-        loads.erase(loads.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!ok) {
-            Log::Error("scene '" + name + "' not loaded: " + ctx.Error().Message());
-            op->failed = op->isDone = true;
-            continue;
-        }
-        SwitchToScene(std::move(staged));
-        op->progress = 1;
-        op->isDone = true;
-    }
-}
-
-bool World::LoadSceneFile(const std::string& path, std::string_view name) {
-    auto staged = BuildSceneFromFile(path, std::string(name), -1);
-    return SwitchToScene(std::move(staged));
-}
-
-void World::ResetActiveScene(std::string name) {
-    SwitchToScene(std::make_unique<Scene>(*this, std::move(name), SceneState::Staging));
-}
-
-// ---- routines --------------------------------------------------------------
+// ---- routines and delayed calls ----------------------------------------------
 
 RoutineId World::StartRoutine(Component& owner, Routine routine) {
-    if (!routine.Valid()) return 0;
-    auto e = std::make_unique<RoutineEntry>();
-    e->id = impl_->nextRoutine++;
-    e->owner.Reset(&owner);
-    e->ownerRaw = &owner;
-    e->root = routine.Release();
-    e->current = e->root;
-    RoutineEntry* raw = e.get();
-    impl_->routines.push_back(std::move(e));
-    RoutineId id = raw->id;
-    // Runs at once up to the first wait.
-    RoutineEntry* outer = g_runningRoutine;
-    g_runningRoutine = raw;
-    raw->running = true;
-    raw->kind = WaitKind::None;
-    raw->current.resume();
-    raw->running = false;
-    g_runningRoutine = outer;
-    if (raw->root.done() || raw->stop) {
-        raw->root.destroy();
-        raw->root = {};
-        raw->done = true;
-        if (impl_->resuming == 0)
-            std::erase_if(impl_->routines, [](const auto& r) { return r->done; });
-    }
-    return id;
+    return impl_->routines.Start(owner, std::move(routine));
 }
-
-namespace {
-// A running routine cannot free its own frame; it is stopped once it yields.
-void StopEntry(RoutineEntry& r) {
-    if (r.done) return;
-    if (r.running) {
-        r.stop = true;
-        return;
-    }
-    r.root.destroy();
-    r.root = {};
-    r.done = true;
-}
-}  // namespace
 
 void World::StopRoutine(RoutineId id) {
-    for (auto& r : impl_->routines)
-        if (r->id == id) StopEntry(*r);
+    impl_->routines.Stop(id);
 }
 
 void World::StopRoutinesOf(const Component& owner) {
-    for (auto& r : impl_->routines)
-        if (r->ownerRaw == &owner) StopEntry(*r);
+    impl_->routines.StopAllOf(const_cast<Component&>(owner));
 }
-
-void World::ResumeRoutines(WaitKind kind) {
-    ++impl_->resuming;
-    auto& list = impl_->routines;
-    const std::uint64_t frame = clock_.FrameCount();
-    const std::uint64_t step = clock_.PhysicsStepCount();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        RoutineEntry* r = list[i].get();
-        if (r->done) continue;
-        bool due = false;
-        if (kind == WaitKind::PhysicsStep) {
-            due = r->kind == WaitKind::PhysicsStep && r->step < step;
-        } else if (kind == WaitKind::EndOfFrame) {
-            due = r->kind == WaitKind::EndOfFrame;
-        } else if (r->frame < frame) {
-            if (r->kind == WaitKind::Frame) due = true;
-            if (r->kind == WaitKind::Seconds) due = clock_.Time() >= r->until;
-            if (r->kind == WaitKind::Condition) due = !r->condition || r->condition();
-        }
-        if (!due) continue;
-        Component* owner = r->owner.Get();
-        if (!owner || !owner->IsActiveAndEnabled()) {
-            r->root.destroy();
-            r->root = {};
-            r->done = true;
-            continue;
-        }
-        RoutineEntry* outer = g_runningRoutine;
-        g_runningRoutine = r;
-        r->running = true;
-        r->kind = WaitKind::None;
-        r->current.resume();
-        r->running = false;
-        g_runningRoutine = outer;
-        if (r->root.done() || r->stop) {
-            r->root.destroy();
-            r->root = {};
-            r->done = true;
-        }
-    }
-    if (--impl_->resuming == 0) std::erase_if(list, [](const auto& r) { return r->done; });
-}
-
-// ---- delayed calls ---------------------------------------------------------
 
 void World::CallLater(Component& c, const OperationInfo& op, float delay, float repeat) {
-    impl_->calls.push_back({Ref<Component>(&c), &c, &op, clock_.Time() + std::max(0.0f, delay),
-                            repeat, impl_->nextCallSeq++, false});
+    impl_->calls.Add(c, op, clock_.Time() + std::max(0.0f, delay), repeat);
 }
 
 void World::CancelCalls(const Component& c, std::string_view operation) {
-    for (auto& call : impl_->calls)
-        if (call.raw == &c && (operation.empty() || call.op->name == operation))
-            call.cancelled = true;
+    impl_->calls.Cancel(c, operation);
 }
 
 bool World::HasPendingCall(const Component& c, std::string_view operation) const {
-    for (auto& call : impl_->calls)
-        if (!call.cancelled && call.raw == &c && call.target &&
-            (operation.empty() || call.op->name == operation))
-            return true;
-    return false;
-}
-
-void World::RunDelayedCalls() {
-    auto& calls = impl_->calls;
-    const std::uint64_t lastSeq = impl_->nextCallSeq;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        auto call = calls[i];
-        if (call.cancelled || call.seq >= lastSeq || clock_.Time() < call.due) continue;
-        Component* c = call.target.Get();
-        if (!c) {
-            calls[i].cancelled = true;
-            continue;
-        }
-        if (call.repeat > 0)
-            calls[i].due += call.repeat;
-        else
-            calls[i].cancelled = true;
-        call.op->invoke(call.op->declaringType->fromObject(c), Value{});
-    }
-    std::erase_if(calls, [](const Impl::DelayedCall& c) { return c.cancelled; });
+    return impl_->calls.Has(c, operation);
 }
 
 // ---- the frame ---------------------------------------------------------------
 
+// Everything enabled since the last pass starts now, including what those
+// start handlers enable; the list is emptied in place.
 void World::RunStartPending() {
     auto& pending = impl_->pendingStart;
-    if (pending.empty()) return;
-    std::vector<Ref<Component>> waiting;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Component* c = pending[i].Get();
-        if (!c || c->started_) continue;
-        if (!c->activeAndEnabled_) {
-            waiting.push_back(pending[i]);
-            continue;
-        }
+        if (!c || c->started_ || !c->activeAndEnabled_) continue;
         c->started_ = true;
         c->OnStart();
     }
-    pending.swap(waiting);
+    pending.clear();
+}
+
+// By index: a handler may make components, which join the end of the list.
+void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->IsLive() && c->activeAndEnabled_ && c->started_) (c->*hook)();
+    }
 }
 
 void World::RunPhysicsSteps() {
@@ -820,11 +365,8 @@ void World::RunPhysicsSteps() {
         clock_.fixedTime_ += step;
         clock_.inPhysicsStep_ = true;
         ++clock_.physicsSteps_;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnPhysicsStep();
-        }
-        ResumeRoutines(WaitKind::PhysicsStep);
+        RunHook(physicsList_, &Component::OnPhysicsStep);
+        impl_->routines.Resume(WaitKind::PhysicsStep);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i].system->Simulate(step);
         for (std::size_t i = 0; i < systems_.size(); ++i)
@@ -833,6 +375,8 @@ void World::RunPhysicsSteps() {
     }
 }
 
+// The phases of a frame, in their fixed order; systems run in their
+// declared order within each phase.
 void World::Step() {
     inFrame_ = true;
     ++clock_.frameCount_;
@@ -841,40 +385,32 @@ void World::Step() {
     clock_.deltaTime_ = options_.frameTime * clock_.timeScale_;
     clock_.time_ += clock_.deltaTime_;
 
+    // 1. Main-thread queue.
     MainThreadQueue::Drain();
+    // 2. Start handlers.
     RunStartPending();
+    // 3. Physics steps: handlers, routines, simulation, contacts.
     RunPhysicsSteps();
+    // 4. Input.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->UpdateInput();
-
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnFrame();
-    }
-    RunDelayedCalls();
-    ResumeRoutines(WaitKind::Frame);
-
+    // 5. Frame handlers, delayed calls, routines.
+    RunHook(frameList_, &Component::OnFrame);
+    impl_->calls.Run(clock_);
+    impl_->routines.Resume(WaitKind::Frame);
+    // 6. Animation.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Animate(clock_.deltaTime_);
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnAfterFrame();
-    }
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) c->OnOverlay();
-    }
+    // 7. After-frame handlers.
+    RunHook(afterFrameList_, &Component::OnAfterFrame);
+    // 8. Overlay.
+    RunHook(overlayList_, &Component::OnOverlay);
+    // 9. Render, then routines waiting for the end of the frame.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Render();
-    ResumeRoutines(WaitKind::EndOfFrame);
-
-    auto& timed = impl_->timedDestroys;
-    for (std::size_t i = 0; i < timed.size(); ++i)
-        if (clock_.time_ >= timed[i].due) {
-            if (Object* o = timed[i].object.Get()) Destroy(*o);
-            timed[i].object.Reset();
-        }
-    std::erase_if(timed, [](const Impl::TimedDestroy& t) { return !t.object; });
+    impl_->routines.Resume(WaitKind::EndOfFrame);
+    // 10. Destruction, then scene switches.
+    ProcessTimedDestroys();
     ProcessDestroyQueue();
     ProcessSceneLoads();
     inFrame_ = false;

@@ -169,15 +169,23 @@ private:
     friend class SceneLoader;
     friend class TemplateLibrary;
     struct Impl;
+    class ActivationScope;
 
     void Activate(Component& c);
     void Deactivate(Component& c);
     void ApplyActive(SceneObject& o, bool now);
+    // Adds a component to the world's lists, in creation order: every
+    // component to the search list, and to the list of each frame phase
+    // whose handler its type overrides.
+    void Track(Component& c);
+    // Drops dead components from the lists (once per destroy batch).
+    void DropDeadFromLists();
     void RunStartPending();
     void RunPhysicsSteps();
-    void RunDelayedCalls();
-    void ResumeRoutines(WaitKind kind);
+    void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+    void ProcessTimedDestroys();
     void ProcessDestroyQueue();
+    void FreeObjects(const std::vector<SceneObject*>& roots);
     void ProcessSceneLoads();
     bool SwitchToScene(std::unique_ptr<Scene> staged);
     void UnloadScene(Scene& scene);
@@ -187,6 +195,9 @@ private:
     // objects to `created` in creation order.
     SceneObject& CopyTree(Scene& target, const SceneObject& original, Transform* parent,
                           std::vector<SceneObject*>& created);
+    // An object made under a parent that is being destroyed: it is dead from
+    // the start and freed with that parent.
+    void RefuseUnderDyingParent(SceneObject& root, const Transform& parent);
     std::unique_ptr<Scene> BuildSceneFromFile(const std::string& path, std::string name,
                                               int buildIndex);
     int BuildIndexOf(std::string_view name) const;
@@ -207,6 +218,11 @@ private:
     std::unique_ptr<Scene> persistentScene_;
     std::unique_ptr<Scene> activeScene_;
     std::vector<Component*> components_;
+    // Per frame phase: the components whose type overrides its handler.
+    std::vector<Component*> frameList_;
+    std::vector<Component*> physicsList_;
+    std::vector<Component*> afterFrameList_;
+    std::vector<Component*> overlayList_;
     bool inFrame_ = false;
     std::unique_ptr<TemplateLibrary> templates_;
     std::unique_ptr<AssetDatabase> assets_;

@@ -1,6 +1,7 @@
 #include "engine/nav/NavAgent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -17,19 +18,33 @@ void NavAgent::Reflect(TypeBuilder<NavAgent>& b) {
         .Field("height", &NavAgent::height_)
         .Field("updatePosition", &NavAgent::updatePosition_)
         .Field("updateRotation", &NavAgent::updateRotation_)
-        .Operation("ResetPath", &NavAgent::ResetPath);
+        .Operation("ResetPath", &NavAgent::ResetPath)
+        .Validate([](NavAgent& a, LoadContext& ctx) {
+            const std::pair<const char*, float> noneNegative[] = {
+                {"speed", a.speed_},
+                {"acceleration", a.acceleration_},
+                {"angularSpeed", a.angularSpeed_},
+                {"stoppingDistance", a.stoppingDistance_}};
+            for (const auto& [name, value] : noneNegative)
+                if (value < 0) return ctx.FailAt(name, "cannot be negative");
+            if (a.radius_ < 0.01f)
+                return ctx.FailAt("radius", "an agent's radius is at least 0.01");
+            if (a.height_ < 0.01f)
+                return ctx.FailAt("height", "an agent's height is at least 0.01");
+            return true;
+        });
 }
 
 NavAgent::~NavAgent() {
-    if (system_) system_->RemoveAgent(*this);
+    system_.Leave(*this, &NavSystem::RemoveAgent);
 }
 
 void NavAgent::OnEnabled() {
-    GetWorld().System<NavSystem>().AddAgent(*this);
+    system_.Join(*this, &NavSystem::AddAgent);
 }
 
 void NavAgent::OnDisabled() {
-    if (system_) system_->RemoveAgent(*this);
+    system_.Leave(*this, &NavSystem::RemoveAgent);
 }
 
 void NavAgent::Changed() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SystemLink.h"
 #include "engine/nav/NavMesh.h"
 
 namespace fps {
@@ -90,7 +91,7 @@ private:
     bool updatePosition_ = true;
     bool updateRotation_ = true;
 
-    NavSystem* system_ = nullptr;
+    SystemLink<NavSystem> system_;
     int crowdIndex_ = -1;
     bool paramsDirty_ = true;
     bool stopped_ = false;

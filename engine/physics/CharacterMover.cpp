@@ -200,7 +200,7 @@ CollisionFlags CharacterMover::Move(Vector3 displacement) {
         velocity_ = {};
         return flags_;
     }
-    world->SyncIfMoved();
+    world->SyncTransforms();
     const Vector3 start = WorldCenter();
     Vector3 center = start;
     Depenetrate(center);

@@ -20,15 +20,15 @@ void Collider::Reflect(TypeBuilder<Collider>& b) {
 }
 
 Collider::~Collider() {
-    if (proxy_ && world_) world_->RemoveCollider(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveCollider);
 }
 
 void Collider::OnEnabled() {
-    GetWorld().System<PhysicsWorld>().AddCollider(*this);
+    world_.Join(*this, &PhysicsWorld::AddCollider);
 }
 
 void Collider::OnDisabled() {
-    if (proxy_ && world_) world_->RemoveCollider(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveCollider);
 }
 
 void Collider::ShapeChanged() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SystemLink.h"
 #include "engine/physics/Bounds.h"
 
 namespace fps {
@@ -69,7 +70,7 @@ protected:
     // Subclasses call this when a field that shapes the collider changed.
     void ShapeChanged();
     // The physics world holding this collider, while it is in one.
-    PhysicsWorld* PhysicsSystem() const { return proxy_ ? world_ : nullptr; }
+    PhysicsWorld* PhysicsSystem() const { return proxy_ ? world_.Get() : nullptr; }
 
     Vector3 center_{};
     bool isTrigger_ = false;
@@ -78,7 +79,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    PhysicsWorld* world_ = nullptr;
+    SystemLink<PhysicsWorld> world_;
     detail::ColliderProxy* proxy_ = nullptr;
 };
 

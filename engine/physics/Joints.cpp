@@ -16,15 +16,15 @@ void Joint::Reflect(TypeBuilder<Joint>& b) {
 }
 
 Joint::~Joint() {
-    if (proxy_ && world_) world_->RemoveJoint(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveJoint);
 }
 
 void Joint::OnEnabled() {
-    GetWorld().System<PhysicsWorld>().AddJoint(*this);
+    world_.Join(*this, &PhysicsWorld::AddJoint);
 }
 
 void Joint::OnDisabled() {
-    if (proxy_ && world_) world_->RemoveJoint(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveJoint);
 }
 
 void Joint::Changed() {

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/SystemLink.h"
 
 namespace fps {
 
@@ -46,7 +47,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    PhysicsWorld* world_ = nullptr;
+    SystemLink<PhysicsWorld> world_;
     detail::JointProxy* proxy_ = nullptr;
 };
 

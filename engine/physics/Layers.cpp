@@ -40,10 +40,15 @@ LayerMask GetMask(std::initializer_list<std::string_view> names) {
 
 bool FieldCodec<LayerMask>::Read(const nlohmann::json& j, LayerMask& v, LoadContext& c) {
     if (j.is_number_integer()) {
-        // Masks are bit sets; a negative number is the usual way to write "all".
+        // Masks are bit sets; a negative number is the usual way to write "all"
+        // (the 32 bits as a signed int). Anything wider would be cut.
+        if (j.is_number_unsigned() ? j.get<std::uint64_t>() > 0xFFFFFFFFull
+                                   : j.get<std::int64_t>() < INT32_MIN)
+            return c.Fail("a layer mask has 32 bits: a number from -2147483648 to 4294967295");
         v.bits = static_cast<std::uint32_t>(j.get<std::int64_t>());
         return true;
     }
+    if (j.is_number()) return c.Fail("a layer mask is a whole number or a list of layer names");
     if (!j.is_array()) return c.Fail("expected a layer mask: a number or a list of layer names");
     World* world = World::CurrentOrNull();
     if (!world) return c.Fail("layer names need a running world");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -21,6 +22,7 @@ namespace fps {
 class Collider;
 class Joint;
 class RigidBody;
+class Transform;
 struct TriangleMesh;
 }  // namespace fps
 
@@ -49,6 +51,8 @@ struct ColliderProxy {
     btCollisionShape* shape = nullptr;    // owned
     std::shared_ptr<const TriangleMesh> mesh;
     BodyProxy* body = nullptr;  // BodyChild and Follower
+    Ref<Transform> watched;     // the collider's own, while in the world
+    std::uint32_t watchedSlot = 0;
     float volume = 0;
     // Pose of the collider's object when last pushed to Bullet (world space).
     Vector3 position;
@@ -64,8 +68,13 @@ struct BodyProxy {
     btRigidBody* body = nullptr;
     btCompoundShape* compound = nullptr;
     btCollisionShape* placeholder = nullptr;
+    // The compound, a lone child's own shape (body frame on the shape), or the placeholder.
+    btCollisionShape* shape = nullptr;
     std::vector<ColliderProxy*> children;  // in compound order
     std::vector<ColliderProxy*> followers;
+    Ref<Transform> watched;
+    std::uint32_t watchedSlot = 0;
+    std::uint32_t syncPass = 0;  // the sync that last compared it
     // The body frame (centre of mass, principal axes) in the object's frame.
     Vector3 comPosition;
     Quaternion comRotation;

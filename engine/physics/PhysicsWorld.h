@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,9 +43,10 @@ struct MoverContact {
 // `world.System<PhysicsWorld>()`; game code reaches the queries through the
 // `fps::Physics` functions.
 //
-// Transforms: before each simulation step, and before a query when a
-// transform may have changed, the poses of scene objects are pushed into
-// Bullet; after each step the poses of moving rigid bodies are written back.
+// Transforms: the transforms of colliders and bodies report their changes;
+// before each simulation step and each query the changed poses (and only
+// those) are pushed into Bullet; after each step the poses of moving rigid
+// bodies are written back.
 // Queries and steps allocate nothing once their buffers have grown.
 class PhysicsWorld : public WorldSystem {
 public:
@@ -98,12 +100,14 @@ public:
                       LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Default);
     bool CheckSphere(Vector3 center, float radius, LayerMask mask = kDefaultQueryLayers,
                      QueryTriggers triggers = QueryTriggers::Default);
-    // Pushes every changed transform into Bullet now. Queries and steps do
-    // this themselves; tools that read Bullet directly call it first.
+    // Pushes every changed transform into Bullet now: only the colliders and
+    // bodies whose transform (or a parent, or their object's layer) changed
+    // since the last sync. Queries and steps do this themselves; tools that
+    // read Bullet directly call it first.
     void SyncTransforms();
-    // The same, skipped when no transform changed since the last sync (when
-    // the core counts transform changes).
-    void SyncIfMoved();
+    // How many collider and body poses syncs have compared with their
+    // transforms so far; tests check with it that unmoved ones are left alone.
+    std::uint64_t PoseSyncs() const;
 
     // ---- collision filtering ---------------------------------------------
     // Stops (or restarts) contacts, mover collisions and trigger contacts

@@ -34,15 +34,15 @@ void RigidBody::Reflect(TypeBuilder<RigidBody>& b) {
 }
 
 RigidBody::~RigidBody() {
-    if (proxy_ && world_) world_->RemoveBody(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveBody);
 }
 
 void RigidBody::OnEnabled() {
-    GetWorld().System<PhysicsWorld>().AddBody(*this);
+    world_.Join(*this, &PhysicsWorld::AddBody);
 }
 
 void RigidBody::OnDisabled() {
-    if (proxy_ && world_) world_->RemoveBody(*this);
+    world_.Leave(*this, &PhysicsWorld::RemoveBody);
 }
 
 void RigidBody::Changed() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SystemLink.h"
 #include "engine/physics/PhysicsTypes.h"
 
 namespace fps {
@@ -80,7 +81,7 @@ private:
     // Kept while the body is not in the world, applied when it enters.
     Vector3 velocity_{};
     Vector3 angularVelocity_{};
-    PhysicsWorld* world_ = nullptr;
+    SystemLink<PhysicsWorld> world_;
     detail::BodyProxy* proxy_ = nullptr;
 };
 

@@ -12,7 +12,20 @@ namespace fps {
 void Camera::Reflect(TypeBuilder<Camera>& b) {
     b.Field("fieldOfView", &Camera::fieldOfView_)
         .Field("nearClipPlane", &Camera::nearClipPlane_)
-        .Field("farClipPlane", &Camera::farClipPlane_);
+        .Field("farClipPlane", &Camera::farClipPlane_)
+        .Validate([](Camera& c, LoadContext& ctx) {
+            if (!(c.nearClipPlane_ > 0))
+                return ctx.FailAt("nearClipPlane", "the near clip plane lies beyond 0");
+            if (!(c.farClipPlane_ > c.nearClipPlane_))
+                return ctx.FailAt("farClipPlane",
+                                  "the far clip plane must lie beyond the near one (" +
+                                      std::to_string(c.nearClipPlane_) + ")");
+            if (c.fieldOfView_ < 1 || c.fieldOfView_ > 179) {
+                ctx.WarnAt("fieldOfView", "a field of view lies from 1 to 179 degrees; clamped");
+                c.SetFieldOfView(c.fieldOfView_);
+            }
+            return true;
+        });
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumValues.h"
 
 namespace fps {
 
@@ -12,6 +13,7 @@ enum class CanvasRenderMode {
     // A flat panel in the level (health bars over enemies); units are metres.
     WorldSpace = 2,
 };
+FPS_ENUM_RANGE(CanvasRenderMode, ScreenSpaceOverlay, WorldSpace)
 
 // The root of a tree of UI widgets. For the screen-space modes the canvas
 // places its own transform at the world origin with no rotation and unit

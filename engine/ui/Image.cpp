@@ -10,7 +10,14 @@ void Image::Reflect(TypeBuilder<Image>& b) {
         .Field("type", &Image::type_)
         .Field("fillMethod", &Image::fillMethod_)
         .Field("fillAmount", &Image::fillAmount_)
-        .Operation("SetFillAmount", &Image::SetFillAmount);
+        .Operation("SetFillAmount", &Image::SetFillAmount)
+        .Validate([](Image& i, LoadContext& ctx) {
+            if (i.fillAmount_ < 0 || i.fillAmount_ > 1) {
+                ctx.WarnAt("fillAmount", "a fill amount lies from 0 to 1; clamped");
+                i.SetFillAmount(i.fillAmount_);
+            }
+            return true;
+        });
 }
 
 void Image::SetSprite(Sprite* sprite) {

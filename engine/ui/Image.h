@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumValues.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
@@ -16,6 +17,8 @@ enum class ImageType {
 };
 
 enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+FPS_ENUM_RANGE(ImageType, Simple, Filled)
+FPS_ENUM_RANGE(FillMethod, Horizontal, Radial360)
 
 // A sprite (or a plain colour when it has none) drawn over its element's
 // rectangle, tinted by its colour.

@@ -5,7 +5,13 @@
 namespace fps {
 
 void RectTransform::Reflect(TypeBuilder<RectTransform>& b) {
-    b.Field("size", &RectTransform::size_).Field("pivot", &RectTransform::pivot_);
+    b.Field("size", &RectTransform::size_)
+        .Field("pivot", &RectTransform::pivot_)
+        .Validate([](RectTransform& r, LoadContext& ctx) {
+            if (r.size_.x < 0 || r.size_.y < 0)
+                return ctx.FailAt("size", "a width or height cannot be negative");
+            return true;
+        });
 }
 
 void RectTransform::SetSize(Vector2 size) {

@@ -7,7 +7,11 @@ void Text::Reflect(TypeBuilder<Text>& b) {
         .Field("color", &Text::color_)
         .Field("fontSize", &Text::fontSize_)
         .Field("alignment", &Text::alignment_)
-        .Operation("SetText", &Text::SetText);
+        .Operation("SetText", &Text::SetText)
+        .Validate([](Text& t, LoadContext& ctx) {
+            if (t.fontSize_ < 1) return ctx.FailAt("fontSize", "a font size is at least 1");
+            return true;
+        });
 }
 
 }  // namespace fps

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/EnumValues.h"
 #include "engine/core/Math.h"
 
 namespace fps {
 
 enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+FPS_ENUM_RANGE(TextAlignment, Left, Right)
 
 // A line or block of text inside its element's rectangle (RectTransform on
 // the same object). Holds only what is shown; drawing is the renderer's job.

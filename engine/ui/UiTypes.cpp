@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PointerEventTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
@@ -19,5 +20,6 @@ void RegisterUiTypes() {
     Register<VerticalLayoutGroup>();
     Register<Button>();
     Register<Toggle>();
+    Register<PointerEventTrigger>();
 }
 }  // namespace fps

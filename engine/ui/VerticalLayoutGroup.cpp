@@ -1,5 +1,6 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/SceneObject.h"
@@ -16,7 +17,16 @@ void VerticalLayoutGroup::Reflect(TypeBuilder<VerticalLayoutGroup>& b) {
         .Field("spacing", &VerticalLayoutGroup::spacing_)
         .Field("childForceExpandHeight", &VerticalLayoutGroup::childForceExpandHeight_)
         .Field("controlChildWidth", &VerticalLayoutGroup::controlChildWidth_)
-        .Operation("Layout", &VerticalLayoutGroup::Layout);
+        .Operation("Layout", &VerticalLayoutGroup::Layout)
+        .Validate([](VerticalLayoutGroup& g, LoadContext& ctx) {
+            const std::pair<const char*, float> paddings[] = {{"paddingLeft", g.paddingLeft_},
+                                                              {"paddingRight", g.paddingRight_},
+                                                              {"paddingTop", g.paddingTop_},
+                                                              {"paddingBottom", g.paddingBottom_}};
+            for (const auto& [name, value] : paddings)
+                if (value < 0) return ctx.FailAt(name, "a padding cannot be negative");
+            return true;
+        });
 }
 
 void VerticalLayoutGroup::SetPadding(float left, float right, float top, float bottom) {

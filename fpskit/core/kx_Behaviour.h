@@ -8,6 +8,8 @@
 namespace fps {
 class Transform;
 }
+class kx_TickList;
+class kx_UpdateManager;
 
 // Base of every kit component. Instead of taking the engine's per-frame
 // calls, it registers with the scene's kx_UpdateManager, which ticks it on
@@ -58,4 +60,13 @@ protected:
     void OnEnabled() override;
 
     fps::Ref<fps::Transform> m_cachedTransform;
+
+private:
+    friend class kx_TickList;
+    friend class kx_UpdateManager;
+
+    // The manager whose lists hold this component (none when on no list),
+    // and its position on each of them, -1 where it is not on one.
+    kx_UpdateManager* m_listedBy = nullptr;
+    std::int32_t m_listSlot[4] = {-1, -1, -1, -1};
 };

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/EnumValues.h"
+
 // Enumerations shared by the kit, stored as 32-bit integers in content.
 
 enum class Team : std::int32_t { None = 0, Team1 = 1, Team2 = 2, All = 3 };
@@ -60,3 +62,12 @@ enum class PlayerRunToAimBehave : std::int32_t {
 };
 
 enum class MatchState : std::int32_t { Starting = 0, Playing = 1, Waiting = 2, Finishing = 3 };
+
+FPS_ENUM_RANGE(Team, None, All)
+FPS_ENUM_RANGE(PlayerState, Idle, Stealth)
+FPS_ENUM_VALUES(PlayerFPState, Idle, Firing, Reloading, Aiming, Running, FireAiming)
+FPS_ENUM_RANGE(GunType, Shotgun, Launcher)
+FPS_ENUM_VALUES(DamageCause, Player, Bot, Explosion, FallDamage, Self, Map, Fire, Vehicle)
+FPS_ENUM_RANGE(AmmunitionType, Clips, Bullets)
+FPS_ENUM_RANGE(PlayerRunToAimBehave, BlockAim, AimWhileRunning)
+FPS_ENUM_RANGE(MatchState, Starting, Finishing)

@@ -23,6 +23,7 @@ struct kx_MouseLookSettings {
     // Name of the cursor image; empty for the platform's cursor.
     std::string customCursor;
 };
+FPS_ENUM_RANGE(kx_MouseLookSettings::AimSensitivityAdjust, Relative, Fixed)
 
 // Layer masks that the kit's ray queries and player set-up use.
 struct kx_TagsAndLayersSettings {

@@ -1,27 +1,76 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
 
 class kx_Behaviour;
 
-// The per-scene dispatcher of the kit's ticks. Each list is walked by index
-// while the index is below the list's current count, so changes made by a
-// tick take effect within the same pass. The passes allocate nothing.
-// Lists hold plain pointers: a kit component leaves every list when it is
-// freed (its destructor), so an entry is never left dangling, and one that
-// is destroyed but not yet freed reads as not live.
+// One of the manager's tick lists: components in registration order. Taking
+// one off leaves a hole, so removal costs the same at any list length; holes
+// are closed all at once when they outnumber the entries and no pass is
+// walking the list. Count() is always the number of entries.
+class kx_TickList {
+public:
+    explicit kx_TickList(int which) : which_(which) {}
+    kx_TickList(const kx_TickList&) = delete;
+    kx_TickList& operator=(const kx_TickList&) = delete;
+
+    int Count() const { return count_; }
+    bool Contains(const kx_Behaviour* behaviour) const;
+    // The entries in order (allocates; for inspection, not for passes).
+    std::vector<kx_Behaviour*> Entries() const;
+
+    void Append(kx_Behaviour* behaviour);
+    // Nothing when the component is not on this list.
+    void Remove(kx_Behaviour* behaviour);
+    void Clear();
+
+private:
+    friend class kx_UpdateManager;
+
+    // Calls `tick` for each entry that is live and enabled, by position, as
+    // if over a plain array re-read at each step: an entry appended during the
+    // walk is reached in it; each entry taken off at or before the current
+    // position makes the next entry miss this walk, as the entries after it
+    // would have moved down into a position already visited. Allocates
+    // nothing. Defined beside the passes.
+    template <class Tick>
+    void Walk(Tick tick);
+
+    struct Cursor {
+        std::size_t at = 0;
+        int skip = 0;
+        Cursor* outer = nullptr;
+    };
+    void CompactIfSparse();
+
+    int which_;
+    int count_ = 0;
+    std::vector<kx_Behaviour*> slots_;
+    Cursor* walking_ = nullptr;
+};
+
+// The per-scene dispatcher of the kit's ticks. Each pass walks its list by
+// position, so changes made by a tick take effect within the same pass. The
+// passes allocate nothing. A kit component remembers which manager lists it
+// and where, so taking it off needs neither a scan of the lists nor a search
+// of the world (there is none while the manager is gone, as in an unload).
 class kx_UpdateManager : public fps::Component {
     FPS_TYPE(kx_UpdateManager, fps::Component)
 
 public:
+    enum ListIndex { kRegular = 0, kFixed = 1, kSlow = 2, kLate = 3, kListCount = 4 };
+
+    ~kx_UpdateManager() override;
+
     float SlowUpdateTime = 0.5f;
 
-    std::vector<kx_Behaviour*> regularArray;
-    std::vector<kx_Behaviour*> fixedArray;
-    std::vector<kx_Behaviour*> lateArray;
-    std::vector<kx_Behaviour*> slowArray;
+    kx_TickList regularArray{kRegular};
+    kx_TickList fixedArray{kFixed};
+    kx_TickList lateArray{kLate};
+    kx_TickList slowArray{kSlow};
     int regularUpdateArrayCount = 0;
     int fixedUpdateArrayCount = 0;
     int lateUpdateArrayCount = 0;
@@ -39,12 +88,9 @@ public:
 
     void AddItemToArray(kx_Behaviour* behaviour);
     void RemoveSpecificItemFromArray(kx_Behaviour* behaviour);
-    static bool CheckIfArrayContainsItem(const std::vector<kx_Behaviour*>& array,
-                                         const kx_Behaviour* behaviour);
-    static void ExtendAndAddItemToArray(std::vector<kx_Behaviour*>& array, int& count,
-                                        kx_Behaviour* behaviour);
-    static void ShrinkAndRemoveItemToArray(std::vector<kx_Behaviour*>& array, int& count,
-                                           const kx_Behaviour* behaviour);
+    static bool CheckIfArrayContainsItem(const kx_TickList& array, const kx_Behaviour* behaviour);
+    static void ExtendAndAddItemToArray(kx_TickList& array, int& count, kx_Behaviour* behaviour);
+    static void ShrinkAndRemoveItemToArray(kx_TickList& array, int& count, kx_Behaviour* behaviour);
 
     // Called as a kit component is freed: it must not stay on any list.
     static void Forget(kx_Behaviour* behaviour);
@@ -63,5 +109,6 @@ protected:
 
 private:
     void SlowPass();
+    void DropLists();
     static inline fps::Ref<kx_UpdateManager> _instance;
 };

@@ -1,5 +1,7 @@
 #include "fpskit/match/kx_GameManager.h"
 
+#include <utility>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -117,17 +119,28 @@ void kx_GameManager::RegisterVantaPlayer(const VantaPlayer& newPlayer, bool forc
     OthersActorsInScene.push_back(newPlayer);
 }
 
-VantaPlayer* kx_GameManager::GetVantaActor(std::int32_t viewID) {
-    if (LocalActor.ActorViewID() == viewID) return &LocalActor;
-    for (VantaPlayer& actor : OthersActorsInScene)
-        if (actor.ActorViewID() == viewID) return &actor;
-    return nullptr;
+VantaActorHandle kx_GameManager::GetVantaActor(std::int32_t viewID) const {
+    if (LocalActor.ActorViewID() == viewID) return {VantaActorHandle::kLocal};
+    for (std::size_t i = 0; i < OthersActorsInScene.size(); ++i)
+        if (OthersActorsInScene[i].ActorViewID() == viewID) return {static_cast<std::int32_t>(i)};
+    return {};
 }
 
-VantaPlayer* kx_GameManager::GetVantaPlayer(std::string_view nickName) {
-    for (VantaPlayer& actor : OthersActorsInScene)
-        if (actor.Name == nickName) return &actor;
-    return nullptr;
+VantaActorHandle kx_GameManager::GetVantaPlayer(std::string_view nickName) const {
+    for (std::size_t i = 0; i < OthersActorsInScene.size(); ++i)
+        if (OthersActorsInScene[i].Name == nickName) return {static_cast<std::int32_t>(i)};
+    return {};
+}
+
+const VantaPlayer* kx_GameManager::Resolve(VantaActorHandle handle) const {
+    if (handle.IsLocal()) return &LocalActor;
+    if (handle.slot < 0 || static_cast<std::size_t>(handle.slot) >= OthersActorsInScene.size())
+        return nullptr;
+    return &OthersActorsInScene[static_cast<std::size_t>(handle.slot)];
+}
+
+VantaPlayer* kx_GameManager::Resolve(VantaActorHandle handle) {
+    return const_cast<VantaPlayer*>(std::as_const(*this).Resolve(handle));
 }
 
 std::vector<VantaPlayer> kx_GameManager::GetVantaPlayerInTeam(Team team,

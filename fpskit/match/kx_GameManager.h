@@ -15,6 +15,18 @@ class SceneObject;
 }
 
 class kx_GameModeBase;
+
+// Names one actor of the match manager: the local actor or a slot of its
+// registry. Unlike a pointer, it survives registrations.
+struct VantaActorHandle {
+    static constexpr std::int32_t kNone = -2;
+    static constexpr std::int32_t kLocal = -1;
+    std::int32_t slot = kNone;
+
+    explicit operator bool() const { return slot != kNone; }
+    bool IsLocal() const { return slot == kLocal; }
+    friend bool operator==(VantaActorHandle, VantaActorHandle) = default;
+};
 class kx_PlayerReferences;
 
 // The kit's match manager, one per level. In this single-player game it keeps
@@ -31,8 +43,8 @@ public:
     MatchState GameMatchState = MatchState::Starting;
     // A hook of the multiplayer flow; nothing raises it.
     fps::EventList onAllPlayersRequiredIn;
-    // Non-local actors. Pointers handed out by the lookups stay valid until
-    // the registry changes.
+    // Non-local actors. Entries are only ever appended or replaced in place,
+    // so a handle's slot keeps naming the same actor.
     std::vector<VantaPlayer> OthersActorsInScene;
     VantaPlayer LocalActor;
     bool IsLocalWaitingForSpawn = false;
@@ -69,9 +81,14 @@ public:
     // Adds an actor, or with `force` replaces the first one of the same name.
     void RegisterVantaPlayer(const VantaPlayer& newPlayer, bool force);
     // The local actor when `viewID` is its id, else the first registered
-    // actor with it; null when none.
-    VantaPlayer* GetVantaActor(std::int32_t viewID);
-    VantaPlayer* GetVantaPlayer(std::string_view nickName);
+    // actor with it; an empty handle when none.
+    VantaActorHandle GetVantaActor(std::int32_t viewID) const;
+    VantaActorHandle GetVantaPlayer(std::string_view nickName) const;
+    // The actor a handle names, or null for an empty handle or a slot the
+    // registry no longer has. The pointer is for immediate use: a later
+    // registration may move the registry.
+    VantaPlayer* Resolve(VantaActorHandle handle);
+    const VantaPlayer* Resolve(VantaActorHandle handle) const;
     // Registered actors of `team`, in registry order; empty unless
     // `registeredActorsOnly`.
     std::vector<VantaPlayer> GetVantaPlayerInTeam(Team team, bool registeredActorsOnly) const;

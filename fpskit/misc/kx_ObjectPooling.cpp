@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <new>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -33,8 +36,26 @@ void kx_ObjectPooling::OnCreate() {
         RegisterObject(entry.Name, entry.Template.Get(), entry.Lenght);
 }
 
+namespace {
+// The first template on a chain from `t` through the pools inside it that is
+// already on `path` (the chain so far), or null when the chain ends.
+const fps::SceneObject* FindPoolCycle(const fps::SceneObject& t,
+                                      std::vector<const fps::SceneObject*>& path) {
+    if (std::find(path.begin(), path.end(), &t) != path.end()) return &t;
+    path.push_back(&t);
+    std::vector<kx_ObjectPooling*> inner;
+    t.GetComponentsInChildren(inner, true);
+    for (const kx_ObjectPooling* pool : inner)
+        for (const kx_ObjectPooling::PreRegister& entry : pool->pooledTemplates)
+            if (const fps::SceneObject* next = entry.Template.Get())
+                if (const fps::SceneObject* found = FindPoolCycle(*next, path)) return found;
+    path.pop_back();
+    return nullptr;
+}
+}  // namespace
+
 void kx_ObjectPooling::RegisterObject(const std::string& poolName, fps::SceneObject* templateRoot,
-                                      int count) {
+                                      std::int64_t count) {
     if (!templateRoot) {
         fps::Log::Warning("Can't pooled the prefab for: " + poolName +
                           " because the prefab has not been assigned.");
@@ -48,10 +69,31 @@ void kx_ObjectPooling::RegisterObject(const std::string& poolName, fps::SceneObj
                         "entry is ignored.");
         return;
     }
+    if (count < 0 || count > kMaxLength) {
+        fps::Log::Error(
+            fmt::format("Pool {} asks for {} copies; a pool holds 0 to {}. The pool is "
+                        "not registered.",
+                        poolName, count, kMaxLength));
+        return;
+    }
+    std::vector<const fps::SceneObject*> path;
+    if (const fps::SceneObject* loop = FindPoolCycle(*templateRoot, path)) {
+        fps::Log::Error("Pool " + poolName + ": template " + templateRoot->Name() +
+                        " holds a pool of template " + loop->Name() +
+                        " within itself, so its copies would be made without end. The pool is "
+                        "not registered.");
+        return;
+    }
     PoolObject pool;
     pool.Name = poolName;
     pool.Template.Reset(templateRoot);
-    pool.PoolList.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    try {
+        pool.PoolList.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        fps::Log::Error(fmt::format("Pool {}: no memory for {} copies. The pool is not registered.",
+                                    poolName, count));
+        return;
+    }
     for (auto& slot : pool.PoolList) {
         fps::SceneObject& copy = GetWorld().Instantiate(*templateRoot, &GetTransform());
         slot.Reset(&copy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -46,10 +47,17 @@ public:
     // By exact, case-sensitive pool name.
     std::map<std::string, PoolObject, std::less<>> pools;
 
+    // The most copies one pool may hold.
+    static constexpr std::int64_t kMaxLength = 1 << 16;
+
     // Makes `count` inactive copies of `templateRoot` under this pool. A
-    // missing template is a warning and registers nothing; a name that is
-    // already taken is an error and keeps the first pool.
-    void RegisterObject(const std::string& poolName, fps::SceneObject* templateRoot, int count);
+    // missing template is a warning and registers nothing. These are errors
+    // that register nothing either: a name that is already taken (the first
+    // pool stays), a count below 0 or above kMaxLength, and a template that
+    // holds, itself or through the templates of pools inside it, a pool of
+    // its own template (each copy would make copies without end).
+    void RegisterObject(const std::string& poolName, fps::SceneObject* templateRoot,
+                        std::int64_t count);
 
     // A pool with no copies answers like an unknown one: an error and null.
     fps::SceneObject* Instantiate(std::string_view objectName, fps::Vector3 position,

@@ -15,7 +15,9 @@ void kx_PoolObjectDeactivator::OnEnabled() {
 }
 
 void kx_PoolObjectDeactivator::OnDisabled() {
-    CancelAllCalls();
+    // A dying component's calls go with it: cancelling them here as well would
+    // search the pending calls once more for every pooled object torn down.
+    if (IsLive()) CancelAllCalls();
 }
 
 void kx_PoolObjectDeactivator::Disable() {

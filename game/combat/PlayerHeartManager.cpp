@@ -3,7 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -22,25 +25,51 @@ void PlayerHeartManager::Reflect(fps::TypeBuilder<PlayerHeartManager>& b) {
     b.Operation("DoFallDamage", &PlayerHeartManager::DoFallDamage);
 }
 
+namespace {
+// Truncates toward zero like a plain cast, but a value outside int's range
+// reads as the nearest end and NaN as 0, where the cast is undefined.
+int TruncateClamped(float v) {
+    if (std::isnan(v)) return 0;
+    constexpr float kLimit = 2147483648.0f;  // 2^31, exact in a float
+    if (v >= kLimit) return std::numeric_limits<int>::max();
+    if (v < -kLimit) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+}  // namespace
+
 int PlayerHeartManager::GetHealth() {
-    return static_cast<int>(health);
+    return TruncateClamped(health);
 }
 
 int PlayerHeartManager::GetMaxHealth() {
-    return static_cast<int>(maxHealth);
+    return TruncateClamped(maxHealth);
+}
+
+bool PlayerHeartManager::RefuseDamage(float damage) const {
+    if (std::isfinite(damage)) return false;
+    fps::Log::Warning(
+        fmt::format("{}: ignored a blow of {} damage; damage must be a finite number.",
+                    Owner().Name(), damage));
+    return true;
 }
 
 void PlayerHeartManager::TakeDamage(fps::Vector3, fps::Vector3, float damage, fps::Collider*,
                                     fps::SceneObject*) {
+    if (RefuseDamage(damage)) return;
     health -= damage;
 }
 
 void PlayerHeartManager::TakeDamage(float damage, bool& isDead) {
+    if (RefuseDamage(damage)) {
+        isDead = dead;
+        return;
+    }
     isDead = health - damage <= 0;
     health -= damage;
 }
 
 void PlayerHeartManager::TakeDamage(float damage) {
+    if (RefuseDamage(damage)) return;
     health -= damage;
     if (fps::SceneObject* vignette = vignetteRed.Get()) vignette->SetActive(true);
     CallLater("EndDamage", 2);

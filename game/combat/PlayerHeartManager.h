@@ -14,7 +14,9 @@ class Text;
 // The player's hit points: shown on the heads-up display, a red vignette for
 // 2 seconds after each plain hit, heals from medical kits (the kit hub's
 // onPickUpHealth), and OnDie raised once, from the overlay pass, the first
-// time the points are at or below 0. Damage is never refused, also after death.
+// time the points are at or below 0. Damage is never refused, also after
+// death, except a NaN or infinite amount: that is ignored with a warning, as it
+// would leave the points without a value. The read-outs clamp to int's range.
 class PlayerHeartManager : public HealthManager {
     FPS_TYPE(PlayerHeartManager, HealthManager)
 
@@ -55,6 +57,8 @@ protected:
 
 private:
     void ShowHealth();
+    // True, with a warning, for a NaN or infinite amount.
+    bool RefuseDamage(float damage) const;
 
     fps::CallbackToken m_pickUpToken = 0;
 };

@@ -65,6 +65,8 @@ void MissionManager::StartMission(Mission* mission, MissionCallback onStart,
         return;
     }
     onStart.Raise();
+    if (std::find(m_started.begin(), m_started.end(), mission) == m_started.end())
+        m_started.emplace_back(mission);
     std::vector<MissionKey*> targets = GetMissionParameters(mission);
     Running r;
     r.record = std::make_shared<MissionValue>(mission, targets, onFinish, true);
@@ -124,9 +126,16 @@ void MissionManager::OnWin(MissionValue& mission) {
     Mission* origin = mission.Origin();
     fps::Log::Info((origin ? origin->name() : std::string()) + " - Win");
     ++_wonMissions;
+    if (origin && !HasWon(origin)) m_won.emplace_back(origin);
     if (it != _activeMissions.end()) Unsubscribe(*it);
     if (MissionWindow* view = _missionView.Get()) view->RefreshPointer(mission);
-    if (origin && origin->NextMission()) StartMission(origin->NextMission(), {}, {});
+    if (origin && origin->NextMission() == origin) {
+        // Still running at this point, so starting it would be skipped unseen.
+        fps::Log::Error("Mission '" + origin->name() + "' (" + origin->AssetPath() +
+                        ") names itself as its follow-up; it is not started again.");
+    } else if (origin && origin->NextMission()) {
+        StartMission(origin->NextMission(), {}, {});
+    }
     mission.Stop();
     std::erase_if(_activeMissions, [&](const Running& r) { return r.record.get() == &mission; });
 }
@@ -142,6 +151,35 @@ std::vector<MissionValue*> MissionManager::ActiveMissions() const {
     for (const Running& r : _activeMissions)
         out.push_back(r.record.get());
     return out;
+}
+
+std::vector<Mission*> MissionManager::LevelMissions() const {
+    std::vector<Mission*> out;
+    auto add = [&out](Mission* m) {
+        // Follows the chain of follow-ups; a loop ends where it meets itself.
+        for (; m && std::find(out.begin(), out.end(), m) == out.end(); m = m->NextMission())
+            out.push_back(m);
+    };
+    add(_startMission.Get());
+    for (const auto& a : _activators)
+        if (const MissionActivator* activator = a.Get()) add(activator->Mission());
+    for (const auto& m : m_started)
+        add(m.Get());
+    return out;
+}
+
+bool MissionManager::HasWon(const Mission* mission) const {
+    for (const auto& m : m_won)
+        if (m.Get() == mission) return true;
+    return false;
+}
+
+bool MissionManager::AllMissionsWon() const {
+    if (!_activeMissions.empty()) return false;
+    std::vector<Mission*> missions = LevelMissions();
+    if (missions.empty()) return false;
+    return std::all_of(missions.begin(), missions.end(),
+                       [this](const Mission* m) { return HasWon(m); });
 }
 
 void MissionManager::OnDestroyed() {

@@ -18,7 +18,9 @@ class kx_PlayerReferences;
 // The level's missions: starts the first one before the first frame and
 // others from activators or level events, evaluates every running mission
 // once per physics step, and on a win chains to the follow-up mission and
-// stops the finished one. Every started mission is handed to the HUD.
+// stops the finished one. Every started mission is handed to the HUD. A
+// mission that names itself as its follow-up is not started again on its win:
+// that is logged as an error.
 class MissionManager : public fps::Component {
     FPS_TYPE(MissionManager, fps::Component)
 
@@ -42,6 +44,14 @@ public:
     bool HasActiveMissions() const { return !_activeMissions.empty(); }
     // Missions won in this level so far.
     int WonMissions() const { return _wonMissions; }
+    // The missions this level can run: the first one, every activator's, the
+    // follow-ups of those, and any other mission a level event started.
+    std::vector<Mission*> LevelMissions() const;
+    // True once the level has missions, each of them has been won and none
+    // runs.
+    bool AllMissionsWon() const;
+    // Whether `mission` has been won in this level.
+    bool HasWon(const Mission* mission) const;
 
 protected:
     void OnCreate() override;
@@ -66,4 +76,6 @@ private:
     std::vector<fps::Ref<MissionKey>> _missionKeys;
     std::vector<std::pair<fps::Ref<MissionActivator>, fps::CallbackToken>> m_activatorTokens;
     int _wonMissions = 0;
+    std::vector<fps::Ref<Mission>> m_started;
+    std::vector<fps::Ref<Mission>> m_won;
 };

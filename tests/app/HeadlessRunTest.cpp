@@ -1,15 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Autopilot.h"
 #include "app/HeadlessRunner.h"
+#include "app/StateHash.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/combat/PlayerHeartManager.h"
 #include "game/missions/MissionManager.h"
 #include "tests/harness/TestWorld.h"
 
@@ -36,6 +46,170 @@ GameRun RunGame(const std::string& args) {
     return r;
 }
 
+// What a run printed that tells its outcome apart.
+struct RunFacts {
+    std::vector<std::string> progressStates;
+    std::string summaryState;
+    std::string missions;
+};
+
+// The text after `key` on `line`, up to the next comma or the end.
+std::string After(const std::string& line, const std::string& key) {
+    auto at = line.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    return line.substr(at, line.find(',', at) - at);
+}
+
+RunFacts Facts(const GameRun& r) {
+    RunFacts f;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("progress: ")) f.progressStates.push_back(After(line, "state "));
+        if (line.starts_with("summary: ")) f.summaryState = After(line, "state ");
+        if (line.starts_with("missions: ")) f.missions = line.substr(10);
+    }
+    return f;
+}
+
+bool IsHash(const std::string& s) {
+    return s.size() == 16 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A copy of the game's content in a folder of the test's own, removed after.
+class ContentCopy {
+public:
+    ContentCopy() : root_(fps::test::MakeTempDir()) {
+        std::filesystem::copy(GAME_CONTENT_DIR, root_ + "/content",
+                              std::filesystem::copy_options::recursive);
+    }
+    ~ContentCopy() { fps::test::RemoveTree(root_); }
+    ContentCopy(const ContentCopy&) = delete;
+    ContentCopy& operator=(const ContentCopy&) = delete;
+
+    std::string Dir() const { return root_ + "/content"; }
+    bool Ok() const { return std::filesystem::exists(Dir() + "/scenes/Level1.json"); }
+    nlohmann::json ReadScene(const std::string& name) const {
+        std::ifstream in(Dir() + "/scenes/" + name + ".json");
+        return nlohmann::json::parse(in);
+    }
+    void WriteScene(const std::string& name, const nlohmann::json& scene) const {
+        std::ofstream(Dir() + "/scenes/" + name + ".json") << scene.dump(2);
+    }
+
+private:
+    std::string root_;
+};
+
+TEST(HeadlessRunTest, OneSeedGivesTheSameStateHashes) {
+    GameRun a = RunGame("--seed 7");
+    GameRun b = RunGame("--seed 7");
+    ASSERT_EQ(a.status, 0) << a.output;
+    ASSERT_EQ(b.status, 0) << b.output;
+    RunFacts fa = Facts(a), fb = Facts(b);
+    ASSERT_FALSE(fa.progressStates.empty()) << a.output;
+    for (const std::string& h : fa.progressStates)
+        EXPECT_TRUE(IsHash(h)) << h;
+    EXPECT_TRUE(IsHash(fa.summaryState)) << a.output;
+    EXPECT_EQ(fa.progressStates, fb.progressStates);
+    EXPECT_EQ(fa.summaryState, fb.summaryState);
+    EXPECT_EQ(fa.missions, fb.missions);
+    // The states along the way are not all one value: the player moves.
+    EXPECT_NE(fa.progressStates.front(), fa.summaryState);
+    // A shorter run ends in another state.
+    GameRun early = RunGame("--seed 7 --max-time 5");
+    EXPECT_NE(Facts(early).summaryState, fa.summaryState);
+}
+
+// The scene file's order decides creation order (and so the hash), but not
+// how the level plays out.
+TEST(HeadlessRunTest, ReorderedSceneObjectsGiveTheSameOutcome) {
+    ContentCopy content;
+    ASSERT_TRUE(content.Ok()) << "no Level1 in the copy of " << GAME_CONTENT_DIR;
+    GameRun plain = RunGame("--seed 3 --content " + content.Dir());
+    ASSERT_EQ(plain.status, 0) << plain.output;
+
+    nlohmann::json scene = content.ReadScene("Level1");
+    auto& objects = scene["objects"];
+    ASSERT_GT(objects.size(), 2u);
+    std::reverse(objects.begin(), objects.end());
+    content.WriteScene("Level1", scene);
+    GameRun reordered = RunGame("--seed 3 --content " + content.Dir());
+    EXPECT_EQ(reordered.status, 0) << reordered.output;
+    RunFacts fp = Facts(plain), fr = Facts(reordered);
+    EXPECT_EQ(fr.missions, fp.missions);
+    EXPECT_EQ(fp.missions, "mission.level1.reach won, mission.level1.destroy won");
+    EXPECT_NE(reordered.output.find("missions won 2"), std::string::npos) << reordered.output;
+}
+
+// Two seeds can only differ once something in the level draws from the seeded
+// generator (the weapons' spread, the enemies); until then this says so.
+TEST(HeadlessRunTest, TwoSeedsGiveDifferentStateHashes) {
+    RegisterAllTypes();
+    {
+        fps::test::TestWorld tw;
+        fps::World& world = tw.world();
+        fps::Random::Seed(11);
+        ASSERT_TRUE(world.LoadScene("Level1"));
+        auto* player = world.FindObjectOfType<kx_PlayerReferences>();
+        ASSERT_NE(player, nullptr);
+        player->Owner().AddComponent<Autopilot>();
+        auto* missions = world.FindObjectOfType<MissionManager>();
+        ASSERT_NE(missions, nullptr);
+        while (world.Clock().Time() < 120 && !missions->AllMissionsWon())
+            world.Step();
+        const std::uint32_t next = fps::Random::Next();
+        fps::Random::Seed(11);
+        if (fps::Random::Next() == next)
+            GTEST_SKIP() << "nothing in Level1 draws from the seeded generator yet, so every seed "
+                            "plays the same; this check runs once the weapons' spread or the "
+                            "enemies draw from it";
+    }
+    GameRun a = RunGame("--seed 1");
+    GameRun b = RunGame("--seed 2");
+    RunFacts fa = Facts(a), fb = Facts(b);
+    ASSERT_TRUE(IsHash(fa.summaryState)) << a.output;
+    ASSERT_TRUE(IsHash(fb.summaryState)) << b.output;
+    EXPECT_NE(fa.summaryState, fb.summaryState);
+}
+
+// The state hash follows what it documents: a move of at least its unit and a
+// health value change it; a move below its unit does not.
+TEST(StateHashTest, MovesAndHealthChangeTheHash) {
+    RegisterAllTypes();
+    fps::test::TestWorld tw;
+    fps::World& world = tw.world();
+    ASSERT_TRUE(world.LoadScene("Level1"));
+    world.Step();
+    std::vector<MissionManager*> found;
+    world.FindObjectsOfType(found, true);
+    std::vector<fps::Ref<MissionManager>> managers(found.begin(), found.end());
+    const std::uint64_t start = LevelStateHash(world, managers);
+    EXPECT_EQ(LevelStateHash(world, managers), start);
+    EXPECT_EQ(FormatStateHash(start).size(), 16u);
+    EXPECT_EQ(FormatStateHash(0x1234), "0000000000001234");
+
+    auto* player = world.FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(player, nullptr);
+    fps::Transform& t = player->Owner().GetTransform();
+    const fps::Vector3 at = t.Position();
+    t.SetPosition(at + fps::Vector3{0.001f, 0, 0});
+    const std::uint64_t moved = LevelStateHash(world, managers);
+    EXPECT_NE(moved, start);
+    t.SetPosition(at + fps::Vector3{0.000001f, 0, 0});  // below the hash's unit
+    EXPECT_EQ(LevelStateHash(world, managers), start);
+    t.SetPosition(at);
+    EXPECT_EQ(LevelStateHash(world, managers), start);
+
+    auto* heart = player->Owner().AddComponent<PlayerHeartManager>();
+    const std::uint64_t withHealth = LevelStateHash(world, managers);
+    EXPECT_NE(withHealth, start);
+    heart->health = 100.5f;  // the same read-out
+    EXPECT_EQ(LevelStateHash(world, managers), withHealth);
+    heart->health = 40;
+    EXPECT_NE(LevelStateHash(world, managers), withHealth);
+}
+
 TEST(HeadlessRunTest, TheFirstLevelIsWonWithAnySeed) {
     for (const char* seed : {"1", "20261223"}) {
         GameRun r = RunGame(std::string("--seed ") + seed);
@@ -51,6 +225,12 @@ TEST(HeadlessRunTest, TheFirstLevelIsWonWithAnySeed) {
 }
 
 TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
+    // No frame runs and nothing is won: that is not a won level.
+    GameRun none = RunGame("--max-time 1e-300");
+    EXPECT_EQ(none.status, 1) << none.output;
+    EXPECT_NE(none.output.find("frames 0, missions won 0"), std::string::npos) << none.output;
+    EXPECT_NE(none.output.find("missions: mission.level1.reach not started"), std::string::npos)
+        << none.output;
     GameRun late = RunGame("--max-time 3");
     EXPECT_EQ(late.status, 1) << late.output;
     EXPECT_NE(late.output.find("summary:"), std::string::npos);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Asset.h"
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/BuildList.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/SceneObject.h"
@@ -165,6 +169,8 @@ TEST_P(BadSceneTest, GivesOneErrorWithFileAndPosition) {
     EXPECT_NE(errors[0].find("scenes/Bad.json"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.where), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    // One position, given once: nlohmann's own "at line ..., column ..." is not repeated.
+    EXPECT_EQ(errors[0].find("line"), std::string::npos) << errors[0];
     EXPECT_EQ(world().ActiveSceneName(), "");  // the previous scene stays
     EXPECT_EQ(world().FindObjectOfType<Holder>(true), nullptr);
 }
@@ -202,8 +208,196 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingTemplate", R"({"objects": [{"template": "Nothing"}]})",
                 "/objects/0/template", "template 'Nothing'"},
         BadCase{"BadLayer", R"({"objects": [{"layer": 40}]})", "/objects/0/layer", "0 to 31"},
-        BadCase{"TooDeep", nullptr, ":1:", "nesting deeper than 256"}),
+        BadCase{"TooDeep", nullptr, ":1:", "nesting deeper than 256"},
+        BadCase{"KeyGivenTwice", R"({"objects": [{"name": "a", "layer": 1, "name": "b"}]})",
+                "/objects/0/name", "the key 'name' is given twice"},
+        BadCase{"KeyGivenTwiceInFields",
+                R"({"objects": [{"components": [{"type": "Holder",
+                    "fields": {"count": 1, "count": 2}}]}]})",
+                "/objects/0/components/0/fields/count", "given twice"},
+        BadCase{"NumberTooLargeForADouble",
+                "{\"objects\": [{\"components\": [{\"type\": \"Holder\",\n"
+                "  \"fields\": {\"speed\": 1e400}}]}]}",
+                ":2:", "a number too large: '1e400'"},
+        BadCase{"NumberTooLargeForAnInt",
+                R"({"objects": [{"components": [{"type": "Holder", "fields": {"count": 1e20}}]}]})",
+                "/objects/0/components/0/fields/count", "integer out of range"},
+        BadCase{
+            "NumberTooLargeForAFloat",
+            R"({"objects": [{"components": [{"type": "Holder", "fields": {"speed": 1e300}}]}]})",
+            "/objects/0/components/0/fields/speed", "number out of range"},
+        BadCase{"UnknownKeyWithPointerCharacters", R"({"objects": [{"a/b~c": 1}]})",
+                "/objects/0/a~1b~0c", "unknown key 'a/b~c'"},
+        BadCase{"NullInAListOfReferences",
+                R"({"objects": [{"id": "p", "components": [{"type": "Probe"}]},
+                    {"components": [{"type": "Holder", "fields": {"probes": ["p", null]}}]}]})",
+                "/objects/1/components/0/fields/probes/1", "null is not allowed"},
+        BadCase{"EnumValueOutOfRange",
+                R"({"objects": [{"components": [{"type": "Holder", "fields": {"mood": 1}}]}]})",
+                "/objects/0/components/0/fields/mood", "enum value 1 is not one"},
+        BadCase{"BytesAfterTheScene", "{\"objects\": []}\n]", ":2:1", "not valid JSON"}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ContentTest, SyntaxErrorsPointAtTheOffendingByte) {
+    struct Case {
+        std::string text;
+        std::string where;
+    };
+    const std::vector<Case> cases = {
+        {"{\"objects\": [\n  {\"name\": }]}", "2:12"},
+        {"{\"objects\": [1,\n\n    x]}", "3:5"},
+        {"{\"objects\": [] \"name\": \"a\"}", "1:16"},
+        {"{\"objects\": []} ]", "1:17"},
+        {"{\"objects\": []}" + std::string(2, '\0'), "1:16"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json j;
+        LoadError e;
+        EXPECT_FALSE(ParseJson(c.text, "f.json", j, e)) << c.text;
+        EXPECT_EQ(e.where, c.where) << c.text << ": " << e.Message();
+        EXPECT_EQ(e.Message().find("line"), std::string::npos) << e.Message();
+    }
+}
+
+TEST_F(ContentTest, LongRunsOfInputAreCutInMessages) {
+    const std::string run(100000, 'x');
+    const std::vector<std::string> texts = {
+        R"({"objects": [{")" + run + R"(": 1}]})",
+        R"({"objects": [)" + run + "]}",
+        R"({"objects": [{"components": [{"type": ")" + run + R"("}]}]})",
+        R"({"objects": [{"components": [{"type": "Holder", "fields": {"count": 1)" +
+            std::string(5000, '0') + "}}]}]}",
+    };
+    for (const std::string& text : texts) {
+        tw->WriteContent("scenes/Long.json", text);
+        tw->log().Clear();
+        EXPECT_FALSE(world().LoadSceneFile(tw->contentRoot() + "/scenes/Long.json", "Long"));
+        auto errors = tw->log().Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_LT(errors[0].size(), 400u) << errors[0].substr(0, 400);
+        EXPECT_NE(errors[0].find("scenes/Long.json"), std::string::npos) << errors[0];
+    }
+}
+
+// Paths that are not regular files must neither hang (a FIFO with no writer),
+// nor read without end (/dev/zero), nor fill memory (a huge file).
+TEST_F(ContentTest, OnlyRegularFilesUnderTheCapAreRead) {
+    namespace fs = std::filesystem;
+    const std::string scenes = tw->contentRoot() + "/scenes";
+    fs::create_directories(scenes);
+    ASSERT_EQ(::mkfifo((scenes + "/Fifo.json").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", scenes + "/Zero.json");
+    fs::create_directories(scenes + "/Folder.json");
+    {
+        // Sparse: the size is there without the disk space.
+        std::ofstream huge(scenes + "/Huge.json", std::ios::binary);
+        huge.seekp(static_cast<std::streamoff>(kMaxContentFileBytes));
+        huge.put(' ');
+    }
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"Fifo", "is a FIFO"},
+                 {"Zero", "is a device"},
+                 {"Folder", "is a folder"},
+                 {"Huge", "larger than the limit of 16 MiB"}};
+    for (const Case& c : cases) {
+        tw->log().Clear();
+        const std::string path = scenes + "/" + c.name + ".json";
+        EXPECT_FALSE(world().LoadSceneFile(path, c.name));
+        auto errors = tw->log().Texts(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    }
+    // Templates and assets go through the same reader.
+    fs::create_directories(tw->contentRoot() + "/templates");
+    ASSERT_EQ(::mkfifo((tw->contentRoot() + "/templates/Fifo.json").c_str(), 0644), 0);
+    fs::create_directories(tw->contentRoot() + "/assets");
+    fs::create_symlink("/dev/zero", tw->contentRoot() + "/assets/Zero.json");
+    tw->log().Clear();
+    EXPECT_EQ(world().Templates().Get("Fifo"), nullptr);
+    EXPECT_EQ(world().Assets().Load<Loadout>("Zero"), nullptr);
+    auto errors = tw->log().Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("is a FIFO"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("is a device"), std::string::npos) << errors[1];
+}
+
+struct BuildListCase {
+    const char* name;
+    std::string text;  // written as build.json; empty: build.json is a folder
+    const char* where;
+    const char* reason;
+};
+void PrintTo(const BuildListCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BadBuildListTest : public ::testing::TestWithParam<BuildListCase> {};
+
+// A refused build list is one line, with its position; a load then fails
+// without a second line blaming the scene.
+TEST_P(BadBuildListTest, IsRefusedWithOneLine) {
+    const BuildListCase& c = GetParam();
+    auto tw = TestWorld::WithTempContent();
+    tw->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    tw->WriteContent("scenes/Level1.json", R"({"objects": []})");
+    if (c.text.empty())
+        std::filesystem::create_directories(tw->contentRoot() + "/build.json");
+    else
+        tw->WriteContent("build.json", c.text);
+    EXPECT_FALSE(tw->world().LoadScene("Level1"));
+    EXPECT_FALSE(tw->world().LoadScene(0));
+    auto errors = tw->log().Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << errors.back();
+    EXPECT_NE(errors[0].find("build.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.where), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    EXPECT_TRUE(tw->world().BuildList().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadBuildListTest,
+    ::testing::Values(
+        BuildListCase{"UnknownKey", R"({"scenes": ["MainMenu", "Level1"], "levels": []})",
+                      "at /levels", "unknown key 'levels'"},
+        BuildListCase{"FirstIsNotMainMenu", R"({"scenes": ["Level1", "MainMenu"]})", "at /scenes/0",
+                      "must be \"MainMenu\""},
+        BuildListCase{"Empty", R"({"scenes": []})", "at /scenes", "\"MainMenu\" first"},
+        BuildListCase{"NameTwice", R"({"scenes": ["MainMenu", "Level1", "Level1"]})",
+                      "at /scenes/2", "listed twice"},
+        BuildListCase{"ParentFolder", R"({"scenes": ["MainMenu", "../scenes/Level1"]})",
+                      "at /scenes/1", "not a plain file name"},
+        BuildListCase{"DotDot", R"({"scenes": ["MainMenu", ".."]})", "at /scenes/1",
+                      "not a plain file name"},
+        BuildListCase{"Subfolder", R"({"scenes": ["MainMenu", "levels/Level1"]})", "at /scenes/1",
+                      "not a plain file name"},
+        BuildListCase{"Backslash", R"({"scenes": ["MainMenu", "a\\Level1"]})", "at /scenes/1",
+                      "not a plain file name"},
+        BuildListCase{"Absolute", R"({"scenes": ["MainMenu", "/etc/passwd"]})", "at /scenes/1",
+                      "not a plain file name"},
+        BuildListCase{"NotAName", R"({"scenes": ["MainMenu", 3]})", "at /scenes/1",
+                      "expected a scene name"},
+        BuildListCase{"NoScenes", R"({})", "at /", "no \"scenes\""},
+        BuildListCase{"KeyGivenTwice", R"({"scenes": ["MainMenu"], "scenes": ["MainMenu"]})",
+                      "at /scenes", "given twice"},
+        BuildListCase{"AFolder", "", "build.json", "is a folder"}),
+    [](const ::testing::TestParamInfo<BuildListCase>& i) { return std::string(i.param.name); });
+
+TEST(BuildListTest, TheShippedListIsSoundAndEverySceneInItLoads) {
+    TestWorld tw;
+    std::vector<std::string> scenes;
+    LoadError e;
+    ASSERT_TRUE(ReadBuildList(tw.contentRoot() + "/build.json", scenes, e)) << e.Message();
+    ASSERT_FALSE(scenes.empty());
+    EXPECT_EQ(scenes[0], "MainMenu");
+    for (const std::string& name : scenes) {
+        nlohmann::json j;
+        EXPECT_TRUE(ReadJsonFile(tw.contentRoot() + "/scenes/" + name + ".json", j, e))
+            << e.Message();
+    }
+}
 
 TEST_F(ContentTest, BadAssetsAreReportedOncePerPath) {
     tw->WriteContent("assets/Broken.json",
@@ -223,7 +417,8 @@ TEST_F(ContentTest, BadAssetsAreReportedOncePerPath) {
 }
 
 // JSON conformance corpus made elsewhere: n_ files must be refused with a
-// positioned error, y_ files accepted (and then refused as scenes).
+// positioned error, y_ files accepted (and then refused as scenes), except
+// those with a key given twice.
 TEST(JsonCorpusTest, RejectsEveryInvalidFileAndAcceptsEveryValidOne) {
     std::string dir = SharedDataPath("json/test_parsing");
     if (dir.empty()) GTEST_SKIP() << "../shared/data/json/test_parsing is not beside the project";
@@ -240,6 +435,11 @@ TEST(JsonCorpusTest, RejectsEveryInvalidFileAndAcceptsEveryValidOne) {
                 EXPECT_FALSE(e.where.empty()) << name;
                 ++rejected;
             }
+        } else if (name.find("duplicated_key") != std::string::npos) {
+            // Valid JSON, but content refuses a key given twice.
+            EXPECT_FALSE(ok) << name;
+            EXPECT_NE(e.reason.find("given twice"), std::string::npos) << name << ": " << e.reason;
+            EXPECT_EQ(e.where, "/a") << name;
         } else if (name.rfind("y_", 0) == 0) {
             EXPECT_TRUE(ok) << name << ": " << e.Message();
             if (ok) {

@@ -98,7 +98,8 @@ TEST_F(LifecycleTest, DestroyImmediateRunsHandlersAtOnce) {
     EXPECT_EQ(a->GetComponent<Probe>(), probes[0]);
     world().Step();
     EXPECT_EQ(a->Components().size(), 2u);  // the transform and a1
-    // A component never created (inactive object) gets no handlers.
+    // A component never created (inactive object) still announces its
+    // destruction, and sees no other handler.
     Journal().clear();
     Probe* never = nullptr;
     for (auto& o : world().ActiveScene()->Objects())
@@ -106,7 +107,7 @@ TEST_F(LifecycleTest, DestroyImmediateRunsHandlersAtOnce) {
     ASSERT_NE(never, nullptr);
     world().DestroyImmediate(*never);
     world().Step();
-    EXPECT_EQ(Journal(), (Lines{}));
+    EXPECT_EQ(Journal(), (Lines{"b:Destroyed"}));
 }
 
 TEST_F(LifecycleTest, ScenesLoadByNameAndIndexAndSurvivorsStay) {

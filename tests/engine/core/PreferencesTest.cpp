@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,8 +287,126 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"FloatOutOfRange",
                     R"({"format": 1, "values": {)" + kGood + R"(, "z": {"float": 1e39}}})"},
         DamagedCase{"StringHoldsNumber",
-                    R"({"format": 1, "values": {)" + kGood + R"(, "z": {"string": 7}}})"}),
+                    R"({"format": 1, "values": {)" + kGood + R"(, "z": {"string": 7}}})"},
+        DamagedCase{"BytesAfterTheJson", R"({"format": 1, "values": {)" + kGood + "}} x"},
+        DamagedCase{"NulsAfterTheJson",
+                    R"({"format": 1, "values": {)" + kGood + "}}" + std::string(3, '\0')},
+        DamagedCase{"KeyGivenTwice", R"({"format": 1, "values": {)" + kGood + ", " + kGood + "}}"},
+        DamagedCase{"NestedTooDeep", R"({"format": 1, "values": {"good": )" +
+                                         std::string(300, '[') + std::string(300, ']') + "}}"},
+        DamagedCase{"LargerThanTheCap", R"({"format": 1, "values": {"good": {"string": ")" +
+                                            std::string(Preferences::kMaxFileBytes, 'x') +
+                                            R"("}}})"}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+// What sits at the prefs path when it is not a regular file the game may read.
+struct RefusedCase {
+    const char* name;
+    // Makes the thing at `path`; returns a reason to skip, or empty.
+    std::string (*make)(const fs::path& dir, const fs::path& path);
+};
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedPathTest : public PreferencesTest,
+                        public ::testing::WithParamInterface<RefusedCase> {};
+
+// What identifies the thing at a path without following a link or reading it.
+std::string Identity(const fs::path& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return "missing";
+    return std::to_string(st.st_mode) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(st.st_size);
+}
+
+TEST_P(RefusedPathTest, IsLeftUntouchedAndNeverSavedOver) {
+    const fs::path path = dir_ / "prefs.json";
+    const std::string skip = GetParam().make(dir_, path);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    const std::string before = Identity(path);
+
+    LogCapture log;
+    Preferences prefs;
+    EXPECT_FALSE(prefs.Open(path.string()));
+    ASSERT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Texts(LogLevel::Error)[0].find(path.string()), std::string::npos);
+    EXPECT_EQ(prefs.Path(), path.string());
+
+    // The game goes on with defaults, and saving never replaces what is there.
+    EXPECT_EQ(prefs.GetInt("AmountDollars", -1), -1);
+    prefs.SetInt("AmountDollars", 10);
+    EXPECT_EQ(prefs.GetInt("AmountDollars"), 10);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(Identity(path), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".bad")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".tmp")));
+    if (fs::is_directory(fs::symlink_status(path))) {
+        EXPECT_TRUE(fs::exists(path / "keep"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Preferences, RefusedPathTest,
+    ::testing::Values(RefusedCase{"Folder",
+                                  [](const fs::path&, const fs::path& path) {
+                                      fs::create_directories(path);
+                                      WriteText(path / "keep", "the player's other files");
+                                      return std::string();
+                                  }},
+                      RefusedCase{"Fifo",
+                                  [](const fs::path&, const fs::path& path) {
+                                      return ::mkfifo(path.c_str(), 0644) == 0
+                                                 ? std::string()
+                                                 : std::string("mkfifo failed");
+                                  }},
+                      RefusedCase{"SymlinkToDevZero",
+                                  [](const fs::path&, const fs::path& path) {
+                                      fs::create_symlink("/dev/zero", path);
+                                      return std::string();
+                                  }},
+                      RefusedCase{"SymlinkLoop",
+                                  [](const fs::path& dir, const fs::path& path) {
+                                      fs::create_symlink(dir / "other", path);
+                                      fs::create_symlink(path, dir / "other");
+                                      return std::string();
+                                  }},
+                      RefusedCase{
+                          "UnreadableFile",
+                          [](const fs::path&, const fs::path& path) {
+                              WriteText(
+                                  path,
+                                  R"({"format": 1, "values": {"AmountDollars": {"int": 5}}})");
+                              fs::permissions(path, fs::perms::none);
+                              // Root reads through any permission bits.
+                              if (std::ifstream(path).good())
+                                  return std::string(
+                                      "running with a user that reads any file (root?): "
+                                      "permissions cannot make a file unreadable here");
+                              return std::string();
+                          }}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST_F(PreferencesTest, OpeningClearsATemporaryFileLeftByAKilledSave) {
+    const std::string path = PathIn("prefs.json");
+    {
+        Preferences prefs(path);
+        prefs.SetInt("kept", 7);
+        ASSERT_TRUE(prefs.Save());
+    }
+    for (bool withFile : {true, false}) {
+        if (!withFile) fs::remove(path);
+        WriteText(path + ".tmp", R"({"format": 1, "values": {"kept": {"in)");
+        LogCapture log;
+        Preferences prefs;
+        EXPECT_TRUE(prefs.Open(path));
+        EXPECT_FALSE(fs::exists(path + ".tmp")) << withFile;
+        EXPECT_EQ(prefs.GetInt("kept", -1), withFile ? 7 : -1);
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
 
 TEST_F(PreferencesTest, ReadsHandWrittenNumbersThatFitTheirKind) {
     // A person editing the file may write 1 for a float, or the shortest text of FLT_MAX.
@@ -476,19 +595,15 @@ TEST_F(PreferencesTest, KillDuringSaveLeavesOneWholeGeneration) {
                 for (int s = 0; s < kStringKeys; ++s)
                     prefs.SetString("text" + std::to_string(s), text(g));
                 if (!prefs.Save()) ::_exit(2);
-                if (g == 0) {
-                    char byte = 1;
-                    if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
-                    ::close(ready[1]);
-                }
+                // Acknowledges each finished save with its generation.
+                if (::write(ready[1], &g, sizeof g) != static_cast<ssize_t>(sizeof g)) ::_exit(3);
             }
             ::_exit(0);
         }
 
         ::close(ready[1]);
-        char byte = 0;
-        const ssize_t got = ::read(ready[0], &byte, 1);
-        ::close(ready[0]);
+        int acknowledged = -1;
+        const ssize_t got = ::read(ready[0], &acknowledged, sizeof acknowledged);
         // The first save shows how slow this disk's fsync is; the delay spans about three saves
         // so that kills land inside writes, fsyncs and renames on fast and slow disks alike.
         using Micros = std::chrono::microseconds;
@@ -500,7 +615,12 @@ TEST_F(PreferencesTest, KillDuringSaveLeavesOneWholeGeneration) {
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(got, 1) << "round " << round << ": the child never finished its first save";
+        ASSERT_EQ(got, static_cast<ssize_t>(sizeof acknowledged))
+            << "round " << round << ": the child never finished its first save";
+        // The rest of the acknowledgements; the last one is the newest save the child saw done.
+        for (int next = 0; ::read(ready[0], &next, sizeof next) == sizeof next;)
+            acknowledged = next;
+        ::close(ready[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "round " << round << ": the child stopped by itself, status " << status;
 
@@ -509,6 +629,9 @@ TEST_F(PreferencesTest, KillDuringSaveLeavesOneWholeGeneration) {
         ASSERT_TRUE(prefs.Open(path)) << "round " << round;
         ASSERT_TRUE(prefs.HasKey("key.0")) << "round " << round;
         const int g = prefs.GetInt("key.0", -1);
+        // A save reported done must survive; only the one in flight may be missing.
+        ASSERT_GE(g, acknowledged) << "round " << round << ": rolled back past a finished save";
+        ASSERT_LE(g, acknowledged + 1) << "round " << round;
         for (int k = 0; k < kIntKeys; ++k)
             ASSERT_EQ(prefs.GetInt("key." + std::to_string(k), -1), g) << "round " << round;
         for (int s = 0; s < kStringKeys; ++s)

@@ -35,7 +35,8 @@ void Holder::Reflect(TypeBuilder<Holder>& b) {
         .Field("probe", &Holder::probe)
         .Field("anchor", &Holder::anchor)
         .Field("numbers", &Holder::numbers)
-        .Field("targets", &Holder::targets)
+        .Field("targets", &Holder::targets, FieldFlags::NullEntries)
+        .Field("probes", &Holder::probes)
         .Field("route", &Holder::route)
         .Field("onUse", &Holder::onUse);
 }

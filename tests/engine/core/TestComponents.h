@@ -44,6 +44,7 @@ struct Waypoint {
 };
 
 enum class Mood { Calm = 0, Angry = 2 };
+FPS_ENUM_VALUES(Mood, Calm, Angry)
 
 // Holds one field of each kind content can set.
 class Holder : public Component {
@@ -62,7 +63,9 @@ public:
     Ref<Probe> probe;
     Ref<Transform> anchor;
     std::vector<int> numbers;
+    // May hold empty slots.
     std::vector<Ref<SceneObject>> targets;
+    std::vector<Ref<Probe>> probes;
     std::vector<Waypoint> route;
     EventList onUse;
 };

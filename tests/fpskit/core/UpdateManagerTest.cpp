@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -87,13 +91,13 @@ TEST_F(UpdateManagerTest, ListsFollowTheOverridesOfTheConcreteClass) {
     auto* pl = Add<PhysicsLateTicker>();
     auto* none = Add<Silent>();
     EXPECT_EQ(manager->regularUpdateArrayCount, 2);
-    EXPECT_EQ(manager->regularArray[0], f);
-    EXPECT_EQ(manager->regularArray[1], d);
+    EXPECT_EQ(manager->regularArray.Entries()[0], f);
+    EXPECT_EQ(manager->regularArray.Entries()[1], d);
     EXPECT_EQ(manager->slowUpdateArrayCount, 1);
-    EXPECT_EQ(manager->slowArray[0], s);
+    EXPECT_EQ(manager->slowArray.Entries()[0], s);
     EXPECT_EQ(manager->fixedUpdateArrayCount, 1);
     EXPECT_EQ(manager->lateUpdateArrayCount, 1);
-    EXPECT_EQ(manager->fixedArray[0], pl);
+    EXPECT_EQ(manager->fixedArray.Entries()[0], pl);
     EXPECT_TRUE(none->isRegister);
     EXPECT_TRUE(f->isRegister);
     // Disabling takes it off every list; enabling puts it at the end.
@@ -101,8 +105,9 @@ TEST_F(UpdateManagerTest, ListsFollowTheOverridesOfTheConcreteClass) {
     EXPECT_FALSE(f->isRegister);
     EXPECT_EQ(manager->regularUpdateArrayCount, 1);
     f->SetEnabled(true);
-    EXPECT_EQ(manager->regularArray.back(), f);
-    EXPECT_EQ(manager->regularUpdateArrayCount, static_cast<int>(manager->regularArray.size()));
+    EXPECT_EQ(manager->regularArray.Entries().back(), f);
+    EXPECT_EQ(manager->regularUpdateArrayCount,
+              static_cast<int>(manager->regularArray.Entries().size()));
 }
 
 TEST_F(UpdateManagerTest, NoPassBeforeTheManagersFirstFrame) {
@@ -151,11 +156,123 @@ TEST_F(UpdateManagerTest, ChangesDuringAPassTakeEffectInThatPass) {
 
     // Enabled by another tick: appended and ticked in the same pass.
     g_ticks.clear();
-    auto* b = manager->regularArray[0];
+    auto* b = manager->regularArray.Entries()[0];
     static_cast<FrameTicker*>(b)->onTick = [a] { a->SetEnabled(true); };
     a->onTick = nullptr;
     world().Step();
     EXPECT_EQ(g_ticks, (std::vector<std::string>{"b", "c", "a"}));
+}
+
+// What a frame pass ticks when one tick takes entries off or puts them on:
+// always what a walk by position over a plain array, re-read at each step,
+// would tick.
+TEST_F(UpdateManagerTest, ChangesDuringAPassFollowTheWalkByPosition) {
+    struct Case {
+        const char* what;
+        const char* actor;
+        std::vector<const char*> disable;
+        std::vector<const char*> enable;
+        std::vector<std::string> ticked;
+        std::vector<std::string> next;
+    };
+    using V = std::vector<std::string>;
+    const Case cases[] = {
+        {"two before it", "c", {"a", "b"}, {}, V{"a", "b", "c", "f"}, V{"c", "d", "e", "f"}},
+        {"one after it", "c", {"e"}, {}, V{"a", "b", "c", "d", "f"}, V{"a", "b", "c", "d", "f"}},
+        {"itself and one after", "c", {"c", "e"}, {}, V{"a", "b", "c", "f"}, V{"a", "b", "d", "f"}},
+        {"the last takes the first",
+         "f",
+         {"a"},
+         {},
+         V{"a", "b", "c", "d", "e", "f"},
+         V{"b", "c", "d", "e", "f"}},
+        {"itself, then back at the end",
+         "c",
+         {"c"},
+         {"c"},
+         V{"a", "b", "c", "e", "f", "c"},
+         V{"a", "b", "d", "e", "f", "c"}},
+        {"the first takes all after it", "a", {"b", "c", "d", "e", "f"}, {}, V{"a"}, V{"a"}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, FrameTicker*> byName;
+        std::vector<fps::SceneObject*> objects;
+        for (const char* n : {"a", "b", "c", "d", "e", "f"}) {
+            byName[n] = Add<FrameTicker>(n);
+            objects.push_back(&byName[n]->Owner());
+        }
+        world().Step();
+        FrameTicker* actor = byName[c.actor];
+        bool acted = false;
+        actor->onTick = [&] {
+            if (acted) return;
+            acted = true;
+            for (const char* n : c.disable)
+                byName[n]->SetEnabled(false);
+            for (const char* n : c.enable)
+                byName[n]->SetEnabled(true);
+        };
+        g_ticks.clear();
+        world().Step();
+        EXPECT_EQ(g_ticks, c.ticked) << c.what;
+        g_ticks.clear();
+        world().Step();
+        EXPECT_EQ(g_ticks, c.next) << c.what;
+        EXPECT_EQ(manager->regularUpdateArrayCount, static_cast<int>(c.next.size())) << c.what;
+        for (fps::SceneObject* o : objects)
+            world().Destroy(*o);
+        world().Step();
+        EXPECT_EQ(manager->regularUpdateArrayCount, 0) << c.what;
+    }
+}
+
+// Many removals in any order keep the others in registration order, also
+// across the list's clean-ups, and a re-registered entry goes to the end.
+TEST_F(UpdateManagerTest, RemovalsKeepTheOrderOfTheRest) {
+    std::vector<FrameTicker*> all;
+    for (int i = 0; i < 100; ++i)
+        all.push_back(Add<FrameTicker>(std::to_string(i).c_str()));
+    for (int i = 99; i >= 0; i -= 2)
+        all[static_cast<std::size_t>(i)]->SetEnabled(false);
+    for (int i = 0; i < 40; i += 4)
+        all[static_cast<std::size_t>(i)]->SetEnabled(false);
+    all[0]->SetEnabled(true);
+    std::vector<kx_Behaviour*> expected;
+    for (int i = 2; i < 100; i += 2)
+        if (i % 4 != 0 || i >= 40) expected.push_back(all[static_cast<std::size_t>(i)]);
+    expected.push_back(all[0]);
+    EXPECT_EQ(manager->regularArray.Entries(), expected);
+    EXPECT_EQ(manager->regularUpdateArrayCount, static_cast<int>(expected.size()));
+    g_ticks.clear();
+    world().Step();
+    ASSERT_EQ(g_ticks.size(), expected.size());
+    EXPECT_EQ(g_ticks.front(), "2");
+    EXPECT_EQ(g_ticks.back(), "0");
+    for (kx_Behaviour* b : expected)
+        b->SetEnabled(false);
+    EXPECT_EQ(manager->regularUpdateArrayCount, 0);
+    EXPECT_TRUE(manager->regularArray.Entries().empty());
+}
+
+// Unloading tears the manager down before the components it listed: they go
+// quietly, and a manager of the next scene is not disturbed by them.
+TEST_F(UpdateManagerTest, ComponentsOutliveTheirManagerSafely) {
+    std::vector<FrameTicker*> tickers;
+    for (int i = 0; i < 20; ++i)
+        tickers.push_back(Add<FrameTicker>("t"));
+    world().Step();
+    world().DestroyImmediate(manager->Owner());
+    auto* next = world().CreateObject("Next").AddComponent<kx_UpdateManager>();
+    auto* fresh = world().CreateObject("fresh").AddComponent<FrameTicker>();
+    fresh->label = "fresh";
+    for (FrameTicker* t : tickers)
+        world().DestroyImmediate(t->Owner());
+    EXPECT_EQ(next->regularUpdateArrayCount, 1);
+    EXPECT_EQ(next->regularArray.Entries(), std::vector<kx_Behaviour*>{fresh});
+    g_ticks.clear();
+    world().Step();
+    EXPECT_EQ(g_ticks, (std::vector<std::string>{"fresh"}));
+    EXPECT_TRUE(tw.log().Lines().empty());
 }
 
 TEST_F(UpdateManagerTest, DestroyedEntriesAreSkippedUntilRemoved) {

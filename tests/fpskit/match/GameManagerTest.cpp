@@ -142,13 +142,15 @@ TEST_F(GameManagerTest, LookingUpActors) {
     m->RegisterVantaPlayer(Actor("Sniper", 8, Team::Team2), false);
     m->RegisterVantaPlayer(Actor("Rifleman", 8, Team::Team1), false);
 
-    EXPECT_EQ(m->GetVantaActor(7), &m->LocalActor) << "the local actor comes first";
-    EXPECT_EQ(m->GetVantaActor(8), &m->OthersActorsInScene[1]) << "then the first registered";
-    EXPECT_EQ(m->GetVantaActor(99), nullptr);
+    EXPECT_EQ(m->Resolve(m->GetVantaActor(7)), &m->LocalActor) << "the local actor comes first";
+    EXPECT_EQ(m->Resolve(m->GetVantaActor(8)), &m->OthersActorsInScene[1])
+        << "then the first registered";
+    EXPECT_FALSE(m->GetVantaActor(99));
+    EXPECT_EQ(m->Resolve(m->GetVantaActor(99)), nullptr);
 
-    EXPECT_EQ(m->GetVantaPlayer("Sniper"), &m->OthersActorsInScene[1]);
-    EXPECT_EQ(m->GetVantaPlayer("sniper"), nullptr) << "exact names";
-    EXPECT_EQ(m->GetVantaPlayer("NickName"), nullptr) << "only registered actors";
+    EXPECT_EQ(m->Resolve(m->GetVantaPlayer("Sniper")), &m->OthersActorsInScene[1]);
+    EXPECT_FALSE(m->GetVantaPlayer("sniper")) << "exact names";
+    EXPECT_FALSE(m->GetVantaPlayer("NickName")) << "only registered actors";
 
     auto team1 = m->GetVantaPlayerInTeam(Team::Team1, true);
     ASSERT_EQ(team1.size(), 2u);
@@ -156,6 +158,35 @@ TEST_F(GameManagerTest, LookingUpActors) {
     EXPECT_EQ(team1[1].Name, "Rifleman");
     EXPECT_TRUE(m->GetVantaPlayerInTeam(Team::Team1, false).empty());
     EXPECT_TRUE(m->GetVantaPlayerInTeam(Team::All, true).empty());
+}
+
+// The registry grows as actors register: what a lookup handed out must still
+// name the same actor afterwards, not memory the registry has moved away from.
+TEST_F(GameManagerTest, LookupsStayValidWhileTheRegistryGrows) {
+    kx_GameManager* m = MakeManager();
+    m->LocalActor.m_viewID = 1;
+    m->RegisterVantaPlayer(Actor("Sniper", 8, Team::Team2), false);
+    VantaActorHandle byName = m->GetVantaPlayer("Sniper");
+    VantaActorHandle byId = m->GetVantaActor(8);
+    VantaActorHandle local = m->GetVantaActor(1);
+    ASSERT_TRUE(byName);
+    ASSERT_TRUE(local.IsLocal());
+    for (int i = 0; i < 1000; ++i)
+        m->RegisterVantaPlayer(Actor(("Bot" + std::to_string(i)).c_str(), 100 + i), false);
+    ASSERT_NE(m->Resolve(byName), nullptr);
+    EXPECT_EQ(m->Resolve(byName)->Name, "Sniper");
+    EXPECT_EQ(m->Resolve(byId)->ActorViewID(), 8);
+    EXPECT_EQ(m->Resolve(byName), &m->OthersActorsInScene[0]);
+    EXPECT_EQ(m->Resolve(local), &m->LocalActor);
+
+    // A forced registration replaces in place: the handle names the new record.
+    m->RegisterVantaPlayer(Actor("Sniper", 9, Team::Team1), true);
+    EXPECT_EQ(m->Resolve(byName)->ActorViewID(), 9);
+
+    // A slot the registry no longer has resolves to nothing.
+    m->OthersActorsInScene.clear();
+    EXPECT_EQ(m->Resolve(byName), nullptr);
+    EXPECT_EQ(m->Resolve(VantaActorHandle{}), nullptr);
 }
 
 TEST_F(GameManagerTest, SpawnsAndPlayedTime) {

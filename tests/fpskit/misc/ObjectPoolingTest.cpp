@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,8 +136,11 @@ TEST_F(ObjectPoolingTest, FailedRegistrationsAndRequestsAreLoggedAndAnswerNothin
         "Can't pooled the prefab for: missing because the prefab has not been assigned."));
     EXPECT_EQ(tw.log().Texts(fps::LogLevel::Warning).size(), 1u);
     EXPECT_EQ(pool->pools.count("missing"), 0u);
-    ASSERT_EQ(tw.log().Texts(fps::LogLevel::Error).size(), 1u) << "the duplicate name";
-    EXPECT_NE(tw.log().Texts(fps::LogLevel::Error)[0].find("smoke"), std::string::npos);
+    const auto errors = tw.log().Texts(fps::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "the negative size and the duplicate name";
+    EXPECT_NE(errors[0].find("Pool negative asks for -2 copies"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("smoke"), std::string::npos) << errors[1];
+    EXPECT_EQ(pool->pools.count("negative"), 0u);
     EXPECT_EQ(pool->pools.at("smoke").PoolList.size(), 2u);
     EXPECT_EQ(pool->pools.at("smoke").Template.Get(), &smoke);
     EXPECT_EQ(pool->pools.count("after"), 1u);
@@ -157,6 +162,78 @@ TEST_F(ObjectPoolingTest, FailedRegistrationsAndRequestsAreLoggedAndAnswerNothin
         EXPECT_EQ(pool->Instantiate(c.name, {}, {}), nullptr) << c.name;
         EXPECT_EQ(tw.log().Texts(fps::LogLevel::Error), std::vector<std::string>{c.error});
     }
+}
+
+// Sizes no pool can hold are refused with one error each, before anything is
+// made; the pools after them still come.
+TEST_F(ObjectPoolingTest, SizesThatCannotBeAllocatedAreRefused) {
+    SceneObject& spark = MakeTemplate("Spark", 5);
+    kx_ObjectPooling* pool = MakePool({Entry("after", &spark, 1)});
+    const std::int64_t sizes[] = {-1,
+                                  std::numeric_limits<int>::min(),
+                                  kx_ObjectPooling::kMaxLength + 1,
+                                  std::numeric_limits<int>::max(),
+                                  std::int64_t{1} << 40,
+                                  std::numeric_limits<std::int64_t>::max()};
+    for (std::int64_t size : sizes) {
+        tw.log().Clear();
+        pool->RegisterObject("huge", &spark, size);
+        EXPECT_EQ(pool->pools.count("huge"), 0u) << size;
+        const auto errors = tw.log().Texts(fps::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << size;
+        EXPECT_NE(errors[0].find("Pool huge asks for " + std::to_string(size) + " copies"),
+                  std::string::npos)
+            << errors[0];
+    }
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 1);
+    pool->RegisterObject("more", &spark, 2);
+    EXPECT_EQ(pool->pools.at("more").PoolList.size(), 2u);
+}
+
+// A template that holds a pool of itself, directly, through a child or through
+// another template's pool, would make copies until the stack runs out.
+TEST_F(ObjectPoolingTest, APoolWhoseTemplateHoldsItselfIsRefusedOnce) {
+    auto poolInside = [](SceneObject& holder, SceneObject& target) {
+        auto* inner = holder.AddComponent<kx_ObjectPooling>();
+        inner->pooledTemplates.push_back(Entry("inner", &target, 2));
+    };
+    SceneObject& self = MakeTemplate("Self", 5);
+    poolInside(self, self);
+    SceneObject& outer = MakeTemplate("Outer", 5);
+    SceneObject& child = world().Templates().Create("OuterChild");
+    child.GetTransform().SetParent(&outer.GetTransform());
+    poolInside(child, outer);
+    SceneObject& a = MakeTemplate("A", 5);
+    SceneObject& b = MakeTemplate("B", 5);
+    poolInside(a, b);
+    poolInside(b, a);
+    SceneObject& fine = MakeTemplate("Fine", 5);
+    SceneObject& holder = MakeTemplate("Holder", 5);
+    poolInside(holder, fine);
+
+    struct Case {
+        SceneObject* templateRoot;
+        const char* loop;
+    };
+    const Case cases[] = {{&self, "Self"}, {&outer, "Outer"}, {&a, "A"}};
+    for (const Case& c : cases) {
+        tw.log().Clear();
+        kx_ObjectPooling* pool = MakePool({Entry("looped", c.templateRoot, 3)});
+        EXPECT_EQ(pool->pools.count("looped"), 0u) << c.loop;
+        EXPECT_EQ(pool->GetTransform().ChildCount(), 0) << c.loop;
+        const auto errors = tw.log().Texts(fps::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << c.loop;
+        EXPECT_NE(errors[0].find(std::string("holds a pool of template ") + c.loop),
+                  std::string::npos)
+            << errors[0];
+    }
+
+    // A pool inside a template is fine while its chain ends.
+    tw.log().Clear();
+    kx_ObjectPooling* nested = MakePool({Entry("holders", &holder, 2)});
+    ASSERT_EQ(nested->pools.count("holders"), 1u);
+    EXPECT_EQ(nested->pools.at("holders").PoolList.size(), 2u);
+    EXPECT_TRUE(tw.log().Texts(fps::LogLevel::Error).empty());
 }
 
 TEST_F(ObjectPoolingTest, TheDeactivatorGivesTheObjectBackAfterItsLifetime) {
@@ -203,6 +280,22 @@ TEST_F(ObjectPoolingTest, AnUnpooledObjectIsDestroyedAndItsSlotRefilled) {
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->ActiveInHierarchy());
     EXPECT_EQ(pool->pools.at("shell").PoolList[0].Get(), next);
+}
+
+// Destroyed while handed out (or with the whole pool): its give-back goes with
+// it, and nothing of it runs later.
+TEST_F(ObjectPoolingTest, ADestroyedObjectLeavesNoGiveBackBehind) {
+    kx_ObjectPooling* pool = MakePool({Entry("spark", &MakeTemplate("Spark", 1), 3)});
+    SceneObject* first = pool->Instantiate("spark", {}, {});
+    pool->Instantiate("spark", {}, {});
+    auto* d = first->GetComponent<kx_PoolObjectDeactivator>();
+    ASSERT_TRUE(d->IsCallPending("Disable"));
+    world().Destroy(*first);
+    world().Step();
+    world().Destroy(pool->Owner());
+    StepTo(2);
+    EXPECT_EQ(world().FindObjectOfType<kx_PoolObjectDeactivator>(true), nullptr);
+    EXPECT_TRUE(tw.log().Lines().empty());
 }
 
 TEST_F(ObjectPoolingTest, InstanceFindsThePoolAndForgetsItWhenItIsGone) {

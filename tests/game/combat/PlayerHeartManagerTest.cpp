@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/core/CoreTypes.h"
@@ -154,6 +156,71 @@ TEST_F(PlayerHeartManagerTest, ReadOutsTruncateTowardZero) {
     }
     heart->maxHealth = 150.9f;
     EXPECT_EQ(heart->GetMaxHealth(), 150);
+}
+
+// Points far outside int's range (or without a value) read as the nearest end
+// of the range, and NaN as 0: a plain cast of them is undefined.
+TEST_F(PlayerHeartManagerTest, ReadOutsClampWhatAnIntCannotHold) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        float value;
+        int shown;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {kInf, kMax},
+        {-kInf, kMin},
+        {3e9f, kMax},
+        {-3e9f, kMin},
+        {2147483648.0f, kMax},
+        {-2147483648.0f, kMin},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {std::numeric_limits<float>::max(), kMax},
+        {std::numeric_limits<float>::lowest(), kMin},
+    };
+    for (const Case& c : cases) {
+        heart->health = c.value;
+        heart->maxHealth = c.value;
+        EXPECT_EQ(heart->GetHealth(), c.shown) << c.value;
+        EXPECT_EQ(heart->GetMaxHealth(), c.shown) << c.value;
+    }
+    // Finite blows can still run the points past any int.
+    heart->health = 100;
+    heart->TakeDamage(3e38f);
+    heart->TakeDamage(3e38f);
+    EXPECT_EQ(heart->GetHealth(), kMin);
+}
+
+// A blow without a value would leave the points without one (and every later
+// read-out with them): it is ignored with a warning, whatever the entry point.
+TEST_F(PlayerHeartManagerTest, NanAndInfiniteDamageIsIgnoredWithAWarning) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float blows[] = {std::numeric_limits<float>::quiet_NaN(), kInf, -kInf};
+    int expectedWarnings = 0;
+    for (float blow : blows) {
+        heart->health = 60;
+        heart->TakeDamage(blow);
+        EXPECT_FALSE(VignetteShown()) << blow;
+        EXPECT_FALSE(heart->IsCallPending("EndDamage")) << blow;
+        heart->TakeDamage({1, 0, 0}, {0, 0, 1}, blow, nullptr, nullptr);
+        bool isDead = true;
+        heart->TakeDamage(blow, isDead);
+        EXPECT_FALSE(isDead) << "reports the owner's state, " << blow;
+        HealthManager::DamageInfo info({0, 0, 0}, {0, 0, 1}, blow, nullptr, nullptr);
+        heart->HitCallback(info);
+        EXPECT_FLOAT_EQ(heart->health, 60) << blow;
+        EXPECT_EQ(heart->GetHealth(), 60) << blow;
+        expectedWarnings += 4;
+    }
+    const auto warnings = tw.log().Texts(fps::LogLevel::Warning);
+    ASSERT_EQ(static_cast<int>(warnings.size()), expectedWarnings);
+    EXPECT_NE(warnings[0].find("Player: ignored a blow of nan damage"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[4].find("of inf damage"), std::string::npos) << warnings[4];
+    world().StepFrames(5);
+    EXPECT_EQ(deaths, 0);
 }
 
 TEST_F(PlayerHeartManagerTest, DamageVariantsAndWhatTheyReport) {

@@ -223,6 +223,53 @@ TEST_F(MissionManagerTest, WonMissionCanRunAgainWithItsMarkersBoundAnew) {
     EXPECT_EQ(log().Count("Bravo - Win"), 2);
 }
 
+// Its own follow-up is still running when its win chains to it, so the start
+// would be skipped without a word: it is refused with an error instead.
+TEST_F(MissionManagerTest, AMissionThatFollowsItselfIsRefusedWithAnError) {
+    Write("assets/m/Loop.json", R"({"type": "Mission", "fields": {"_stages": [
+        {"_title": "LoopOne", "_conditions": ["c/b"]}], "_nextMission": "m/Loop"}})");
+    Level();
+    manager->StartMission(M("Loop"));
+    Kill("B1");
+    StepPhysics(1);
+    EXPECT_EQ(MissionLines(), (Strings{"Loop - Win"}));
+    const auto errors = log().Texts(fps::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("'Loop'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("names itself as its follow-up"), std::string::npos) << errors[0];
+    EXPECT_TRUE(Missions().empty());
+    EXPECT_EQ(window->RowCount(), 0);
+    EXPECT_FALSE(manager->AllMissionsWon()) << "the activators' Alpha has not run";
+}
+
+// The level is won only when every mission it can run has been won: the first
+// one, the activators' missions and their follow-ups.
+TEST_F(MissionManagerTest, AllMissionsWonWaitsForEveryMissionOfTheLevel) {
+    Level("m/Charlie");
+    auto names = [this] {
+        Strings out;
+        for (Mission* m : manager->LevelMissions())
+            out.push_back(m->name());
+        return out;
+    };
+    EXPECT_EQ(names(), (Strings{"Charlie", "Alpha", "Bravo"}));
+    EXPECT_FALSE(manager->AllMissionsWon());
+    Kill("C1");
+    StepPhysics(2);
+    EXPECT_TRUE(Missions().empty());
+    EXPECT_FALSE(manager->AllMissionsWon()) << "Alpha has not run yet";
+    first->ActiveMission();
+    Kill("A1");
+    Kill("A2");
+    StepPhysics(1);
+    EXPECT_EQ(Missions(), (Strings{"Bravo"}));
+    EXPECT_FALSE(manager->AllMissionsWon());
+    Kill("B1");
+    StepPhysics(1);
+    EXPECT_EQ(manager->WonMissions(), 3);
+    EXPECT_TRUE(manager->AllMissionsWon());
+}
+
 TEST_F(MissionManagerTest, DestroyedManagerLeavesItsMissionsUnhooked) {
     Level();
     first->ActiveMission();

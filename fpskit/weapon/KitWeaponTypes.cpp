@@ -1,0 +1,19 @@
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Reflection.h"
+#include "engine/render/RenderTypes.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/weapon/kx_Bullet.h"
+#include "fpskit/weapon/kx_HitBoxBase.h"
+#include "fpskit/weapon/kx_HitBoxManager.h"
+
+void RegisterKitWeaponTypes() {
+    // The weapon's sounds and effects are engine types its templates name.
+    fps::RegisterAudioTypes();
+    fps::RegisterRenderTypes();
+    fps::Register<HitBoxInfo>();
+    fps::Register<kx_HitBoxBase>();
+    fps::Register<kx_HitBox>();
+    fps::Register<kx_HitBoxManager>();
+    fps::Register<kx_ProjectileBase>();
+    fps::Register<kx_Bullet>();
+}

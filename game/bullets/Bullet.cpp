@@ -1,0 +1,84 @@
+#include "game/bullets/Bullet.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/combat/PlayerHeartManager.h"
+
+void Bullet::Reflect(fps::TypeBuilder<Bullet>& b) {
+    b.Field("_traceTransform", &Bullet::_traceTransform)
+        .Field("_bulletHole", &Bullet::_bulletHole)
+        .Field("_sparks", &Bullet::_sparks)
+        .Field("_bloodSplat", &Bullet::_bloodSplat)
+        .Field("_sparksEffect", &Bullet::_sparksEffect)
+        .Field("_bloodSplatEffect", &Bullet::_bloodSplatEffect)
+        .Field("_decalLifeTime", &Bullet::_decalLifeTime)
+        .Field("_damage", &Bullet::_damage)
+        .Field("_speed", &Bullet::_speed)
+        .Operation("EndFlight", &Bullet::EndFlight);
+}
+
+void Bullet::SetTrailActive(bool active) {
+    if (auto* t = _traceTransform.Get()) t->SetEnabled(active);
+}
+
+void Bullet::SetBulletData(float damage, float speed, fps::SceneObject*, fps::SceneObject*,
+                           fps::SceneObject*) {
+    _damage = damage;
+    _speed = speed;
+    if (auto* t = _traceTransform.Get()) t->Owner().SetActive(true);
+}
+
+void Bullet::OnEnabled() {
+    _lastPosition = GetTransform().Position();
+    SetTrailActive(true);
+    CancelCall("EndFlight");
+    CallLater("EndFlight", kLifeTime);
+}
+
+void Bullet::EndFlight() {
+    GetWorld().Destroy(Owner());
+}
+
+void Bullet::OnFrame() {
+    fps::Transform& t = GetTransform();
+    t.SetPosition(t.Position() + t.Forward() * (_speed * GetWorld().Clock().DeltaTime()));
+}
+
+void Bullet::OnPhysicsStep() {
+    fps::Vector3 here = GetTransform().Position();
+    if (fps::Physics::Linecast(_lastPosition, here, _hit, fps::kAllLayers)) {
+        SetTrailActive(false);
+        _speed = 0;
+        fps::Transform* ht = _hit.transform.Get();
+        auto* player = ht ? ht->Owner().GetComponent<PlayerHeartManager>() : nullptr;
+        const std::string& name = ht ? ht->Owner().Name() : std::string();
+        if (player) {
+            fps::Log::Info(name + " hit");
+            player->TakeDamage(_damage);
+            if (auto* splat = _bloodSplat.Get()) splat->GetTransform().SetPosition(_hit.point);
+            if (auto* fx = _bloodSplatEffect.Get()) {
+                fx->Owner().SetActive(true);
+                fx->Play();
+            }
+        } else {
+            fps::Log::Info(name + " miss");
+            if (auto* hole = _bulletHole.Get()) {
+                hole->GetTransform().SetPosition(_hit.point + _hit.normal * kHoleOffset);
+                hole->GetTransform().SetRotation(fps::Quaternion::LookRotation(_hit.normal));
+            }
+            if (auto* sparks = _sparks.Get()) sparks->GetTransform().SetPosition(_hit.point);
+            if (auto* fx = _sparksEffect.Get()) {
+                fx->Owner().SetActive(true);
+                fx->Play();
+            }
+        }
+        // The flight is over: the effects rest for their own time instead.
+        CancelCall("EndFlight");
+        GetWorld().Destroy(Owner(), _decalLifeTime);
+    }
+    _lastPosition = here;
+}

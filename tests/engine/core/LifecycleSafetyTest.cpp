@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "tests/engine/core/TestComponents.h"
+#include "tests/harness/TestWorld.h"
+
+namespace fps::test {
+namespace {
+
+int g_conditionChecks = 0;
+int g_reloadsFinished = 0;
+int g_firesFinished = 0;
+
+// From its destroy handler, tries to grow the dying object.
+class Grower : public Component {
+    FPS_TYPE(Grower, Component)
+
+public:
+    Probe* added = nullptr;
+    SceneObject* child = nullptr;
+    bool tried = false;
+
+protected:
+    void OnDestroyed() override {
+        tried = true;
+        added = Owner().AddComponent<Probe>();
+        child = &GetWorld().CreateObject("Sprout", &GetTransform());
+        if (Probe* p = child->AddComponent<Probe>()) p->label = "sprout";
+    }
+};
+void Grower::Reflect(TypeBuilder<Grower>&) {}
+
+// Asks for another scene while its own scene is being activated.
+class EagerLoader : public Component {
+    FPS_TYPE(EagerLoader, Component)
+
+public:
+    std::string scene;
+
+protected:
+    void OnCreate() override { GetWorld().LoadScene(scene); }
+};
+void EagerLoader::Reflect(TypeBuilder<EagerLoader>& b) {
+    b.Field("scene", &EagerLoader::scene);
+}
+
+class Gun : public Component {
+    FPS_TYPE(Gun, Component)
+
+public:
+    int rounds = 0;
+    Routine Reload() {
+        co_await WaitSeconds{1};
+        rounds = 10;
+        ++g_reloadsFinished;
+    }
+};
+void Gun::Reflect(TypeBuilder<Gun>&) {}
+
+class Shooter : public Component {
+    FPS_TYPE(Shooter, Component)
+
+public:
+    bool fired = false;
+    Routine Fire(Gun* gun) {
+        co_await gun->Reload();
+        fired = true;
+        ++g_firesFinished;
+    }
+    Routine Watch() {
+        co_await WaitUntil{[] {
+            ++g_conditionChecks;
+            return false;
+        }};
+    }
+};
+void Shooter::Reflect(TypeBuilder<Shooter>&) {}
+
+class EarlyStarter : public Component {
+    FPS_TYPE(EarlyStarter, Component)
+
+public:
+    RoutineId id = 99;
+    Routine Idle() { co_await WaitFrame{}; }
+
+protected:
+    void OnCreate() override { id = StartRoutine(Idle()); }
+};
+void EarlyStarter::Reflect(TypeBuilder<EarlyStarter>&) {}
+
+class LifecycleSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterTestTypes();
+        Register<Grower>();
+        Register<EagerLoader>();
+        Register<Gun>();
+        Register<Shooter>();
+        Register<EarlyStarter>();
+        Journal().clear();
+        g_conditionChecks = g_reloadsFinished = g_firesFinished = 0;
+    }
+    World& world() { return tw.world(); }
+    TestWorld tw;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
+    SceneObject& o = world().CreateObject("Dying");
+    auto* g = o.AddComponent<Grower>();
+    world().Step();
+    world().Destroy(o);
+    world().Step();
+    ASSERT_TRUE(g->tried);
+    EXPECT_EQ(g->added, nullptr);
+    EXPECT_TRUE(tw.log().Contains("cannot add Probe to 'Dying': the object is being destroyed"));
+    EXPECT_TRUE(tw.log().Contains("cannot create 'Sprout' under 'Dying'"));
+    // Neither the refused component nor the child's was ever created or ticked.
+    EXPECT_EQ(Journal(), Lines{});
+    world().StepFrames(3);
+    EXPECT_EQ(world().Find("Sprout"), nullptr);
+    for (Component* c : world().AllComponents())
+        EXPECT_TRUE(c->IsLive());
+}
+
+TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
+    auto t = TestWorld::WithTempContent();
+    t->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level", "Other"]})");
+    t->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    t->WriteContent("scenes/Level.json", R"({"objects": [
+        {"name": "L", "components": [{"type": "EagerLoader", "fields": {"scene": "Other"}}]},
+        {"name": "P", "components": [{"type": "Probe", "fields": {"label": "level"}}]}]})");
+    t->WriteContent("scenes/Other.json", R"({"objects": [
+        {"name": "O", "components": [{"type": "Probe", "fields": {"label": "other"}}]}]})");
+    World& w = t->world();
+    ASSERT_FALSE(w.InFrame());
+    ASSERT_TRUE(w.LoadScene("Level"));
+    EXPECT_EQ(w.ActiveSceneName(), "Other");
+    EXPECT_EQ(Journal(), (Lines{"level:Create", "level:Enabled", "level:Disabled", "level:Destroyed",
+                                "other:Create", "other:Enabled"}));
+    w.Step();
+    EXPECT_NE(w.Find("O"), nullptr);
+}
+
+TEST_F(LifecycleSafetyTest, AWaitConditionIsNeverCheckedForADestroyedOwner) {
+    auto* s = world().CreateObject("S").AddComponent<Shooter>();
+    s->StartRoutine(s->Watch());
+    world().StepFrames(2);
+    const int before = g_conditionChecks;
+    EXPECT_GT(before, 0);
+    world().Destroy(*s);
+    world().StepFrames(3);
+    EXPECT_EQ(g_conditionChecks, before);
+}
+
+struct AwaitCase {
+    const char* name;
+    bool destroyGun;
+};
+
+class AwaitedRoutineTest : public LifecycleSafetyTest,
+                           public ::testing::WithParamInterface<AwaitCase> {};
+
+TEST_P(AwaitedRoutineTest, EndsWithEitherComponent) {
+    auto* gun = world().CreateObject("Gun").AddComponent<Gun>();
+    auto* shooter = world().CreateObject("Shooter").AddComponent<Shooter>();
+    ASSERT_NE(shooter->StartRoutine(shooter->Fire(gun)), 0u);
+    world().StepFrames(2);
+    if (GetParam().destroyGun)
+        world().Destroy(*gun);
+    else
+        world().Destroy(*shooter);
+    world().StepSeconds(2);
+    EXPECT_EQ(g_reloadsFinished, 0);
+    EXPECT_EQ(g_firesFinished, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AwaitedRoutineTest,
+                         ::testing::Values(AwaitCase{"GunGoes", true},
+                                           AwaitCase{"ShooterGoes", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleSafetyTest, AwaitingALiveComponentsRoutineStillFinishes) {
+    auto* gun = world().CreateObject("Gun").AddComponent<Gun>();
+    auto* shooter = world().CreateObject("Shooter").AddComponent<Shooter>();
+    shooter->StartRoutine(shooter->Fire(gun));
+    world().StepSeconds(1.5);
+    EXPECT_EQ(gun->rounds, 10);
+    EXPECT_TRUE(shooter->fired);
+}
+
+TEST_F(LifecycleSafetyTest, ARoutineStartedBeforeEnablingIsRefusedAloud) {
+    auto* e = world().CreateObject("E").AddComponent<EarlyStarter>();
+    EXPECT_EQ(e->id, 0u);
+    EXPECT_TRUE(tw.log().Contains(
+        "routine of EarlyStarter on 'E' dropped: the component is not active and enabled"));
+}
+
+TEST_F(LifecycleSafetyTest, ObjectsThatNeverBecameActiveAnnounceTheirDestruction) {
+    SceneObject& parked = world().CreateObject("Parked");
+    parked.SetActive(false);
+    parked.AddComponent<Probe>()->label = "parked";
+    SceneObject& dormantChild = world().CreateObject("Child", &parked.GetTransform());
+    dormantChild.AddComponent<Probe>()->label = "child";
+    world().Step();
+    EXPECT_EQ(Journal(), Lines{});
+    world().Destroy(parked);
+    world().Step();
+    EXPECT_EQ(Journal(), (Lines{"parked:Destroyed", "child:Destroyed"}));
+    // The same when the scene goes.
+    Journal().clear();
+    SceneObject& hidden = world().CreateObject("Hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Probe>()->label = "hidden";
+    world().ResetActiveScene("Next");
+    EXPECT_EQ(Journal(), Lines{"hidden:Destroyed"});
+}
+
+using LifecycleSafetyDeathTest = LifecycleSafetyTest;
+
+TEST_F(LifecycleSafetyDeathTest, ProgrammerErrorsAbortWithTheirMessage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Ref<Probe> empty;
+    EXPECT_DEATH((void)empty->frames, "dereferencing an empty or destroyed Ref");
+    auto stray = []() -> Routine { co_await WaitFrame{}; };
+    EXPECT_DEATH(
+        {
+            Routine r = stray();
+            r.Release().resume();
+        },
+        "outside the world's routine scheduler");
+}
+
+}  // namespace
+}  // namespace fps::test
