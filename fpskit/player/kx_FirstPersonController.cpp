@@ -302,8 +302,8 @@ fps::Routine kx_FirstPersonController::CrouchTransition() {
     const float targetHeight = standing ? 2.0f : 1.4f;
     const Vector3 targetCenter = standing ? Vector3{0, 1, 0} : Vector3{0, 0.6f, 0};
     const Vector3 rootStart = CameraRoot ? CameraRoot->LocalPosition() : Vector3{};
-    const Vector3 targetRoot = standing ? defaultCameraRPosition
-                                        : Vector3{rootStart.x, 1.2f, rootStart.z};
+    const Vector3 targetRoot =
+        standing ? defaultCameraRPosition : Vector3{rootStart.x, 1.2f, rootStart.z};
     const float startHeight = m->Height();
     const Vector3 startCenter = m->Center();
     float t = 0;
@@ -354,8 +354,6 @@ void kx_FirstPersonController::DoSlide() {
     slideForce = slideSpeed;
     State = PlayerState::Sliding;
     _speed = std::max(slideSpeed - WeaponWeight, 1.75f);
-    // The slide's own start time; the cool-down is counted from its end.
-    lastSlideTime = now;
     mouseLook.SetTiltAngle(slideCameraTiltAngle);
     PlaySound(slideSound, 0.7f);
     mouseLook.UseOnlyCameraRotation();
@@ -421,32 +419,35 @@ void kx_FirstPersonController::PlayFootStepSound() {
     }
 }
 
-void kx_FirstPersonController::ReadInput(float& horizontal, float& vertical) {
+void kx_FirstPersonController::ReadInput(float& horizontal, float& vertical, float& stateVertical) {
     if (kx_GameInput::isMobile()) {
         if (!Joystick) Joystick.Reset(GetWorld().FindObjectOfType<kx_Joystick>());
         const kx_Joystick* j = Joystick.Get();
         horizontal = j ? j->Horizontal() : 0;
         vertical = j ? j->Vertical() * 1.25f : 0;
+        stateVertical = vertical;
         return;
     }
     // Keys give full deflection: the run key stands for the stick pushed
-    // past 80 %, the stealth key for a light push.
+    // past 80 %, the stealth key for a light push (which picks the state;
+    // the motion keeps its full direction and takes the stealth speed).
     horizontal = kx_GameInput::Horizontal();
     vertical = kx_GameInput::Vertical();
+    stateVertical = vertical;
     if (vertical > 0 && kx_GameInput::Run(GameInputType::Hold)) {
         vertical *= 1.25f;
-    } else if (canStealthMode && kx_GameInput::Stealth(GameInputType::Hold)) {
-        vertical *= 0.1f;
-        horizontal *= 0.1f;
+        stateVertical = vertical;
+    } else if (vertical > 0 && canStealthMode && kx_GameInput::Stealth(GameInputType::Hold)) {
+        stateVertical = 0.1f;
     }
 }
 
 float kx_FirstPersonController::InputAndState() {
     if (!m_isControlable) return 0;
-    float h = 0, v = 0;
-    ReadInput(h, v);
+    float h = 0, v = 0, stateV = 0;
+    ReadInput(h, v, stateV);
     HorizontalInput = h;
-    VerticalInput = v;
+    VerticalInput = stateV;
     if (State == PlayerState::Sliding) {
         h = 0;
         v = 1;
@@ -506,18 +507,35 @@ void kx_FirstPersonController::MoveCapsule(Vector3 displacement) {
     fps::CharacterMover* m = Mover();
     if (!m) return;
     m_CollisionFlags = m->Move(displacement);
-    UpdateSurfaceContact();
+    UpdateSurfaceContact(displacement);
 }
 
-void kx_FirstPersonController::UpdateSurfaceContact() {
-    // The mover reports where it touched, not what: the ground contact is
-    // found again by a short sweep under the capsule.
+void kx_FirstPersonController::UpdateSurfaceContact(Vector3 displacement) {
+    // The mover reports where it touched, not what: the contacts are found
+    // again by short sweeps, the ground first, then the side it ran into, so
+    // the last contact is the one the slope rule reads.
     const fps::CharacterMover* m = Mover();
-    if (!m || !fps::Any(m_CollisionFlags & fps::CollisionFlags::Below)) return;
+    if (!m) return;
     const float r = m->Radius() * 0.95f;
-    const float reach = std::max(m->Height() * 0.5f - r, 0.0f) + m->SkinWidth() + 0.05f;
+    const float skin = m->SkinWidth() + 0.05f;
+    const Vector3 center = m->WorldCenter();
+    const float half = std::max(m->Height() * 0.5f - r, 0.0f);
     fps::RaycastHit hit;
-    if (fps::Physics::SphereCast(m->WorldCenter(), r, {0, -1, 0}, hit, reach, QueryMask(),
+    if (fps::Any(m_CollisionFlags & fps::CollisionFlags::Below) &&
+        fps::Physics::SphereCast(center, r, {0, -1, 0}, hit, half + skin, QueryMask(),
+                                 fps::QueryTriggers::Ignore)) {
+        surfaceNormal = hit.normal;
+        surfacePoint = hit.point;
+    }
+    Vector3 across{displacement.x, 0, displacement.z};
+    if (!fps::Any(m_CollisionFlags & fps::CollisionFlags::Sides) || across.SqrMagnitude() < 1e-10f)
+        return;
+    across = across.Normalized();
+    // From just above the capsule's lower sphere, then from its middle.
+    const Vector3 low = center - Vector3{0, half - 0.05f, 0};
+    if (fps::Physics::SphereCast(low, r, across, hit, skin + 0.05f, QueryMask(),
+                                 fps::QueryTriggers::Ignore) ||
+        fps::Physics::SphereCast(center, r, across, hit, skin + 0.05f, QueryMask(),
                                  fps::QueryTriggers::Ignore)) {
         surfaceNormal = hit.normal;
         surfacePoint = hit.point;
@@ -542,8 +560,8 @@ void kx_FirstPersonController::MoveStep() {
         }
         AirStep();
     }
-    moveDirection = Vector3::Lerp(moveDirection, targetDirection,
-                                  fps::mathf::Clamp01(acceleration * step));
+    moveDirection =
+        Vector3::Lerp(moveDirection, targetDirection, fps::mathf::Clamp01(acceleration * step));
     MoveCapsule(moveDirection * step);
 }
 
@@ -722,7 +740,8 @@ void kx_FirstPersonController::LandingStep() {
 
 float kx_FirstPersonController::FallCalculation() {
     const float y = GetTransform().Position().y;
-    const float d = JumpDirection != -1 ? HigherPointOnJump - y : std::fabs(PostGroundVerticalPos - y);
+    const float d =
+        JumpDirection != -1 ? HigherPointOnJump - y : std::fabs(PostGroundVerticalPos - y);
     if (!FallDamage || !hasTouchGround || !haslanding) {
         PlaySound(landSound, 1);
         return d;

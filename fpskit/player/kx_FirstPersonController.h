@@ -187,7 +187,7 @@ protected:
 private:
     fps::CharacterMover* Mover() const;
     float InputAndState();
-    void ReadInput(float& horizontal, float& vertical);
+    void ReadInput(float& horizontal, float& vertical, float& stateVertical);
     void DesktopActions();
     void MoveStep();
     void SurfaceStep();
@@ -207,7 +207,7 @@ private:
     fps::Routine MoveToRoutine(fps::Vector3 position, bool down);
     void PlaySound(const fps::Ref<fps::AudioClip>& clip, float volume);
     void MoveCapsule(fps::Vector3 displacement);
-    void UpdateSurfaceContact();
+    void UpdateSurfaceContact(fps::Vector3 displacement);
     void StartClimbing();
     void StopClimbing();
     void DealFallDamage(int points);
@@ -218,6 +218,6 @@ private:
     fps::Ref<fps::AudioSource> audio_;
     const fps::OperationInfo* fallDamageOp_ = nullptr;
     fps::RoutineId crouchRoutine_ = 0;
-    fps::CallbackToken roundEndToken_ = 0, weaponToken_ = 0, matchToken_ = 0,
-                       settingsToken_ = 0, aimToken_ = 0, crouchToken_ = 0, jumpToken_ = 0;
+    fps::CallbackToken roundEndToken_ = 0, weaponToken_ = 0, matchToken_ = 0, settingsToken_ = 0,
+                       aimToken_ = 0, crouchToken_ = 0, jumpToken_ = 0;
 };

@@ -56,8 +56,7 @@ void kx_Footstep::OnCreate() {
 bool kx_Footstep::DetectSurface(std::string& tag) const {
     fps::RaycastHit hit;
     const fps::Vector3 from = GetTransform().Position();
-    if (!fps::Physics::Raycast(from, {0, -1, 0}, hit, 5, surfaceLayers,
-                               fps::QueryTriggers::Ignore))
+    if (!fps::Physics::Raycast(from, {0, -1, 0}, hit, 5, surfaceLayers, fps::QueryTriggers::Ignore))
         return false;
     fps::Collider* c = hit.collider.Get();
     if (!c) return false;

@@ -73,8 +73,7 @@ TEST_F(CameraRayTest, CastsEveryFifthFrameAndTellsTheObjectLookedAt) {
     ray->SetActiver(true, 0);
     world().StepFrames(20);
     // Frames 1, 6, 11 and 16 after switching on.
-    EXPECT_EQ(pickup->frames,
-              (std::vector<std::uint64_t>{on + 1, on + 6, on + 11, on + 16}));
+    EXPECT_EQ(pickup->frames, (std::vector<std::uint64_t>{on + 1, on + 6, on + 11, on + 16}));
     EXPECT_EQ(pickup->detected, 4) << "told on every cast that hits it";
     EXPECT_EQ(pickup->undetected, 0);
     // Looking away: told once, at the next cast.

@@ -81,12 +81,9 @@ TEST(MathUtilityTest, Clamp360WrapsThroughZero) {
     struct Case {
         float angle, min, max, want;
     } cases[] = {
-        {200, 300, 60, 300},  // nearer the lower end of the gap
-        {100, 300, 60, 60},
-        {180, 300, 60, 60},  // a tie goes to max
-        {330, 300, 60, 330},
-        {30, 300, 60, 30},
-        {90, 10, 80, 80},  // plain range
+        {200, 300, 60, 300},                      // nearer the lower end of the gap
+        {100, 300, 60, 60},  {180, 300, 60, 60},  // a tie goes to max
+        {330, 300, 60, 330}, {30, 300, 60, 30},  {90, 10, 80, 80},  // plain range
         {5, 10, 80, 10},
     };
     for (const Case& c : cases)
