@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/CallbackList.h"
+#include "engine/core/EnumValues.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -248,3 +249,6 @@ private:
     int m_pellets = 0;
     fps::RoutineId m_reloadRoutineId = 0;
 };
+
+FPS_ENUM_RANGE(kx_Gun::BulletInstanceMethod, Pooled, Instanced)
+FPS_ENUM_RANGE(kx_Gun::ReloadPer, Bullet, Magazine)

@@ -22,6 +22,15 @@ void AlertEar::Reflect(TypeBuilder<AlertEar>& b) {
     b.Operation("RootAlertNearby", &AlertEar::RootAlertNearby);
 }
 
+// A surface that keeps the blows it took.
+class Dummy : public Component, public IVantaDamageable {
+    FPS_TYPE(Dummy, Component)
+public:
+    std::vector<int> blows;
+    void ReceiveDamage(DamageData& d) override { blows.push_back(d.Damage); }
+};
+void Dummy::Reflect(TypeBuilder<Dummy>&) {}
+
 TEST_F(GunTest, HeldTriggerFiresAtTheCatalogueRate) {
     struct Case {
         float frameTime;
@@ -278,6 +287,64 @@ TEST_F(GunTest, SustainedFireAllocatesNothingOnceWarm) {
     Log::SetSink({});
     EXPECT_GE(shots - before, 1000);
     EXPECT_EQ(allocations, 0);
+}
+
+}  // namespace
+}  // namespace fps::test
+
+namespace fps::test {
+namespace {
+
+TEST_F(GunTest, KnifeStrikesWithTheCatalogueDamageAndUsesNoRound) {
+    SceneObject& target = world().CreateObject("Crate");
+    target.GetTransform().SetPosition({0, 1.6f, 1.5f});
+    target.AddComponent<BoxCollider>();
+    auto* dummy = target.AddComponent<Dummy>();
+    kx_Gun* knife = MakeGun(kKnife, [](kx_Gun& g) { g.extraDamage = 30; });
+    int rounds = knife->bulletsLeft();
+    Steps(30);
+    Tap(KeyCode::Mouse0);
+    ASSERT_EQ(dummy->blows.size(), 1u);
+    EXPECT_EQ(dummy->blows[0], 50) << "the catalogue damage, without the extra";
+    EXPECT_EQ(knife->bulletsLeft(), rounds);
+    EXPECT_TRUE(knife->alreadyKnife);
+    Tap(KeyCode::Mouse0);
+    EXPECT_EQ(dummy->blows.size(), 1u) << "one strike at a time";
+    StepSeconds(0.7);
+    EXPECT_FALSE(knife->alreadyKnife);
+    Tap(KeyCode::Mouse0);
+    EXPECT_EQ(dummy->blows.size(), 2u);
+}
+
+TEST_F(GunTest, GrenadeWithAnEmptyMagazineReloadsInsteadOfThrowing) {
+    kx_Gun* g = MakeGun(kGrenade, [](kx_Gun& gun) {
+        gun.bulletsPerClip = 1;
+        gun.numberOfClips = 2;
+    });
+    Steps(60);
+    g->SetBulletsLeft(0);
+    g->GrenadeFire(false);
+    EXPECT_FALSE(g->grenadeFired);
+    StepSeconds(0.9);
+    EXPECT_FALSE(g->isReloading);
+    StepSeconds(0.2);
+    EXPECT_TRUE(g->isReloading);
+}
+
+TEST_F(GunTest, HidingTheWeaponMidThrowLetsItThrowAgain) {
+    kx_Gun* g = MakeGun(kGrenade, [](kx_Gun& gun) { gun.bulletsPerClip = 3; });
+    Steps(60);
+    g->GrenadeFire(false);
+    ASSERT_TRUE(g->grenadeFired);
+    g->DisableWeapon(true);
+    g->Owner().SetActive(false);
+    g->Owner().SetActive(true);
+    EXPECT_FALSE(g->grenadeFired);
+    Steps(90);  // past the fire rate counted from the first throw's start
+    g->GrenadeFire(false);
+    StepSeconds(1);
+    EXPECT_EQ(shots, 1) << "the second throw is released";
+    EXPECT_EQ(g->bulletsLeft(), 2);
 }
 
 }  // namespace
