@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/match/kx_GameManager.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
@@ -438,7 +439,20 @@ void kx_Gun::OnFrameTick() {
 
 void kx_Gun::HandleInput(const kx_GunInput& in) {
     const GunType type = m_fireType;
-    if (CanFire()) {
+    const kx_GameData* data = kx_GameData::Instance();
+    kx_AutoWeaponFire* autoFire =
+        data && data->AutoWeaponFire ? kx_AutoWeaponFire::Instance() : nullptr;
+    if (autoFire) {
+        if (CanFire()) {
+            isFiring = autoFire->Fire();
+            if (isFiring) {
+                if (type == GunType::Machinegun)
+                    LoopFire();
+                else
+                    SingleFire();
+            }
+        }
+    } else if (CanFire()) {
         if (in.fireDown) {
             SingleFire();
             if (auto* g = playerAnimation.Get()) g->StartRecoilAnimation();

@@ -1,4 +1,5 @@
 // Weapon templates and catalogue entries as content: what is refused.
+#include "engine/audio/AudioClip.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/SceneObject.h"
@@ -71,6 +72,46 @@ TEST_F(GunContentTest, WeaponTemplatesWithImpossibleMagazinesAreLoadErrors) {
         EXPECT_EQ(tw->world().Templates().TryGet(name, e), nullptr) << c.fields;
         EXPECT_NE(e.Message().find(name + ".json"), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find(c.field), std::string::npos) << e.Message();
+    }
+}
+
+}  // namespace
+}  // namespace fps::test
+
+namespace fps::test {
+namespace {
+
+TEST(WeaponTemplates, TheShippedFirearmsLoadWithTheirSoundsAndEffects) {
+    RegisterCoreTypes();
+    RegisterPhysicsTypes();
+    RegisterFpskitTypes();
+    TestWorld tw;
+    struct Case {
+        const char* name;
+        int gunID;
+        GunType type;
+    } cases[] = {
+        {"weapons/AssaultRifle", 0, GunType::Machinegun},
+        {"weapons/Pistol", 1, GunType::Pistol},
+        {"weapons/BurstRifle", 2, GunType::Burst},
+        {"weapons/PumpShotgun", 3, GunType::Shotgun},
+        {"weapons/SniperRifle", 4, GunType::Sniper},
+    };
+    for (const Case& c : cases) {
+        LoadError e;
+        SceneObject* root = tw.world().Templates().TryGet(c.name, e);
+        ASSERT_NE(root, nullptr) << e.Message();
+        auto* g = root->GetComponent<kx_Gun>();
+        ASSERT_NE(g, nullptr) << c.name;
+        EXPECT_EQ(g->GunID, c.gunID) << c.name;
+        EXPECT_EQ(kx_GameData::Instance()->GetWeapon(g->GunID).Type, c.type) << c.name;
+        EXPECT_TRUE(g->muzzlePoint) << c.name;
+        EXPECT_TRUE(g->muzzleFlash) << c.name;
+        for (const Ref<AudioClip>* clip : {&g->FireSound, &g->DryFireSound, &g->ReloadSound,
+                                           &g->ReloadSound2, &g->ReloadSound3, &g->TakeSound}) {
+            ASSERT_TRUE(*clip) << c.name;
+            EXPECT_TRUE((*clip)->HasData()) << c.name << " " << (*clip)->ClipName();
+        }
     }
 }
 
