@@ -52,7 +52,9 @@ TEST_F(ContentModelsTest, WeaponModelsCarryTheClipsTheirAnimationsPlay) {
         ASSERT_TRUE(m) << e.Message();
         for (const char* clip : c.clips)
             EXPECT_NE(m->FindClip(clip), nullptr) << clip;
-        if (c.drawLength > 0) EXPECT_NEAR(m->FindClip("Draw")->length, c.drawLength, 1e-5f);
+        if (c.drawLength > 0) {
+            EXPECT_NEAR(m->FindClip("Draw")->length, c.drawLength, 1e-5f);
+        }
         ASSERT_EQ(m->skins.size(), 1u);
         EXPECT_FALSE(m->meshes[0].primitives[0].indices.empty());
     }
