@@ -6,6 +6,7 @@
 #include "fpskit/animation/kx_CameraShaker.h"
 #include "fpskit/animation/kx_WeaponAnimation.h"
 #include "fpskit/animation/kx_WeaponBob.h"
+#include "fpskit/animation/kx_WeaponMovements.h"
 #include "fpskit/animation/kx_WeaponSway.h"
 
 void RegisterKitAnimationTypes() {
@@ -19,6 +20,7 @@ void RegisterKitAnimationTypes() {
     fps::Register<kx_WeaponBobSettings>();
     fps::Register<kx_WeaponBob>();
     fps::Register<kx_WeaponSway>();
+    fps::Register<kx_WeaponMovements>();
 }
 
 void kx_WeaponAnimationBase::Reflect(fps::TypeBuilder<kx_WeaponAnimationBase>&) {}

@@ -6,10 +6,11 @@ namespace fps {
 class Animator;
 }
 class kx_PlayerReferences;
+class kx_FirstPersonControllerBase;
 
-// What the weapon animation asks of its weapon (Parts of the weapon and its
-// reload): the weapon implements it. Kept apart from the weapon class so the
-// animation does not depend on the whole weapon.
+// What the weapon's animation and its run pose ask of the weapon: the weapon
+// implements it. Kept apart from the weapon class so these parts do not
+// depend on the whole weapon.
 class kx_WeaponAnimationGun {
 public:
     virtual ~kx_WeaponAnimationGun() = default;
@@ -24,6 +25,11 @@ public:
     virtual void AddBullet(int n) = 0;
     virtual void FinishReload() = 0;
     virtual void ThrowGrenade(bool withDelay, bool quick) = 0;
+    virtual bool AnimationIsFiring() const = 0;
+    virtual bool AnimationIsAiming() const = 0;
+    virtual bool AnimationIsReloading() const = 0;
+    // The first-person controller of the weapon's player, if any.
+    virtual kx_FirstPersonControllerBase* AnimationController() const = 0;
 };
 
 // What it asks of the player's weapon manager: the head animation.

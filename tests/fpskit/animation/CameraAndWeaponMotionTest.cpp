@@ -9,7 +9,9 @@
 #include "fpskit/animation/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraMotion.h"
 #include "fpskit/animation/kx_CameraShaker.h"
+#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/animation/kx_WeaponBob.h"
+#include "fpskit/animation/kx_WeaponMovements.h"
 #include "fpskit/animation/kx_WeaponSway.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -51,6 +53,29 @@ public:
 };
 void FakeMotor::Reflect(TypeBuilder<FakeMotor>&) {}
 
+// A weapon that only reports its state, for the run pose.
+class PoseGun : public Component, public kx_WeaponAnimationGun {
+    FPS_TYPE(PoseGun, Component)
+
+public:
+    bool firing = false, aiming = false, reloading = false;
+    kx_FirstPersonControllerBase* motor = nullptr;
+    GunType AnimationGunType() const override { return GunType::Machinegun; }
+    float AnimationReloadTime() const override { return 1; }
+    bool ReloadsPerBullet() const override { return false; }
+    bool SoundReloadByAnim() const override { return false; }
+    PlayerFPState AnimationFPState() const override { return PlayerFPState::Idle; }
+    void PlayReloadAudio(int) override {}
+    void AddBullet(int) override {}
+    void FinishReload() override {}
+    void ThrowGrenade(bool, bool) override {}
+    bool AnimationIsFiring() const override { return firing; }
+    bool AnimationIsAiming() const override { return aiming; }
+    bool AnimationIsReloading() const override { return reloading; }
+    kx_FirstPersonControllerBase* AnimationController() const override { return motor; }
+};
+void PoseGun::Reflect(TypeBuilder<PoseGun>&) {}
+
 float Angle(float a) {
     return mathf::DeltaAngle(0, a);
 }
@@ -60,6 +85,7 @@ protected:
     void SetUp() override {
         RegisterFpskitTypes();
         Register<FakeMotor>();
+        Register<PoseGun>();
         tw = test::TestWorld::WithTempContent();
     }
     template <class T>
@@ -255,6 +281,47 @@ TEST_F(BobTest, AimingCutsTheBobAndTheSwayPush) {
     EXPECT_FLOAT_EQ(sway->factorZ, -0.02f);
     kx_EventHandler::ChangeWeaponEvent(1);
     EXPECT_FALSE(sway->isAiming);
+}
+
+TEST_F(MotionTest, SprintingCarriesTheWeaponUnlessItFiresOrAims) {
+    SceneObject& player = tw->world().CreateObject("Player");
+    auto* motor = player.AddComponent<FakeMotor>();
+    SceneObject& weapon = tw->world().CreateObject("Weapon", &player.GetTransform());
+    auto* gun = weapon.AddComponent<PoseGun>();
+    gun->motor = motor;
+    SceneObject& pose = tw->world().CreateObject("Pose", &weapon.GetTransform());
+    pose.SetActive(false);
+    auto* run = pose.AddComponent<kx_WeaponMovements>();
+    run->moveTo = {0.1f, -0.1f, 0};
+    run->rotateTo = {10, -30, 0};
+    run->moveToReload = {0, -0.3f, 0};
+    run->rotateToReload = {40, 0, 0};
+    pose.SetActive(true);
+    motor->State = PlayerState::Running;
+    motor->speed = 6;
+    struct Case {
+        const char* what;
+        bool firing, aiming, reloading;
+        Vector3 pos;
+    };
+    const Case cases[] = {
+        {"sprinting", false, false, false, {0.1f, -0.1f, 0}},
+        {"sprinting while firing", true, false, false, {0, 0, 0}},
+        {"sprinting while aiming", false, true, false, {0, 0, 0}},
+        {"sprinting during a reload", false, false, true, {0, -0.3f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gun->firing = c.firing;
+        gun->aiming = c.aiming;
+        gun->reloading = c.reloading;
+        tw->world().StepFrames(1);
+        for (int i = 0; i < 120; ++i)
+            run->OnLateTick();
+        Vector3 p = pose.GetTransform().LocalPosition();
+        EXPECT_NEAR(p.x, c.pos.x, 1e-3f);
+        EXPECT_NEAR(p.y, c.pos.y, 1e-3f);
+    }
 }
 
 TEST_F(MotionTest, AHighLandingGivesTheFullWeaponKick) {

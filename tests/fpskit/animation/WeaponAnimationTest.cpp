@@ -48,6 +48,12 @@ public:
         finishTime = GetWorld().Clock().Time();
     }
     void ThrowGrenade(bool, bool) override {}
+    bool firing = false, aiming = false, reloading = false;
+    kx_FirstPersonControllerBase* motor = nullptr;
+    bool AnimationIsFiring() const override { return firing; }
+    bool AnimationIsAiming() const override { return aiming; }
+    bool AnimationIsReloading() const override { return reloading; }
+    kx_FirstPersonControllerBase* AnimationController() const override { return motor; }
 };
 void FixtureGun::Reflect(TypeBuilder<FixtureGun>&) {}
 
