@@ -100,5 +100,21 @@ TEST_F(ContentModelsTest, SoldierHasAHumanoidRigAndItsControllerLoads) {
     EXPECT_TRUE(a->IsInTransition(1) || a->GetCurrentAnimatorStateInfo(1).IsName("Reload"));
 }
 
+TEST_F(ContentModelsTest, AnAnimatorListedBeforeItsModelFindsTheBonesBeforeTheFirstFrame) {
+    auto* ctl = tw.world().Assets().Load<AnimatorController>("anim/soldier");
+    ASSERT_NE(ctl, nullptr);
+    SceneObject& o = tw.world().CreateObject("Enemy");
+    o.SetActive(false);
+    auto* a = o.AddComponent<Animator>();
+    a->controller.Reset(ctl);
+    a->applyRootMotion = true;
+    o.AddComponent<ModelInstance>()->model = "models/soldier.gltf";
+    o.SetActive(true);
+    a->SetFloat("Speed", 1.4f);
+    tw.world().StepFrames(60);
+    EXPECT_NEAR(o.GetTransform().Position().z, 1.4f, 0.1f);
+    EXPECT_NEAR(a->GetFloat("Speed"), 1.4f, 1e-6f) << "set before the first frame, kept";
+}
+
 }  // namespace
 }  // namespace fps::test
