@@ -363,8 +363,7 @@ struct OurPile {
         if (++steps % kPileCycle == 0) {
             for (int n = 0; n < kPileBoxes; ++n) {
                 fps::RigidBody& rb = *bodies[static_cast<std::size_t>(n)];
-                rb.GetTransform().SetPositionAndRotation(PileSpot(n),
-                                                         fps::Quaternion::Identity());
+                rb.GetTransform().SetPositionAndRotation(PileSpot(n), fps::Quaternion::Identity());
                 rb.SetVelocity({});
                 rb.SetAngularVelocity({});
             }
@@ -406,9 +405,8 @@ struct BarePile {
             Vector3 p = PileSpot(n);
             states.push_back(std::make_unique<btDefaultMotionState>(
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
-            bodies.push_back(std::make_unique<btRigidBody>(
-                btRigidBody::btRigidBodyConstructionInfo(1, states.back().get(), &boxShape,
-                                                         inertia)));
+            bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
+                1, states.back().get(), &boxShape, inertia)));
             dynamics.addRigidBody(bodies.back().get());
         }
         poses.resize(kPileBoxes);
@@ -465,12 +463,11 @@ BENCHMARK(BM_PileStep_Bare);
 
 int main(int argc, char** argv) {
     auto times = bench::RunForRatios(argc, argv);
-    for (std::string name :
-         {"BM_Raycast", "BM_OverlapSphere", "BM_MovingRaycast", "BM_MovingOverlap", "BM_PileStep"}) {
+    for (std::string name : {"BM_Raycast", "BM_OverlapSphere", "BM_MovingRaycast",
+                             "BM_MovingOverlap", "BM_PileStep"}) {
         double r = bench::Ratio(times, name + "_Ours", name + "_Bare");
         if (r >= 0)
-            std::printf("%s ours / bare Bullet: ratio %.3f (target <= 1.1)\n", name.c_str() + 3,
-                        r);
+            std::printf("%s ours / bare Bullet: ratio %.3f (target <= 1.1)\n", name.c_str() + 3, r);
     }
     benchmark::Shutdown();
     return 0;

@@ -346,10 +346,11 @@ void World::RunStartPending() {
 }
 
 // By index: a handler may make components, which join the end of the list.
-void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void World::RunHook(const std::vector<Component*>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) (c->*hook)();
+        if (c->IsLive() && c->activeAndEnabled_ && c->started_) (c->*Hook)();
     }
 }
 
@@ -365,7 +366,7 @@ void World::RunPhysicsSteps() {
         clock_.fixedTime_ += step;
         clock_.inPhysicsStep_ = true;
         ++clock_.physicsSteps_;
-        RunHook(physicsList_, &Component::OnPhysicsStep);
+        RunHook<&Component::OnPhysicsStep>(physicsList_);
         impl_->routines.Resume(WaitKind::PhysicsStep);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i].system->Simulate(step);
@@ -395,16 +396,16 @@ void World::Step() {
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->UpdateInput();
     // 5. Frame handlers, delayed calls, routines.
-    RunHook(frameList_, &Component::OnFrame);
+    RunHook<&Component::OnFrame>(frameList_);
     impl_->calls.Run(clock_);
     impl_->routines.Resume(WaitKind::Frame);
     // 6. Animation.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Animate(clock_.deltaTime_);
     // 7. After-frame handlers.
-    RunHook(afterFrameList_, &Component::OnAfterFrame);
+    RunHook<&Component::OnAfterFrame>(afterFrameList_);
     // 8. Overlay.
-    RunHook(overlayList_, &Component::OnOverlay);
+    RunHook<&Component::OnOverlay>(overlayList_);
     // 9. Render, then routines waiting for the end of the frame.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Render();

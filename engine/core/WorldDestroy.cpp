@@ -159,7 +159,9 @@ void World::FreeObjects(const std::vector<SceneObject*>& roots) {
     std::unordered_set<Transform*> parents;
     for (SceneObject* r : roots) {
         Transform& t = r->GetTransform();
-        if (t.parent_) parents.insert(t.parent_);
+        if (!t.parent_) continue;
+        parents.insert(t.parent_);
+        if (t.watchedBelow_ > 0) t.parent_->AddWatchedBelow(-t.watchedBelow_);
     }
     for (Transform* p : parents)
         std::erase_if(p->children_, [&](Transform* c) { return gone.count(&c->Owner()) > 0; });

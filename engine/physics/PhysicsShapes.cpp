@@ -35,8 +35,6 @@ float ShapeVolume(const ShapeDesc& d, Vector3 s) {
 
 }  // namespace
 
-// ---- shapes and objects --------------------------------------------------------
-
 btBvhTriangleMeshShape* PhysicsWorld::Impl::AcquireMeshShape(
     const std::shared_ptr<const TriangleMesh>& mesh) {
     MeshShape& e = meshShapes[mesh.get()];
@@ -186,6 +184,5 @@ void PhysicsWorld::Impl::SetFilter(btCollisionObject* o, int group, int mask) {
     // A fresh broadphase proxy drops the pairs the old filter let in.
     dynamics.refreshBroadphaseProxy(o);
 }
-
 
 }  // namespace fps

@@ -6,8 +6,6 @@
 
 namespace fps {
 
-// ---- transforms --------------------------------------------------------------------
-
 PhysicsWorld::Impl::Watching& PhysicsWorld::Impl::WatchingSlot(std::uint32_t slot) {
     if (slot >= watching.size()) watching.resize(slot + 1);
     return watching[slot];
@@ -29,8 +27,8 @@ void PhysicsWorld::Impl::Watch(BodyProxy& b, Transform& t) {
     t.Watch(*this);
 }
 
-// A dying transform is not told: it goes with its subtree, which takes its
-// count of watches along.
+// A dying transform is not told (its memory may be gone by the time a
+// destructor leaves); its watches all end when the world frees it.
 void PhysicsWorld::Impl::Unwatch(ColliderProxy& p) {
     if (!p.watched.Raw()) return;
     if (Transform* t = p.watched.Get()) t->Unwatch();
@@ -179,6 +177,5 @@ void PhysicsWorld::SyncTransforms() {
 std::uint64_t PhysicsWorld::PoseSyncs() const {
     return impl_->poseSyncs;
 }
-
 
 }  // namespace fps

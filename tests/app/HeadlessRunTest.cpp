@@ -231,6 +231,10 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     EXPECT_NE(none.output.find("frames 0, missions won 0"), std::string::npos) << none.output;
     EXPECT_NE(none.output.find("missions: mission.level1.reach not started"), std::string::npos)
         << none.output;
+    // A level without missions has nothing to win.
+    GameRun demo = RunGame("--scene Demo --max-time 2");
+    EXPECT_EQ(demo.status, 1) << demo.output;
+    EXPECT_NE(demo.output.find("missions: none"), std::string::npos) << demo.output;
     GameRun late = RunGame("--max-time 3");
     EXPECT_EQ(late.status, 1) << late.output;
     EXPECT_NE(late.output.find("summary:"), std::string::npos);

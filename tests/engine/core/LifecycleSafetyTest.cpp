@@ -13,21 +13,24 @@ int g_conditionChecks = 0;
 int g_reloadsFinished = 0;
 int g_firesFinished = 0;
 
+struct GrowAttempt {
+    bool tried = false;
+    bool added = false;
+    bool childLive = false;
+};
+GrowAttempt g_grow;
+
 // From its destroy handler, tries to grow the dying object.
 class Grower : public Component {
     FPS_TYPE(Grower, Component)
 
-public:
-    Probe* added = nullptr;
-    SceneObject* child = nullptr;
-    bool tried = false;
-
 protected:
     void OnDestroyed() override {
-        tried = true;
-        added = Owner().AddComponent<Probe>();
-        child = &GetWorld().CreateObject("Sprout", &GetTransform());
-        if (Probe* p = child->AddComponent<Probe>()) p->label = "sprout";
+        g_grow.tried = true;
+        g_grow.added = Owner().AddComponent<Probe>() != nullptr;
+        SceneObject& child = GetWorld().CreateObject("Sprout", &GetTransform());
+        g_grow.childLive = child.IsLive();
+        if (Probe* p = child.AddComponent<Probe>()) p->label = "sprout";
     }
 };
 void Grower::Reflect(TypeBuilder<Grower>&) {}
@@ -101,6 +104,7 @@ protected:
         Register<EarlyStarter>();
         Journal().clear();
         g_conditionChecks = g_reloadsFinished = g_firesFinished = 0;
+        g_grow = {};
     }
     World& world() { return tw.world(); }
     TestWorld tw;
@@ -110,12 +114,13 @@ using Lines = std::vector<std::string>;
 
 TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
     SceneObject& o = world().CreateObject("Dying");
-    auto* g = o.AddComponent<Grower>();
+    o.AddComponent<Grower>();
     world().Step();
     world().Destroy(o);
     world().Step();
-    ASSERT_TRUE(g->tried);
-    EXPECT_EQ(g->added, nullptr);
+    ASSERT_TRUE(g_grow.tried);
+    EXPECT_FALSE(g_grow.added);
+    EXPECT_FALSE(g_grow.childLive);
     EXPECT_TRUE(tw.log().Contains("cannot add Probe to 'Dying': the object is being destroyed"));
     EXPECT_TRUE(tw.log().Contains("cannot create 'Sprout' under 'Dying'"));
     // Neither the refused component nor the child's was ever created or ticked.
@@ -139,8 +144,8 @@ TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivati
     ASSERT_FALSE(w.InFrame());
     ASSERT_TRUE(w.LoadScene("Level"));
     EXPECT_EQ(w.ActiveSceneName(), "Other");
-    EXPECT_EQ(Journal(), (Lines{"level:Create", "level:Enabled", "level:Disabled", "level:Destroyed",
-                                "other:Create", "other:Enabled"}));
+    EXPECT_EQ(Journal(), (Lines{"level:Create", "level:Enabled", "level:Disabled",
+                                "level:Destroyed", "other:Create", "other:Enabled"}));
     w.Step();
     EXPECT_NE(w.Find("O"), nullptr);
 }

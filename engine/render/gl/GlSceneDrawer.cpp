@@ -1,0 +1,389 @@
+#include "engine/render/gl/GlSceneDrawer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlTextureCache.h"
+
+namespace fps {
+
+namespace {
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec3 vEmission;
+out vec4 vLight;
+out vec2 vUv;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    // One texture repeat per metre on every face.
+    vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+    vec3 lp = aPos * s;
+    vUv = abs(aNormal.x) > 0.5 ? lp.zy : (abs(aNormal.y) > 0.5 ? lp.xz : lp.xy);
+    vColor = iColor;
+    vEmission = iEmission.rgb;
+    vLight = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec3 vEmission;
+in vec4 vLight;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadow;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform float uShadowTexel;
+out vec4 oColor;
+float Lit(float ndl) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+    float bias = max(0.004 * (1.0 - ndl), 0.0008);
+    float sum = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x)
+            sum += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    vec4 base = texture(uTexture, vUv) * vColor;
+    float lit = ndl > 0.0 ? Lit(ndl) : 0.0;
+    vec3 c = base.rgb * (uAmbient + uLightColor * ndl * lit);
+    float f = clamp((length(vWorld - uCameraPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(c, uFogColor, f) + vEmission, base.a);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 iM0;
+layout(location = 3) in vec4 iM1;
+layout(location = 4) in vec4 iM2;
+layout(location = 5) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// The unit cube, centred on the origin: 6 faces of 2 triangles, position
+// and normal per vertex. Front faces wind counter-clockwise on screen; in
+// this left-handed space that is cross(b - a, c - a) pointing inwards.
+std::vector<float> CubeVertices() {
+    std::vector<float> v;
+    const Vector3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    for (const Vector3& n : normals) {
+        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        Vector3 w = Vector3::Cross(n, u);
+        Vector3 c = n * 0.5f;
+        Vector3 q[4] = {c - u * 0.5f - w * 0.5f, c + u * 0.5f - w * 0.5f, c + u * 0.5f + w * 0.5f,
+                        c - u * 0.5f + w * 0.5f};
+        int order[6] = {0, 1, 2, 0, 2, 3};
+        if (Vector3::Dot(Vector3::Cross(q[1] - q[0], q[2] - q[0]), n) > 0) {
+            order[1] = 2;
+            order[2] = 1;
+            order[4] = 3;
+            order[5] = 2;
+        }
+        for (int i : order) {
+            const Vector3& p = q[i];
+            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        }
+    }
+    return v;
+}
+
+Matrix4x4 Ortho(float halfWidth, float halfHeight, float nearPlane, float farPlane) {
+    Matrix4x4 m;
+    m.At(0, 0) = 1 / halfWidth;
+    m.At(1, 1) = 1 / halfHeight;
+    m.At(2, 2) = 2 / (farPlane - nearPlane);
+    m.At(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    return m;
+}
+
+void SetInstanceAttributes() {
+    const GLsizei stride = sizeof(float) * 24;
+    for (int i = 0; i < 6; ++i) {
+        const GLuint loc = static_cast<GLuint>(2 + i);
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(
+            loc, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(sizeof(float) * 4 * static_cast<std::size_t>(i)));
+        glVertexAttribDivisor(loc, 1);
+    }
+}
+
+}  // namespace
+
+GlSceneDrawer::GlSceneDrawer(GlTextureCache& textures) : textures_(textures) {}
+
+GlSceneDrawer::~GlSceneDrawer() {
+    if (cubeVao_) glDeleteVertexArrays(1, &cubeVao_);
+    if (cubeVbo_) glDeleteBuffers(1, &cubeVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+}
+
+bool GlSceneDrawer::Init() {
+    if (!litShader_.Build("lit", kLitVertex, kLitFragment)) return false;
+    if (!shadowShader_.Build("shadow", kShadowVertex, kShadowFragment)) return false;
+
+    std::vector<float> cube = CubeVertices();
+    glGenVertexArrays(1, &cubeVao_);
+    glBindVertexArray(cubeVao_);
+    glGenBuffers(1, &cubeVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.size() * sizeof(float)), cube.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6,
+                          reinterpret_cast<void*>(sizeof(float) * 3));
+    glGenBuffers(1, &instanceVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    SetInstanceAttributes();
+    glBindVertexArray(0);
+
+    const int size = lighting_.shadowMapSize;
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return complete;
+}
+
+void GlSceneDrawer::Collect(World& world) {
+    colliders_.clear();
+    items_.clear();
+    world.FindObjectsOfType(colliders_);
+    const float inf = 1e30f;
+    sceneMin_ = {inf, inf, inf};
+    sceneMax_ = {-inf, -inf, -inf};
+    ShapeDesc shape;
+    for (Collider* c : colliders_) {
+        if (!c->IsActiveAndEnabled()) continue;
+        const MeshRenderer* look = c->GetComponent<MeshRenderer>();
+        if (c->IsTrigger() && !look) continue;
+        if (look && !look->IsActiveAndEnabled()) continue;
+        if (!c->DescribeShape(shape) || shape.kind != ColliderShape::Box) continue;
+        Item item;
+        const Matrix4x4 world2 =
+            c->GetTransform().LocalToWorld() *
+            Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+        std::copy(std::begin(world2.m), std::end(world2.m), item.instance.model);
+        const Color col = look ? look->GetColor() : MeshRenderer::kDefaultColor;
+        const Color em = look ? look->Emission() : Color{0, 0, 0, 1};
+        item.instance.color[0] = col.r;
+        item.instance.color[1] = col.g;
+        item.instance.color[2] = col.b;
+        item.instance.color[3] = col.a;
+        item.instance.emission[0] = em.r;
+        item.instance.emission[1] = em.g;
+        item.instance.emission[2] = em.b;
+        item.instance.emission[3] = 1;
+        item.texture = look && !look->Texture().empty() ? textures_.Get(look->Texture()).id
+                                                        : textures_.White().id;
+        item.castShadows = !look || look->CastShadows();
+        for (int corner = 0; corner < 8; ++corner) {
+            Vector3 p = world2.MultiplyPoint(
+                {corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f});
+            sceneMin_ = {std::min(sceneMin_.x, p.x), std::min(sceneMin_.y, p.y),
+                         std::min(sceneMin_.z, p.z)};
+            sceneMax_ = {std::max(sceneMax_.x, p.x), std::max(sceneMax_.y, p.y),
+                         std::max(sceneMax_.z, p.z)};
+        }
+        items_.push_back(item);
+    }
+}
+
+void GlSceneDrawer::Upload() {
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.castShadows > b.castShadows;
+    });
+    sorted_.clear();
+    batches_.clear();
+    shadowBatches_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        sorted_.push_back(it.instance);
+        if (batches_.empty() || batches_.back().texture != it.texture)
+            batches_.push_back({i, 0, it.texture});
+        ++batches_.back().count;
+        if (it.castShadows) {
+            if (shadowBatches_.empty() ||
+                shadowBatches_.back().first + shadowBatches_.back().count != i)
+                shadowBatches_.push_back({i, 0, it.texture});
+            ++shadowBatches_.back().count;
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t bytes = sorted_.size() * sizeof(Instance);
+    if (sorted_.size() > instanceCapacity_) {
+        instanceCapacity_ = sorted_.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)),
+                     nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), sorted_.data());
+}
+
+Matrix4x4 GlSceneDrawer::LightMatrix(const Camera& camera) const {
+    // The shadow map covers the whole level when it is small, else the
+    // space around the camera.
+    constexpr float kMaxRadius = 60;
+    Vector3 centre = (sceneMin_ + sceneMax_) * 0.5f;
+    float radius = (sceneMax_ - sceneMin_).Magnitude() * 0.5f;
+    if (radius > kMaxRadius) {
+        centre = camera.GetTransform().Position() +
+                 camera.GetTransform().Forward() * (kMaxRadius * 0.5f);
+        radius = kMaxRadius;
+    }
+    radius = std::max(radius, 1.0f);
+    const Quaternion rot = Quaternion::LookRotation(
+        lighting_.lightDirection,
+        std::fabs(lighting_.lightDirection.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+    const Vector3 eye = centre - lighting_.lightDirection * (radius * 2);
+    const Quaternion inv = rot.Inverse();
+    const Matrix4x4 view = Matrix4x4::TRS(inv * -eye, inv, Vector3::One());
+    return Ortho(radius, radius, radius * 0.5f, radius * 3.5f) * view;
+}
+
+void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, int viewportHeight,
+                         RenderStats& stats) {
+    const Color sky = lighting_.sky;
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera || !litShader_.Valid()) return;
+
+    Collect(world);
+    Upload();
+    stats.instances += static_cast<int>(sorted_.size());
+    if (sorted_.empty()) return;
+
+    const Matrix4x4 lightViewProj = LightMatrix(*camera);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    glBindVertexArray(cubeVao_);
+
+    // Shadow pass: depth only, from the light.
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, lighting_.shadowMapSize, lighting_.shadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    shadowShader_.Use();
+    glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    for (const Batch& b : shadowBatches_) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int i = 0; i < 6; ++i)
+            glVertexAttribPointer(
+                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(b.first * sizeof(Instance) +
+                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    // Colour pass.
+    glViewport(0, 0, viewportWidth, viewportHeight);
+    litShader_.Use();
+    const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+    glUniformMatrix4fv(litShader_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(litShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    const Vector3 l = lighting_.lightDirection;
+    glUniform3f(litShader_.Uniform("uLightDir"), l.x, l.y, l.z);
+    const Color lc = lighting_.lightColor, am = lighting_.ambient;
+    glUniform3f(litShader_.Uniform("uLightColor"), lc.r, lc.g, lc.b);
+    glUniform3f(litShader_.Uniform("uAmbient"), am.r, am.g, am.b);
+    const Vector3 eye = camera->GetTransform().Position();
+    glUniform3f(litShader_.Uniform("uCameraPos"), eye.x, eye.y, eye.z);
+    glUniform3f(litShader_.Uniform("uFogColor"), sky.r, sky.g, sky.b);
+    glUniform2f(litShader_.Uniform("uFog"), lighting_.fogStart,
+                std::max(lighting_.fogEnd, lighting_.fogStart + 0.01f));
+    glUniform1f(litShader_.Uniform("uShadowTexel"),
+                1.0f / static_cast<float>(lighting_.shadowMapSize));
+    glUniform1i(litShader_.Uniform("uTexture"), 0);
+    glUniform1i(litShader_.Uniform("uShadow"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        for (int i = 0; i < 6; ++i)
+            glVertexAttribPointer(
+                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(b.first * sizeof(Instance) +
+                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace fps

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/gl/GlShader.h"
+
+namespace fps {
+
+class World;
+class Camera;
+class Collider;
+class GlTextureCache;
+struct RenderStats;
+
+// How the level is lit: one directional light with shadows, ambient light
+// and distance fog that fades into the sky colour.
+struct SceneLighting {
+    Vector3 lightDirection = Vector3(-0.35f, -1.0f, 0.45f).Normalized();  // the way light travels
+    Color lightColor{0.85f, 0.82f, 0.75f, 1};
+    Color ambient{0.36f, 0.38f, 0.44f, 1};
+    Color sky{0.52f, 0.70f, 0.90f, 1};
+    float fogStart = 40;
+    float fogEnd = 220;
+    int shadowMapSize = 2048;
+};
+
+// Draws the solid colliders of the loaded scenes as lit meshes, seen by the
+// main camera: boxes as instanced unit cubes, sorted by texture so each
+// texture costs one draw call for the shadow pass and one for the colour pass.
+class GlSceneDrawer {
+public:
+    GlSceneDrawer(GlTextureCache& textures);
+    ~GlSceneDrawer();
+    GlSceneDrawer(const GlSceneDrawer&) = delete;
+    GlSceneDrawer& operator=(const GlSceneDrawer&) = delete;
+
+    bool Init();
+    SceneLighting& Lighting() { return lighting_; }
+    // Clears to the sky and draws; viewport in window pixels.
+    void Draw(World& world, const Camera* camera, int viewportWidth, int viewportHeight,
+              RenderStats& stats);
+
+private:
+    struct Instance {
+        float model[16];
+        float color[4];
+        float emission[4];
+    };
+    struct Item {
+        Instance instance;
+        unsigned texture;
+        bool castShadows;
+        Vector3 boundsMin, boundsMax;
+    };
+
+    void Collect(World& world);
+    void Upload();
+    Matrix4x4 LightMatrix(const Camera& camera) const;
+
+    GlTextureCache& textures_;
+    SceneLighting lighting_;
+    GlShader litShader_;
+    GlShader shadowShader_;
+    unsigned cubeVao_ = 0, cubeVbo_ = 0, instanceVbo_ = 0;
+    unsigned shadowFbo_ = 0, shadowTexture_ = 0;
+    std::size_t instanceCapacity_ = 0;
+    std::vector<Collider*> colliders_;
+    std::vector<Item> items_;
+    std::vector<Instance> sorted_;
+    // Runs of `sorted_` that share a texture: first index, count, texture.
+    struct Batch {
+        std::size_t first, count;
+        unsigned texture;
+    };
+    std::vector<Batch> batches_;
+    std::vector<Batch> shadowBatches_;
+    Vector3 sceneMin_, sceneMax_;
+};
+
+}  // namespace fps
