@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -191,6 +194,85 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     EXPECT_GT(stats.glyphs, 10);
     EXPECT_EQ(stats.missingGlyphs, 0);
     EXPECT_GE(stats.instances, 10);
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(game_->Window().MouseCaptured());
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 12;
+    motion.motion.yrel = 4;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->GetAxisRaw("Vertical"), 1);
+    EXPECT_GT(input->GetAxis("Vertical"), 0);
+    EXPECT_EQ(input->MouseDelta().x, 12);
+    EXPECT_EQ(input->MouseDelta().y, -4);
+    EXPECT_FLOAT_EQ(input->GetAxis("Mouse X"), 1.2f);
+
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKey(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->MouseDelta().x, 0);
+
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    ASSERT_EQ(SDL_PushEvent(&escape), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyUp(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKey(fps::KeyCode::W));
+    // Escape frees the mouse and still reaches the game.
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::Escape));
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(game_->Frame(1.0 / 60.0));
+}
+
+TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    // The server's own pointer events (entering the new window) come first.
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = kWidth / 4;
+    press.button.y = kHeight / 2;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    ASSERT_EQ(input->TouchCount(), 1);
+    EXPECT_EQ(input->Touches()[0].fingerId, fps::Input::kMouseFinger);
+    EXPECT_EQ(input->Touches()[0].phase, fps::TouchPhase::Began);
+    EXPECT_NEAR(input->Touches()[0].position.x, fps::Screen::Width() / 4.0f, 2);
+    EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
+    // A click in touch mode does not capture the mouse.
+    EXPECT_FALSE(game_->Window().MouseCaptured());
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,
