@@ -27,8 +27,10 @@ struct SceneLighting {
 };
 
 // Draws the solid colliders of the loaded scenes as lit meshes, seen by the
-// main camera: boxes as instanced unit cubes, sorted by texture so each
-// texture costs one draw call for the shadow pass and one for the colour pass.
+// main camera: boxes as instanced unit cubes. Boxes outside the camera's
+// view are left out of the colour pass, and those outside the light's of the
+// shadow pass; the colour pass costs one draw call per texture, the shadow
+// pass one.
 class GlSceneDrawer {
 public:
     GlSceneDrawer(GlTextureCache& textures);
@@ -52,18 +54,21 @@ private:
         Instance instance;
         unsigned texture;
         bool castShadows;
-        Vector3 boundsMin, boundsMax;
+        Vector3 centre;
+        float radius;
     };
 
     void Collect(World& world);
-    void Upload();
+    // Culls against both views and fills the instance buffer: the camera's
+    // boxes by texture, then the light's.
+    void Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj);
     Matrix4x4 LightMatrix(const Camera& camera) const;
 
     GlTextureCache& textures_;
     SceneLighting lighting_;
     GlShader litShader_;
     GlShader shadowShader_;
-    unsigned cubeVao_ = 0, cubeVbo_ = 0, instanceVbo_ = 0;
+    unsigned cubeVao_ = 0, cubeVbo_ = 0, cubeIbo_ = 0, instanceVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::vector<Collider*> colliders_;
@@ -75,7 +80,7 @@ private:
         unsigned texture;
     };
     std::vector<Batch> batches_;
-    std::vector<Batch> shadowBatches_;
+    Batch shadowBatch_{0, 0, 0};
     Vector3 sceneMin_, sceneMax_;
 };
 

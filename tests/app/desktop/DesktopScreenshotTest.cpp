@@ -193,7 +193,8 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     const fps::RenderStats& stats = game_->Renderer().LastFrame();
     EXPECT_GT(stats.glyphs, 10);
     EXPECT_EQ(stats.missingGlyphs, 0);
-    EXPECT_GE(stats.instances, 10);
+    EXPECT_GE(stats.instances, 8);
+    EXPECT_GE(stats.shadowInstances, 10);
 }
 
 SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym) {
