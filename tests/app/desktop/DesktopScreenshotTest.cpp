@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,11 +28,24 @@
 // Mesa, X11 and the GL dispatch keep some of their start-up allocations for
 // the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
-           "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libEGL\nleak:libSDL2\n";
+    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libLLVM\nleak:libX11\n"
+           "leak:libxcb\nleak:libdbus\nleak:libSDL2\nleak:libasound\nleak:libopenal\n";
 }
 
 namespace {
+
+// The window system and GL libraries are loaded and unloaded by SDL and
+// Mesa as windows come and go; kept loaded, their leftovers are reported
+// under their own names (and suppressed above) instead of as unknown code.
+void KeepWindowLibrariesLoaded() {
+    for (const char* lib : {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6",
+                            "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
+                            "libXi.so.6", "libXrandr.so.2", "libXfixes.so.3", "libXrender.so.1",
+                            "libXss.so.1", "libXinerama.so.1", "libxkbcommon.so.0",
+                            "libasound.so.2", "libopenal.so.1",
+                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -58,6 +72,7 @@ std::string ArtifactPath(const std::string& name) {
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        KeepWindowLibrariesLoaded();
         display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
         if (!display_->Running()) GTEST_SKIP() << display_->Problem();
         setenv("SDL_VIDEODRIVER", "x11", 1);
