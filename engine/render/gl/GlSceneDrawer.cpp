@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -199,6 +200,71 @@ GlSceneDrawer::~GlSceneDrawer() {
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+    }
+}
+
+const GlSceneDrawer::GpuMesh* GlSceneDrawer::MeshFor(
+    const std::shared_ptr<const TriangleMesh>& mesh) {
+    if (!mesh || mesh->Empty()) return nullptr;
+    auto it = meshes_.find(mesh.get());
+    if (it == meshes_.end()) {
+        // Flat normals; each triangle's front is the side its cross product
+        // points to, so it is wound the other way round for the screen.
+        std::vector<float> v;
+        v.reserve(mesh->indices.size() * 6);
+        Vector3 lo = mesh->vertices.empty() ? Vector3() : mesh->vertices[0], hi = lo;
+        for (const Vector3& p : mesh->vertices) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        for (std::size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const Vector3& a = mesh->vertices[mesh->indices[t]];
+            const Vector3& b = mesh->vertices[mesh->indices[t + 1]];
+            const Vector3& c = mesh->vertices[mesh->indices[t + 2]];
+            const Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
+            for (const Vector3* p : {&a, &c, &b})
+                v.insert(v.end(), {p->x, p->y, p->z, n.x, n.y, n.z});
+        }
+        GpuMesh g;
+        g.source = mesh;
+        g.vertexCount = static_cast<int>(v.size() / 6);
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = (hi - lo).Magnitude() * 0.5f;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6,
+                              reinterpret_cast<void*>(sizeof(float) * 3));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        SetInstanceAttributes();
+        glBindVertexArray(0);
+        it = meshes_.emplace(mesh.get(), std::move(g)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+void GlSceneDrawer::ReleaseUnusedMeshes() {
+    // A mesh no collider drew for a few seconds goes; it uploads again if it returns.
+    constexpr std::uint64_t kKeepFrames = 600;
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.lastUsed + kKeepFrames < frame_) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool GlSceneDrawer::Init() {
@@ -251,6 +317,7 @@ bool GlSceneDrawer::Init() {
 }
 
 void GlSceneDrawer::Collect(World& world) {
+    ++frame_;
     colliders_.clear();
     items_.clear();
     world.FindObjectsOfType(colliders_);
@@ -263,11 +330,21 @@ void GlSceneDrawer::Collect(World& world) {
         const MeshRenderer* look = c->GetComponent<MeshRenderer>();
         if (c->IsTrigger() && !look) continue;
         if (look && !look->IsActiveAndEnabled()) continue;
-        if (!c->DescribeShape(shape) || shape.kind != ColliderShape::Box) continue;
+        if (!c->DescribeShape(shape)) continue;
         Item item;
-        const Matrix4x4 world2 =
-            c->GetTransform().LocalToWorld() *
-            Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+        item.mesh = nullptr;
+        Matrix4x4 world2;
+        if (shape.kind == ColliderShape::Box) {
+            world2 = c->GetTransform().LocalToWorld() *
+                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+        } else if (shape.kind == ColliderShape::Mesh || shape.kind == ColliderShape::ConvexMesh) {
+            item.mesh = MeshFor(shape.mesh);
+            if (!item.mesh) continue;
+            world2 = c->GetTransform().LocalToWorld() *
+                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), Vector3::One());
+        } else {
+            continue;
+        }
         std::copy(std::begin(world2.m), std::end(world2.m), item.instance.model);
         const Color col = look ? look->GetColor() : MeshRenderer::kDefaultColor;
         const Color em = look ? look->Emission() : Color{0, 0, 0, 1};
@@ -282,11 +359,14 @@ void GlSceneDrawer::Collect(World& world) {
         item.texture = look && !look->Texture().empty() ? textures_.Get(look->Texture()).id
                                                         : textures_.White().id;
         item.castShadows = !look || look->CastShadows();
-        // Bounding sphere of the box: its centre and half its diagonal.
-        item.centre = world2.MultiplyPoint({0, 0, 0});
-        const float r = std::sqrt(ColumnLength2(world2, 0) + ColumnLength2(world2, 1) +
-                                  ColumnLength2(world2, 2)) *
-                        0.5f;
+        // Bounding sphere: the unit cube's, or the mesh's own, under the object's scale.
+        const float maxScale = std::sqrt(std::max(
+            {ColumnLength2(world2, 0), ColumnLength2(world2, 1), ColumnLength2(world2, 2)}));
+        item.centre = world2.MultiplyPoint(item.mesh ? item.mesh->centre : Vector3());
+        const float r = item.mesh ? item.mesh->radius * maxScale
+                                  : std::sqrt(ColumnLength2(world2, 0) + ColumnLength2(world2, 1) +
+                                              ColumnLength2(world2, 2)) *
+                                        0.5f;
         item.radius = r;
         sceneMin_ = {std::min(sceneMin_.x, item.centre.x - r),
                      std::min(sceneMin_.y, item.centre.y - r),
@@ -301,8 +381,10 @@ void GlSceneDrawer::Collect(World& world) {
 void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
     // Sorted by texture once; the passes pick from it in that order, so each
     // texture's visible boxes stay together.
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const Item& a, const Item& b) { return a.texture < b.texture; });
+    std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+        return a.texture < b.texture;
+    });
     Plane view[6], light[6];
     FrustumPlanes(viewProj, view);
     FrustumPlanes(lightViewProj, light);
@@ -310,17 +392,20 @@ void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightView
     batches_.clear();
     for (const Item& it : items_) {
         if (!InsideAll(view, 6, it.centre, it.radius)) continue;
-        if (batches_.empty() || batches_.back().texture != it.texture)
-            batches_.push_back({sorted_.size(), 0, it.texture});
+        if (batches_.empty() || batches_.back().texture != it.texture ||
+            batches_.back().mesh != it.mesh)
+            batches_.push_back({sorted_.size(), 0, it.texture, it.mesh});
         ++batches_.back().count;
         sorted_.push_back(it.instance);
     }
     // Casters anywhere between the light and the covered area: no near plane.
-    shadowBatch_ = {sorted_.size(), 0, 0};
+    shadowBatches_.clear();
     for (const Item& it : items_)
         if (it.castShadows && InsideAll(light, 5, it.centre, it.radius)) {
+            if (shadowBatches_.empty() || shadowBatches_.back().mesh != it.mesh)
+                shadowBatches_.push_back({sorted_.size(), 0, 0, it.mesh});
+            ++shadowBatches_.back().count;
             sorted_.push_back(it.instance);
-            ++shadowBatch_.count;
         }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const std::size_t bytes = sorted_.size() * sizeof(Instance);
@@ -365,8 +450,11 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     const Matrix4x4 lightViewProj = LightMatrix(*camera);
     const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     Upload(viewProj, lightViewProj);
-    stats.instances += static_cast<int>(sorted_.size() - shadowBatch_.count);
-    stats.shadowInstances += static_cast<int>(shadowBatch_.count);
+    ReleaseUnusedMeshes();
+    for (const Batch& b : batches_)
+        stats.instances += static_cast<int>(b.count);
+    for (const Batch& b : shadowBatches_)
+        stats.shadowInstances += static_cast<int>(b.count);
     if (sorted_.empty()) return;
 
     glEnable(GL_DEPTH_TEST);
@@ -385,17 +473,8 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glPolygonOffset(1.5f, 3.0f);
     shadowShader_.Use();
     glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    if (const Batch& b = shadowBatch_; b.count > 0) {
-        for (int i = 0; i < 6; ++i)
-            glVertexAttribPointer(
-                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(b.first * sizeof(Instance) +
-                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
-        glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(b.count));
-        ++stats.drawCalls;
-    }
+    for (const Batch& b : shadowBatches_)
+        DrawBatch(b, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -424,17 +503,27 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (const Batch& b : batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        for (int i = 0; i < 6; ++i)
-            glVertexAttribPointer(
-                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(b.first * sizeof(Instance) +
-                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
-        glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(b.count));
-        ++stats.drawCalls;
+        DrawBatch(b, stats);
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
+}
+
+void GlSceneDrawer::DrawBatch(const Batch& b, RenderStats& stats) {
+    if (b.count == 0) return;
+    glBindVertexArray(b.mesh ? b.mesh->vao : cubeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int i = 0; i < 6; ++i)
+        glVertexAttribPointer(
+            static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(b.first * sizeof(Instance) +
+                                    sizeof(float) * 4 * static_cast<std::size_t>(i)));
+    if (b.mesh)
+        glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertexCount, static_cast<GLsizei>(b.count));
+    else
+        glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
 }
 
 }  // namespace fps

@@ -15,7 +15,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
@@ -38,12 +42,12 @@ namespace {
 // Mesa as windows come and go; kept loaded, their leftovers are reported
 // under their own names (and suppressed above) instead of as unknown code.
 void KeepWindowLibrariesLoaded() {
-    for (const char* lib : {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6",
-                            "libX11-xcb.so.1", "libxcb.so.1", "libXext.so.6", "libXcursor.so.1",
-                            "libXi.so.6", "libXrandr.so.2", "libXfixes.so.3", "libXrender.so.1",
-                            "libXss.so.1", "libXinerama.so.1", "libxkbcommon.so.0",
-                            "libasound.so.2", "libopenal.so.1",
-                            "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+    for (const char* lib :
+         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
+          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
+          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
+          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
@@ -289,6 +293,93 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
     // A click in touch mode does not capture the mouse.
     EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// A scene built by code in front of a camera: materials, a mesh collider
+// and a texture that is not there.
+TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Materials");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    auto box = [&](fps::Vector3 at, fps::Color color) -> fps::MeshRenderer& {
+        fps::SceneObject& o = world.CreateObject("Box");
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<fps::BoxCollider>();
+        auto* look = o.AddComponent<fps::MeshRenderer>();
+        look->SetColor(color);
+        return *look;
+    };
+    box({-2.5f, 1.5f, 0}, {0.1f, 0.9f, 0.1f, 1});
+    // Emission shows full red however the box is lit.
+    box({0, 1.5f, 0}, {0, 0, 0, 1}).SetEmission({1, 0, 0, 1});
+    fps::LogCapture log;
+    box({2.5f, 1.5f, 0}, {1, 1, 1, 1}).SetTexture("textures/none.png");
+    // A trigger without a look stays invisible.
+    fps::SceneObject& trigger = world.CreateObject("Trigger");
+    trigger.GetTransform().SetPosition({0, -1.5f, 0});
+    trigger.AddComponent<fps::BoxCollider>()->SetTrigger(true);
+
+    // Two triangles facing the camera (their fronts are the side their cross
+    // product points to), and the same pair turned away, which is not drawn.
+    auto quad = std::make_shared<fps::TriangleMesh>();
+    quad->AddTriangle({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0});
+    quad->AddTriangle({-1, -1, 0}, {1, 1, 0}, {1, -1, 0});
+    ASSERT_LT(fps::Vector3::Cross(quad->vertices[1] - quad->vertices[0],
+                                  quad->vertices[2] - quad->vertices[0])
+                  .z,
+              0);
+    fps::SceneObject& front = world.CreateObject("Front");
+    front.GetTransform().SetPosition({-2, -1.5f, 0});
+    front.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    front.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+    fps::SceneObject& back = world.CreateObject("Back");
+    back.GetTransform().SetPosition({2, -1.5f, 0});
+    back.GetTransform().SetRotation(fps::Quaternion::Euler(0, 180, 0));
+    back.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    back.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+
+    Capture(3, "materials.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-2.5f, 1.5f, -0.5f}, x, y));
+    const Rgb green = frame_.At(x, y);
+    EXPECT_GT(green.g, green.r + 40);
+    EXPECT_GT(green.g, green.b + 40);
+    ASSERT_TRUE(Project({0, 1.5f, -0.5f}, x, y));
+    const Rgb red = frame_.At(x, y);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 20);
+    // The placeholder checker: magenta and dark squares on the missing texture's box.
+    int magenta = 0, dark = 0;
+    ASSERT_TRUE(Project({2.5f, 1.5f, -0.5f}, x, y));
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const Rgb c = frame_.At(x + dx, y + dy);
+            magenta += c.r > 120 && c.b > 120 && c.g < 60;
+            dark += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    EXPECT_GT(magenta, 50);
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(log.Count("texture " + world.ContentRoot() +
+                        "/resources/textures/none.png could not be loaded (Unable to open file); "
+                        "showing a placeholder"),
+              1);
+    ASSERT_TRUE(Project({0, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({-2, -1.5f, 0}, x, y));
+    const Rgb blue = frame_.At(x, y);
+    EXPECT_GT(blue.b, blue.r + 40);
+    ASSERT_TRUE(Project({2, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // One draw call per mesh and texture in each pass: cube white, cube
+    // checker, quad; the shadow pass draws the cube and the quad.
+    EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,
