@@ -15,7 +15,9 @@ class GlUiDrawer;
 // What one frame of drawing cost.
 struct RenderStats {
     int drawCalls = 0;
+    // Boxes drawn by the camera and into the shadow map.
     int instances = 0;
+    int shadowInstances = 0;
     int glyphs = 0;
     // Characters drawn as boxes because no font has them.
     int missingGlyphs = 0;
