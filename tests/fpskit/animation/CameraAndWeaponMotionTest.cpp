@@ -43,8 +43,8 @@ public:
     void PlatformJump(float) override {}
     void UpdateMouseLook() override {}
     void PlayFootStepSound() override { ++footsteps; }
-    kx_MouseLook* GetMouseLook() override { return nullptr; }
-    kx_FootStep* GetFootStep() override { return nullptr; }
+    MouseLook* GetMouseLook() override { return nullptr; }
+    kx_Footstep* GetFootStep() override { return nullptr; }
     float GetSpeedOnState(PlayerState, bool) override { return 6; }
     float GetCurrentSpeed() override { return currentSpeed; }
     PlayerRunToAimBehave GetRunToAimBehave() override { return PlayerRunToAimBehave::BlockAim; }
