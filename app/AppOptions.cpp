@@ -21,7 +21,8 @@ bool ParseSeconds(const std::string& s, double& v) {
 
 const char* AppUsage() {
     return "usage: fpsgame [--headless] [--scene NAME] [--seed N] [--max-time SECONDS]\n"
-           "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n";
+           "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n"
+           "               [--show-fps] [--fullscreen]\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -42,6 +43,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.quiet = true;
         } else if (a == "--touch") {
             out.mobile = true;
+        } else if (a == "--show-fps") {
+            out.showFps = true;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--scene") {

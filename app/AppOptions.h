@@ -15,6 +15,8 @@ struct AppOptions {
     bool quiet = false;
     bool help = false;
     bool mobile = false;
+    bool showFps = false;     // desktop: print frame time percentiles every few seconds
+    bool fullscreen = false;  // desktop: start in full screen
 };
 
 // Parses argv; on a bad option returns false with `error` set.

@@ -4,6 +4,7 @@
 
 #include "app/AppOptions.h"
 #include "app/HeadlessRunner.h"
+#include "app/desktop/DesktopGame.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,7 +18,6 @@ int main(int argc, char** argv) {
         std::printf("%s", AppUsage());
         return 0;
     }
-    if (!options.headless)
-        std::printf("fpsgame: the desktop window is not built yet; running headless\n");
+    if (!options.headless) return RunDesktop(options);
     return RunHeadless(options);
 }

@@ -7,7 +7,9 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libfmt-dev libicu-dev
   libbullet-dev librecast-dev
-  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libepoxy-dev libstb-dev libfreetype-dev
+  fonts-dejavu-core fonts-wqy-microhei
+  xvfb xauth libgl1-mesa-dri mesa-utils
   clang-format
 )
 missing=()
@@ -18,6 +20,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  # Another apt run (unattended upgrades, a parallel build) may hold the dpkg lock for a while.
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    if $SUDO apt-get update && $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
+      exit 0
+    fi
+    echo "install-deps: apt-get failed (attempt $attempt); retrying in 15 s" >&2
+    sleep 15
+  done
+  exit 1
 fi

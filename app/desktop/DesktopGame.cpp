@@ -1,0 +1,177 @@
+#include "app/desktop/DesktopGame.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/HeadlessRunner.h"
+#include "app/desktop/SdlInputBackend.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlRenderer.h"
+
+namespace {
+constexpr const char* kFirstStoryLevel = "Level1";
+// Canvas content is laid out for this screen height; wider or narrower
+// windows get more or less width, never a squashed layout.
+constexpr int kCanvasHeight = 1080;
+// A longer frame (a stall, a breakpoint) counts as this much game time.
+constexpr double kMaxFrameTime = 0.1;
+constexpr double kReportEvery = 3.0;
+}  // namespace
+
+DesktopGame::DesktopGame(AppOptions options) : options_(std::move(options)) {}
+
+DesktopGame::~DesktopGame() {
+    // The world's systems, the renderer among them, go while the GL context is current.
+    world_.reset();
+    window_.Close();
+}
+
+bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windowSettings) {
+    fps::Log::SetQuiet(options_.quiet);
+    fps::Application::SetMobile(options_.mobile);
+    RegisterAllTypes();
+    fps::Random::Seed(options_.seed);
+    fps::Preferences::SetCurrentPath(
+        options_.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
+                                                                   fps::Application::ProductName())
+                                   : options_.prefsPath);
+
+    DesktopWindow::Settings ws = windowSettings;
+    ws.fullscreen = ws.fullscreen || options_.fullscreen;
+    if (!window_.Open(ws, error)) return false;
+
+    fps::WorldOptions wo;
+    wo.contentRoot = options_.contentRoot;
+    world_ = std::make_unique<fps::World>(wo);
+    // Without an output device the audio layer says so and stays silent.
+    world_->System<fps::AudioSystem>().UseBackend(fps::AudioBackendKind::OpenAl);
+    auto input = std::make_unique<SdlInputBackend>();
+    input_ = input.get();
+    fps::Input& devices = world_->System<fps::Input>();
+    devices.SetBackend(std::move(input));
+    devices.SetMouseAsTouch(options_.mobile);
+    renderer_ = &world_->System<fps::GlRenderer>();
+    if (!renderer_->Init()) {
+        error =
+            "the graphics driver could not build the game's shaders (see the log above); "
+            "run `fpsgame --headless` to play without a window";
+        return false;
+    }
+    const std::string scene = options_.scene.empty() ? kFirstStoryLevel : options_.scene;
+    if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
+        error = "could not load scene '" + scene + "'";
+        return false;
+    }
+    UpdateTitle();
+    if (!options_.mobile) window_.SetMouseCaptured(true);
+    return true;
+}
+
+void DesktopGame::UpdateTitle() {
+    const std::string& scene = world_->ActiveSceneName();
+    if (scene == titleScene_) return;
+    titleScene_ = scene;
+    window_.SetTitle("fpsgame - " + scene);
+}
+
+void DesktopGame::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            quit_ = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) window_.SetMouseCaptured(false);
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                window_.SetFullscreen(!window_.Fullscreen());
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (!window_.MouseCaptured() && !options_.mobile) window_.SetMouseCaptured(true);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_.SetMouseCaptured(false);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DesktopGame::Frame(double seconds, bool present) {
+    int ww = 1, wh = 1;
+    window_.WindowSize(ww, wh);
+    // Something may have put another backend in place of the window's.
+    fps::Input* devices = world_->FindSystem<fps::Input>();
+    const bool feed = devices && devices->Backend() == static_cast<fps::InputBackend*>(input_);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        HandleEvent(e);
+        if (feed) input_->Feed(e, ww, wh);
+    }
+    if (quit_ || fps::Application::QuitRequested()) return false;
+
+    int w = 1, h = 1;
+    window_.DrawableSize(w, h);
+    fps::Screen::SetSize(static_cast<int>(static_cast<double>(w) * kCanvasHeight / h + 0.5),
+                         kCanvasHeight);
+    renderer_->SetViewport(w, h);
+    world_->SetFrameTime(static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime));
+    world_->Step();
+    UpdateTitle();
+    if (present) Present();
+    renderTimes_.Add(renderer_->LastFrame().cpuSeconds);
+    return !(quit_ || fps::Application::QuitRequested());
+}
+
+void DesktopGame::Present() {
+    window_.Swap();
+}
+
+void DesktopGame::ReportFrameTimes(double now) {
+    if (!options_.showFps || now < nextReport_) return;
+    nextReport_ = now + kReportEvery;
+    if (frameTimes_.Count() == 0) return;
+    const fps::RenderStats& s = renderer_->LastFrame();
+    std::printf(
+        "frame time: median %.2f ms, 95th %.2f ms, 99th %.2f ms, worst %.2f ms over %zu frames; "
+        "renderer CPU median %.2f ms, %d draw calls, %d boxes\n",
+        frameTimes_.Percentile(50) * 1e3, frameTimes_.Percentile(95) * 1e3,
+        frameTimes_.Percentile(99) * 1e3, frameTimes_.Percentile(100) * 1e3, frameTimes_.Count(),
+        renderTimes_.Percentile(50) * 1e3, s.drawCalls, s.instances);
+    std::fflush(stdout);
+}
+
+int DesktopGame::Run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto start = last;
+    double frame = 1.0 / 60.0;
+    nextReport_ = kReportEvery;
+    while (Frame(frame)) {
+        const auto now = Clock::now();
+        frame = std::chrono::duration<double>(now - last).count();
+        last = now;
+        frameTimes_.Add(frame);
+        ReportFrameTimes(std::chrono::duration<double>(now - start).count());
+        if (options_.maxTime > 0 && world_->Clock().Time() >= options_.maxTime) break;
+    }
+    fps::Preferences::Current().Save();
+    return 0;
+}
+
+int RunDesktop(const AppOptions& options) {
+    DesktopGame game(options);
+    std::string error;
+    if (!game.Start(error)) {
+        std::fprintf(stderr, "fpsgame: %s\n", error.c_str());
+        return 2;
+    }
+    return game.Run();
+}

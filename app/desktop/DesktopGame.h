@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/desktop/DesktopWindow.h"
+#include "app/desktop/FrameTimes.h"
+
+namespace fps {
+class World;
+class GlRenderer;
+}  // namespace fps
+union SDL_Event;
+class SdlInputBackend;
+
+// The game in a window: the world of the headless runner, stepped at the
+// display's rate with real frame times (physics keeps its fixed step), drawn
+// by the GL renderer, with the window's devices feeding the input layer and
+// sound through OpenAL (off, with a warning, when no device opens). Escape
+// frees the mouse, a click in the window takes it back, F11 switches full
+// screen. With --touch the mouse acts as a finger and is never captured.
+class DesktopGame {
+public:
+    explicit DesktopGame(AppOptions options);
+    ~DesktopGame();
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+
+    // Opens the window and loads the start scene; false with a message for the player.
+    bool Start(std::string& error, const DesktopWindow::Settings& window = {});
+    // One frame that took `seconds` of real time. With `present` false the
+    // frame stays in the back buffer (to be read) until Present().
+    // False once the player closed the window or the game quit.
+    bool Frame(double seconds, bool present = true);
+    void Present();
+    // Frames at the display's rate until the player quits; the exit status.
+    int Run();
+
+    fps::World& World() { return *world_; }
+    fps::GlRenderer& Renderer() { return *renderer_; }
+    DesktopWindow& Window() { return window_; }
+    const FrameTimes& Times() const { return frameTimes_; }
+
+private:
+    void HandleEvent(const SDL_Event& e);
+    void UpdateTitle();
+    void ReportFrameTimes(double now);
+
+    AppOptions options_;
+    DesktopWindow window_;
+    std::unique_ptr<fps::World> world_;
+    fps::GlRenderer* renderer_ = nullptr;
+    // Owned by the world's input system.
+    SdlInputBackend* input_ = nullptr;
+    FrameTimes frameTimes_;
+    FrameTimes renderTimes_;
+    std::string titleScene_;
+    double clock_ = 0;
+    double nextReport_ = 0;
+    bool quit_ = false;
+};
+
+// The desktop face of fpsgame: the process exit status (2 when there is no
+// display or no GL 3.3, with a message saying how to run headless).
+int RunDesktop(const AppOptions& options);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace fps {
+
+// How the colliders' shapes on its scene object look: the drawing backend
+// draws every solid collider, and this component gives it a material instead
+// of the default grey. Trigger volumes are drawn only when they carry one.
+class MeshRenderer : public Component {
+    FPS_TYPE(MeshRenderer, Component)
+
+public:
+    static constexpr Color kDefaultColor{0.62f, 0.60f, 0.56f, 1};
+
+    Color GetColor() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    // Light the surface gives off by itself, added after lighting and fog.
+    Color Emission() const { return emission_; }
+    void SetEmission(Color emission) { emission_ = emission; }
+    // An image under content/resources, repeated once per metre; empty: colour only.
+    const std::string& Texture() const { return texture_; }
+    void SetTexture(std::string path) { texture_ = std::move(path); }
+    bool CastShadows() const { return castShadows_; }
+    void SetCastShadows(bool cast) { castShadows_ = cast; }
+
+private:
+    Color color_ = kDefaultColor;
+    Color emission_{0, 0, 0, 1};
+    std::string texture_;
+    bool castShadows_ = true;
+};
+
+}  // namespace fps

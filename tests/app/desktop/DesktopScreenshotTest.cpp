@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/desktop/DesktopGame.h"
+#include "app/desktop/Screenshot.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/TriangleMesh.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Screen.h"
+#include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlSceneDrawer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/localization/I18n.h"
+#include "tests/app/desktop/XvfbDisplay.h"
+#include "tests/harness/TestWorld.h"
+
+// Mesa, X11 and the GL dispatch keep some of their start-up allocations for
+// the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libLLVM\nleak:libX11\n"
+           "leak:libxcb\nleak:libdbus\nleak:libSDL2\nleak:libasound\nleak:libopenal\n";
+}
+
+namespace {
+
+// The window system and GL libraries are loaded and unloaded by SDL and
+// Mesa as windows come and go; kept loaded, their leftovers are reported
+// under their own names (and suppressed above) instead of as unknown code.
+void KeepWindowLibrariesLoaded() {
+    for (const char* lib :
+         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
+          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
+          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
+          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    int Luma() const { return (r * 3 + g * 6 + b) / 10; }
+};
+
+struct Frame {
+    std::vector<std::uint8_t> rgb;
+    int width = 0, height = 0;
+    Rgb At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+std::string ArtifactPath(const std::string& name) {
+    std::filesystem::create_directories(FPS_TEST_ARTIFACT_DIR);
+    return std::string(FPS_TEST_ARTIFACT_DIR) + "/" + name;
+}
+
+class DesktopScreenshotTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KeepWindowLibrariesLoaded();
+        display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
+        if (!display_->Running()) GTEST_SKIP() << display_->Problem();
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        dir_ = fps::test::MakeTempDir();
+        options_.prefsPath = dir_ + "/prefs.json";
+        options_.quiet = true;
+    }
+    void TearDown() override {
+        game_.reset();
+        unsetenv("SDL_VIDEODRIVER");
+        if (!dir_.empty()) fps::test::RemoveTree(dir_);
+    }
+
+    // Opens the window on Level1; no frame has run yet.
+    void StartGame() {
+        game_ = std::make_unique<DesktopGame>(options_);
+        DesktopWindow::Settings ws;
+        ws.width = kWidth;
+        ws.height = kHeight;
+        ws.vsync = false;
+        std::string error;
+        ASSERT_TRUE(game_->Start(error, ws)) << error;
+    }
+
+    // Runs `frames` frames and reads the last one back, keeping it as `png`.
+    void Capture(int frames, const std::string& png) {
+        for (int i = 0; i < frames; ++i)
+            ASSERT_TRUE(game_->Frame(1.0 / 60.0, i + 1 < frames));
+        ASSERT_TRUE(game_->Window().ReadPixels(frame_.rgb, frame_.width, frame_.height));
+        game_->Present();
+        ASSERT_EQ(frame_.width, kWidth);
+        ASSERT_EQ(frame_.height, kHeight);
+        EXPECT_TRUE(WritePng(ArtifactPath(png), frame_.rgb, frame_.width, frame_.height));
+    }
+
+    // Where a world point lands in the read-back frame (rows from the top).
+    bool Project(fps::Vector3 world, int& x, int& y) const {
+        const fps::Camera* cam = fps::Camera::Main();
+        if (!cam) return false;
+        const fps::Vector3 s = cam->WorldToScreenPoint(world);
+        x = static_cast<int>(s.x * frame_.width / fps::Screen::Width());
+        y = frame_.height - 1 - static_cast<int>(s.y * frame_.height / fps::Screen::Height());
+        return s.z > 0 && x >= 0 && x < frame_.width && y >= 0 && y < frame_.height;
+    }
+
+    bool IsSky(Rgb c) const {
+        const fps::Color sky = game_->Renderer().Scene().Lighting().sky;
+        return std::abs(c.r - static_cast<int>(sky.r * 255)) < 16 &&
+               std::abs(c.g - static_cast<int>(sky.g * 255)) < 16 &&
+               std::abs(c.b - static_cast<int>(sky.b * 255)) < 16;
+    }
+
+    // Pixels of a canvas rectangle (canvas units) brighter than anything in the level.
+    int TextPixels(fps::UiRect r) const {
+        const float k = static_cast<float>(frame_.height) / fps::Screen::Height();
+        int count = 0;
+        for (int y = static_cast<int>((fps::Screen::Height() - r.YMax()) * k);
+             y < static_cast<int>((fps::Screen::Height() - r.y) * k); ++y)
+            for (int x = static_cast<int>(r.x * k); x < static_cast<int>(r.XMax() * k); ++x) {
+                if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) continue;
+                const Rgb c = frame_.At(x, y);
+                if (c.r > 235 && c.g > 235 && c.b > 235) ++count;
+            }
+        return count;
+    }
+
+    // The mission title widget of the HUD (the first text with content under "Hud").
+    const fps::Text* MissionTitle() const {
+        std::vector<fps::Text*> texts;
+        game_->World().FindObjectsOfType(texts);
+        for (const fps::Text* t : texts)
+            if (!t->GetText().empty() && t->GetComponent<fps::RectTransform>()) return t;
+        return nullptr;
+    }
+
+    std::unique_ptr<fps::test::XvfbDisplay> display_;
+    std::string dir_;
+    AppOptions options_;
+    std::unique_ptr<DesktopGame> game_;
+    Frame frame_;
+};
+
+TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAndHud) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Capture(8, "level1.png");
+    fps::World& world = game_->World();
+    ASSERT_NE(fps::Camera::Main(), nullptr);
+
+    // Not blank: the frame holds many colours.
+    std::vector<bool> seen(4096);
+    int distinct = 0;
+    for (std::size_t i = 0; i + 2 < frame_.rgb.size(); i += 3) {
+        const int key =
+            (frame_.rgb[i] >> 4) << 8 | (frame_.rgb[i + 1] >> 4) << 4 | frame_.rgb[i + 2] >> 4;
+        if (!seen[static_cast<std::size_t>(key)]) {
+            seen[static_cast<std::size_t>(key)] = true;
+            ++distinct;
+        }
+    }
+    EXPECT_GT(distinct, 20);
+
+    const fps::Vector3 eye = fps::Camera::Main()->GetTransform().Position();
+    int x = 0, y = 0;
+    // Sky high above the far wall.
+    ASSERT_TRUE(Project(eye + fps::Vector3(0, 20, 40), x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y))) << "sky at " << x << "," << y;
+    EXPECT_TRUE(IsSky(frame_.At(kWidth / 2, 2)));
+
+    // The floor a few metres ahead: lit grey, not sky.
+    ASSERT_TRUE(Project({eye.x, 0, eye.z + 5}, x, y));
+    const Rgb floor = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(floor));
+    EXPECT_GT(floor.Luma(), 60);
+    EXPECT_LT(std::abs(floor.r - floor.b), 50);
+
+    // The north wall, halfway up, right of the low wall in the middle.
+    const fps::SceneObject* wall = world.Find("Yard/WallNorth");
+    ASSERT_NE(wall, nullptr);
+    const fps::Vector3 w = wall->GetTransform().Position();
+    ASSERT_TRUE(Project({eye.x + 6, w.y + 0.6f, w.z - 0.5f}, x, y));
+    const Rgb wallColour = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(wallColour)) << "wall at " << x << "," << y;
+    EXPECT_GT(wallColour.Luma(), 25);
+    // Lit from above, walls are darker than the floor.
+    EXPECT_LT(wallColour.Luma() + 10, floor.Luma());
+
+    // The mission title is drawn where its widget is.
+    const fps::Text* title = MissionTitle();
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40)
+        << "title '" << title->GetText() << "'";
+    const fps::RenderStats& stats = game_->Renderer().LastFrame();
+    EXPECT_GT(stats.glyphs, 10);
+    EXPECT_EQ(stats.missingGlyphs, 0);
+    EXPECT_GE(stats.instances, 8);
+    EXPECT_GE(stats.shadowInstances, 10);
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(game_->Window().MouseCaptured());
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 12;
+    motion.motion.yrel = 4;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->GetAxisRaw("Vertical"), 1);
+    EXPECT_GT(input->GetAxis("Vertical"), 0);
+    EXPECT_EQ(input->MouseDelta().x, 12);
+    EXPECT_EQ(input->MouseDelta().y, -4);
+    EXPECT_FLOAT_EQ(input->GetAxis("Mouse X"), 1.2f);
+
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKey(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->MouseDelta().x, 0);
+
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    ASSERT_EQ(SDL_PushEvent(&escape), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyUp(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKey(fps::KeyCode::W));
+    // Escape frees the mouse and still reaches the game.
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::Escape));
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(game_->Frame(1.0 / 60.0));
+}
+
+TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    // The server's own pointer events (entering the new window) come first.
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = kWidth / 4;
+    press.button.y = kHeight / 2;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    ASSERT_EQ(input->TouchCount(), 1);
+    EXPECT_EQ(input->Touches()[0].fingerId, fps::Input::kMouseFinger);
+    EXPECT_EQ(input->Touches()[0].phase, fps::TouchPhase::Began);
+    EXPECT_NEAR(input->Touches()[0].position.x, fps::Screen::Width() / 4.0f, 2);
+    EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
+    // A click in touch mode does not capture the mouse.
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// A scene built by code in front of a camera: materials, a mesh collider
+// and a texture that is not there.
+TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Materials");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    auto box = [&](fps::Vector3 at, fps::Color color) -> fps::MeshRenderer& {
+        fps::SceneObject& o = world.CreateObject("Box");
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<fps::BoxCollider>();
+        auto* look = o.AddComponent<fps::MeshRenderer>();
+        look->SetColor(color);
+        return *look;
+    };
+    box({-2.5f, 1.5f, 0}, {0.1f, 0.9f, 0.1f, 1});
+    // Emission shows full red however the box is lit.
+    box({0, 1.5f, 0}, {0, 0, 0, 1}).SetEmission({1, 0, 0, 1});
+    fps::LogCapture log;
+    box({2.5f, 1.5f, 0}, {1, 1, 1, 1}).SetTexture("textures/none.png");
+    // A trigger without a look stays invisible.
+    fps::SceneObject& trigger = world.CreateObject("Trigger");
+    trigger.GetTransform().SetPosition({0, -1.5f, 0});
+    trigger.AddComponent<fps::BoxCollider>()->SetTrigger(true);
+
+    // Two triangles facing the camera (their fronts are the side their cross
+    // product points to), and the same pair turned away, which is not drawn.
+    auto quad = std::make_shared<fps::TriangleMesh>();
+    quad->AddTriangle({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0});
+    quad->AddTriangle({-1, -1, 0}, {1, 1, 0}, {1, -1, 0});
+    ASSERT_LT(fps::Vector3::Cross(quad->vertices[1] - quad->vertices[0],
+                                  quad->vertices[2] - quad->vertices[0])
+                  .z,
+              0);
+    fps::SceneObject& front = world.CreateObject("Front");
+    front.GetTransform().SetPosition({-2, -1.5f, 0});
+    front.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    front.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+    fps::SceneObject& back = world.CreateObject("Back");
+    back.GetTransform().SetPosition({2, -1.5f, 0});
+    back.GetTransform().SetRotation(fps::Quaternion::Euler(0, 180, 0));
+    back.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    back.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+
+    Capture(3, "materials.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-2.5f, 1.5f, -0.5f}, x, y));
+    const Rgb green = frame_.At(x, y);
+    EXPECT_GT(green.g, green.r + 40);
+    EXPECT_GT(green.g, green.b + 40);
+    ASSERT_TRUE(Project({0, 1.5f, -0.5f}, x, y));
+    const Rgb red = frame_.At(x, y);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 20);
+    // The placeholder checker: magenta and dark squares on the missing texture's box.
+    int magenta = 0, dark = 0;
+    ASSERT_TRUE(Project({2.5f, 1.5f, -0.5f}, x, y));
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const Rgb c = frame_.At(x + dx, y + dy);
+            magenta += c.r > 120 && c.b > 120 && c.g < 60;
+            dark += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    EXPECT_GT(magenta, 50);
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(log.Count("texture " + world.ContentRoot() +
+                        "/resources/textures/none.png could not be loaded (Unable to open file); "
+                        "showing a placeholder"),
+              1);
+    ASSERT_TRUE(Project({0, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({-2, -1.5f, 0}, x, y));
+    const Rgb blue = frame_.At(x, y);
+    EXPECT_GT(blue.b, blue.r + 40);
+    ASSERT_TRUE(Project({2, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // One draw call per mesh and texture in each pass: cube white, cube
+    // checker, quad; the shadow pass draws the cube and the quad.
+    EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+}
+
+class DesktopLanguageTest : public DesktopScreenshotTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DesktopLanguageTest, HudTextIsDrawnWithRealGlyphs) {
+    const std::string code = GetParam();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    // The mission rows take their titles in the first frame.
+    I18n::SetLocale(code);
+    ASSERT_EQ(I18n::GetLocale(), code);
+    Capture(4, "level1-" + code + ".png");
+    const fps::Text* title = MissionTitle();
+    ASSERT_NE(title, nullptr);
+    const std::string& s = title->GetText();
+    // A translated title, not the key and not Latin letters only.
+    EXPECT_EQ(s.find(".Name"), std::string::npos) << s;
+    EXPECT_TRUE(std::any_of(s.begin(), s.end(), [](char c) { return (c & 0x80) != 0; })) << s;
+    EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40) << s;
+    EXPECT_EQ(game_->Renderer().LastFrame().missingGlyphs, 0) << s;
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndRussian, DesktopLanguageTest, ::testing::Values("ja", "ru"));
+
+}  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <sys/types.h>
+#include <string>
+
+namespace fps::test {
+
+// A private X server (Xvfb) on a display number it picks itself, with
+// DISPLAY pointing at it while this lives. Mesa draws into it with its
+// software rasteriser, so GL tests run the same on any machine.
+class XvfbDisplay {
+public:
+    XvfbDisplay(int width, int height);
+    ~XvfbDisplay();
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    bool Running() const { return pid_ > 0 && !display_.empty(); }
+    // Why the server is not running (for the skip message).
+    const std::string& Problem() const { return problem_; }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string previousDisplay_;
+    bool hadDisplay_ = false;
+    std::string problem_;
+};
+
+}  // namespace fps::test
