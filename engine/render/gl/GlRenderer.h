@@ -23,6 +23,9 @@ struct RenderStats {
     int missingGlyphs = 0;
     // Time spent in Render() on this thread, GL calls included, swap excluded.
     double cpuSeconds = 0;
+    // Of that, finding, culling and sorting what to draw and filling the
+    // instance buffer: the renderer's own work, before the GL draw calls.
+    double prepareSeconds = 0;
 };
 
 // The OpenGL 3.3 drawing of a world: the level seen by the main camera,
