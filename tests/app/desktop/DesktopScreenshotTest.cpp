@@ -20,6 +20,7 @@
 #include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
@@ -380,6 +381,57 @@ TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre)
     // One draw call per mesh and texture in each pass: cube white, cube
     // checker, quad; the shadow pass draws the cube and the quad.
     EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+}
+
+TEST_F(DesktopScreenshotTest, ParticlesAreRoundBillboardsAndTrailsRibbons) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Effects");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& sparks = world.CreateObject("Sparks");
+    auto* ps = sparks.AddComponent<fps::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 2;
+    ps->startLifetime = 10;
+    ps->startColor = {1, 0, 0, 1};
+    ps->endColor = {1, 0, 0, 1};
+    ps->Emit(1);
+
+    fps::SceneObject& tracer = world.CreateObject("Tracer");
+    tracer.GetTransform().SetPosition({2, -2, 0});
+    auto* trail = tracer.AddComponent<fps::Trail>();
+    trail->time = 5;
+    trail->startWidth = trail->endWidth = 0.6f;
+    for (int i = 0; i <= 10; ++i) {
+        tracer.GetTransform().SetPosition({2 + 0.2f * static_cast<float>(i), -2, 0});
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    Capture(1, "effects.png");
+    const fps::RenderStats& stats = game_->Renderer().LastFrame();
+    EXPECT_EQ(stats.particles, 1);
+    EXPECT_EQ(stats.trails, 1);
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 0, 0}, x, y));
+    const Rgb centre = frame_.At(x, y);
+    EXPECT_GT(centre.r, 240);
+    EXPECT_LT(centre.g, 20);
+    // Round: the billboard's corner shows the sky.
+    ASSERT_TRUE(Project({0.95f, 0.95f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The ribbon behind the tracer: white over the sky.
+    ASSERT_TRUE(Project({3, -2, 0}, x, y));
+    const Rgb ribbon = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(ribbon));
+    EXPECT_GT(ribbon.Luma(), 200);
+    ASSERT_TRUE(Project({3, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,
