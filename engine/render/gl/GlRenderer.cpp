@@ -46,7 +46,7 @@ void GlRenderer::Render() {
     const Camera* camera = Camera::Main();
     scene_->Draw(world_, camera, width_, height_, stats);
     if (camera) effects_->Draw(world_, *camera, stats);
-    ui_->Draw(world_, width_, height_, stats);
+    ui_->Draw(world_, camera, width_, height_, stats);
     stats.cpuSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     last_ = stats;

@@ -24,6 +24,8 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/localization/I18n.h"
@@ -432,6 +434,50 @@ TEST_F(DesktopScreenshotTest, ParticlesAreRoundBillboardsAndTrailsRibbons) {
     EXPECT_GT(ribbon.Luma(), 200);
     ASSERT_TRUE(Project({3, -1.5f, 0}, x, y));
     EXPECT_TRUE(IsSky(frame_.At(x, y)));
+}
+
+// A health bar over an enemy: a world-space canvas of 100 units a metre with
+// a half-filled image, partly behind a crate.
+TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Panels");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& panel = world.CreateObject("HealthBar");
+    auto* canvas = panel.AddComponent<fps::Canvas>();
+    canvas->SetRenderMode(fps::CanvasRenderMode::WorldSpace);
+    panel.GetTransform().SetPosition({0, 1, 0});
+    panel.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    fps::SceneObject& fill = world.CreateObject("Fill", &panel.GetTransform());
+    fill.GetTransform().SetLocalPosition({0, 0, 0});
+    fill.AddComponent<fps::RectTransform>()->SetSize({400, 60});
+    auto* image = fill.AddComponent<fps::Image>();
+    image->SetColor({0.1f, 0.9f, 0.1f, 1});
+    image->SetType(fps::ImageType::Filled);
+    image->SetFillAmount(0.5f);
+    // A crate between the camera and the bar's left end.
+    fps::SceneObject& crate = world.CreateObject("Crate");
+    crate.GetTransform().SetPosition({-1.6f, 1, -2});
+    crate.AddComponent<fps::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+
+    Capture(2, "panel.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-1, 1, 0}, x, y));
+    const Rgb shown = frame_.At(x, y);
+    EXPECT_GT(shown.g, shown.r + 60) << x << "," << y;
+    // The empty half shows the sky.
+    ASSERT_TRUE(Project({1, 1, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The crate hides the bar.
+    ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
+    const Rgb hidden = frame_.At(x, y);
+    EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,
