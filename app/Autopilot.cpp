@@ -4,9 +4,10 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
-#include "engine/physics/CharacterMover.h"
-#include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "game/missions/ui/TargetPointer.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 constexpr float kCornerReach = 0.3f;
 // Targets up to this far above or below a floor point still count as on it.
 constexpr float kSampleDistance = 4.0f;
+// Close enough to the last point: stop pressing forward.
+constexpr float kArrive = 0.15f;
 
 fps::Vector3 Flat(fps::Vector3 v) {
     return {v.x, 0, v.z};
@@ -21,18 +24,15 @@ fps::Vector3 Flat(fps::Vector3 v) {
 }  // namespace
 
 void Autopilot::Reflect(fps::TypeBuilder<Autopilot>& b) {
-    b.Field("walkSpeed", &Autopilot::walkSpeed)
-        .Field("turnSpeed", &Autopilot::turnSpeed)
+    b.Field("turnSpeed", &Autopilot::turnSpeed)
         .Field("walkAngle", &Autopilot::walkAngle)
-        .Field("repathInterval", &Autopilot::repathInterval)
-        .Field("gravity", &Autopilot::gravity);
+        .Field("repathInterval", &Autopilot::repathInterval);
 }
 
 void Autopilot::OnStart() {
-    player_.Reset(GetComponent<kx_PlayerReferences>());
-    if (kx_PlayerReferences* p = player_.Get()) mover_ = p->characterController;
-    if (!mover_) mover_.Reset(GetComponent<fps::CharacterMover>());
+    controller_.Reset(GetComponent<kx_FirstPersonController>());
     pointer_.Reset(GetWorld().FindObjectOfType<TargetPointer>(true));
+    lastPosition_ = GetTransform().Position();
 }
 
 bool Autopilot::Repath(fps::Vector3 from, fps::Vector3 to) {
@@ -46,48 +46,57 @@ bool Autopilot::Repath(fps::Vector3 from, fps::Vector3 to) {
     return status != fps::NavPathStatus::Invalid && path_.corners.size() >= 2;
 }
 
-void Autopilot::OnFrame() {
-    fps::CharacterMover* mover = mover_.Get();
-    if (!mover) return;
-    const float dt = GetWorld().Clock().DeltaTime();
-    if (dt <= 0) return;
-    fps::Transform& body = GetTransform();
-    fps::Vector3 position = body.Position();
+void Autopilot::HoldForward(bool hold) {
+    if (hold == forwardHeld_) return;
+    forwardHeld_ = hold;
+    fps::ScriptedInput& keys = GetWorld().System<fps::Input>().Scripted();
+    if (hold)
+        keys.PressKey(fps::KeyCode::W);
+    else
+        keys.ReleaseKey(fps::KeyCode::W);
+}
 
-    fps::Vector3 step{};
+void Autopilot::OnFrame() {
+    fps::Transform& body = GetTransform();
+    const fps::Vector3 position = body.Position();
+    walked_ += Flat(position - lastPosition_).Magnitude();
+    lastPosition_ = position;
+    kx_FirstPersonController* controller = controller_.Get();
+    const float dt = GetWorld().Clock().DeltaTime();
+    if (!controller || dt <= 0) return;
+
     fps::Transform* target = pointer_ ? pointer_->Target() : nullptr;
-    if (target) {
-        const double now = GetWorld().Clock().Time();
-        bool changed =
-            target != target_.Get() || fps::Vector3::Distance(target->Position(), pathGoal_) > 0.5f;
-        if (changed || now - lastRepath_ >= repathInterval) {
-            target_.Reset(target);
-            lastRepath_ = now;
-            if (!Repath(position, target->Position())) path_.corners.clear();
-        }
-        while (corner_ < path_.corners.size() &&
-               Flat(path_.corners[corner_] - position).Magnitude() < kCornerReach)
-            ++corner_;
-        // Past the last corner, walk the last stretch to the target itself.
-        fps::Vector3 aim =
-            corner_ < path_.corners.size() ? path_.corners[corner_] : target->Position();
-        fps::Vector3 toAim = Flat(aim - position);
-        float distance = toAim.Magnitude();
-        if (distance > 0.05f) {
-            float desiredYaw = std::atan2(toAim.x, toAim.z) * fps::kRad2Deg;
-            float yaw = body.EulerAngles().y;
-            float delta = fps::mathf::DeltaAngle(yaw, desiredYaw);
-            float turn = fps::mathf::Clamp(delta, -turnSpeed * dt, turnSpeed * dt);
-            body.SetRotation(fps::Quaternion::Euler(0, yaw + turn, 0));
-            if (std::fabs(delta - turn) <= walkAngle) {
-                float speed = std::fmin(walkSpeed, distance / dt);
-                step = body.Forward() * (speed * dt);
-            }
-        }
+    if (!target) {
+        HoldForward(false);
+        return;
     }
-    verticalSpeed_ = mover->IsGrounded() ? -1.0f : verticalSpeed_ + gravity * dt;
-    step.y = verticalSpeed_ * dt;
-    fps::Vector3 before = body.Position();
-    mover->Move(step);
-    walked_ += Flat(body.Position() - before).Magnitude();
+    const double now = GetWorld().Clock().Time();
+    const bool changed =
+        target != target_.Get() || fps::Vector3::Distance(target->Position(), pathGoal_) > 0.5f;
+    if (changed || now - lastRepath_ >= repathInterval) {
+        target_.Reset(target);
+        lastRepath_ = now;
+        if (!Repath(position, target->Position())) path_.corners.clear();
+    }
+    while (corner_ < path_.corners.size() &&
+           Flat(path_.corners[corner_] - position).Magnitude() < kCornerReach)
+        ++corner_;
+    // Past the last corner, walk the last stretch to the target itself.
+    const fps::Vector3 aim =
+        corner_ < path_.corners.size() ? path_.corners[corner_] : target->Position();
+    const fps::Vector3 toAim = Flat(aim - position);
+    const float distance = toAim.Magnitude();
+    if (distance <= kArrive) {
+        HoldForward(false);
+        return;
+    }
+    const float desiredYaw = std::atan2(toAim.x, toAim.z) * fps::kRad2Deg;
+    const float delta = fps::mathf::DeltaAngle(body.EulerAngles().y, desiredYaw);
+    const float turn = fps::mathf::Clamp(delta, -turnSpeed * dt, turnSpeed * dt);
+    // The look turns by sensitivity × "Mouse X", which is 0.1 per pixel.
+    const float sensitivity = controller->mouseLook.CurrentSensitivity;
+    if (std::fabs(turn) > 1e-4f && sensitivity > 0)
+        GetWorld().System<fps::Input>().Scripted().MoveMouse(
+            {turn / (sensitivity * fps::Input::kMouseSensitivity), 0});
+    HoldForward(std::fabs(delta - turn) <= walkAngle);
 }

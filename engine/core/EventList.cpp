@@ -20,7 +20,59 @@ bool HasOperation(Object& target, const std::string& operation) {
     return target.Type() && target.Type()->FindOperation(operation);
 }
 
-bool ReadArgument(const nlohmann::json& j, Value& out, LoadContext& ctx) {
+// A reference argument: {"asset": path}, {"template": name}, {"object": id}
+// or {"component": id}.
+bool ReadReferenceArgument(const nlohmann::json& j, ConfiguredCall& call, LoadContext& ctx) {
+    if (j.size() != 1 || !j.begin().value().is_string())
+        return ctx.Fail(
+            "a reference argument is {\"asset\": path}, {\"template\": name}, "
+            "{\"object\": id} or {\"component\": id}");
+    const std::string kind = j.begin().key();
+    const std::string name = j.begin().value().get<std::string>();
+    ConfiguredCall* slot = &call;
+    ctx.Push(kind);
+    bool ok = false;
+    if (kind == "asset") {
+        ok = ReadAssetRef(j.begin().value(), ctx, nullptr, [slot](Object* o) {
+            slot->argument = Ref<Object>(o);
+            return true;
+        });
+    } else if (kind == "template") {
+        if (SceneObject* root = ctx.TemplateRoot(name)) {
+            call.argument = Ref<Object>(root);
+            ok = true;
+        } else {
+            ok =
+                ctx.Failed() ? false : ctx.Fail("template " + QuoteForMessage(name) + " not found");
+        }
+    } else if (kind == "object") {
+        ok = ctx.DeferObjectRef(
+            name,
+            [slot](Object* o) {
+                if (!dynamic_cast<SceneObject*>(o)) return false;
+                slot->argument = Ref<Object>(o);
+                return true;
+            },
+            "scene object");
+    } else if (kind == "component") {
+        ok = ctx.DeferObjectRef(
+            name,
+            [slot](Object* o) {
+                if (!dynamic_cast<Component*>(o)) return false;
+                slot->argument = Ref<Object>(o);
+                return true;
+            },
+            "component");
+    } else {
+        ok = ctx.Fail("unknown kind of reference " + QuoteForMessage(kind) +
+                      " (asset, template, object or component)");
+    }
+    ctx.Pop();
+    return ok;
+}
+
+bool ReadArgument(const nlohmann::json& j, ConfiguredCall& call, LoadContext& ctx) {
+    Value& out = call.argument;
     switch (j.type()) {
         case nlohmann::json::value_t::null:
             out = std::monostate{};
@@ -35,9 +87,12 @@ bool ReadArgument(const nlohmann::json& j, Value& out, LoadContext& ctx) {
             out = i;
             return true;
         }
-        case nlohmann::json::value_t::number_float:
-            out = j.get<float>();
+        case nlohmann::json::value_t::number_float: {
+            float f = 0;
+            if (!ReadFloat(j, f, ctx)) return false;
+            out = f;
             return true;
+        }
         case nlohmann::json::value_t::string:
             out = j.get<std::string>();
             return true;
@@ -47,8 +102,11 @@ bool ReadArgument(const nlohmann::json& j, Value& out, LoadContext& ctx) {
             out = v;
             return true;
         }
+        case nlohmann::json::value_t::object:
+            return ReadReferenceArgument(j, call, ctx);
         default:
-            return ctx.Fail("an argument is null, a boolean, a number, a string or [x, y, z]");
+            return ctx.Fail(
+                "an argument is null, a boolean, a number, a string, [x, y, z] or a reference");
     }
 }
 }  // namespace
@@ -66,15 +124,16 @@ bool InvokeOnTarget(Object& target, const std::string& operation, const Value& a
     return InvokeOperation(target, operation, arg);
 }
 
-void EventList::Raise() {
+void EventList::Raise(const Value& value) {
     for (std::size_t i = 0; i < calls.size(); ++i) {
         // Copy: a call may change this list.
         ConfiguredCall call = calls[i];
         Object* target = call.target.Get();
         if (!target) continue;
-        if (!InvokeOnTarget(*target, call.operation, call.argument))
+        const Value& arg = call.dynamic ? value : call.argument;
+        if (!InvokeOnTarget(*target, call.operation, arg))
             Log::Error("callback '" + call.operation + "' could not be called with " +
-                       ValueKindName(KindOf(call.argument)));
+                       ValueKindName(KindOf(arg)));
     }
     listeners.Raise();
 }
@@ -94,7 +153,8 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
                 "a call is {\"target\": id, \"operation\": name, \"argument\": value (optional)}");
         }
         for (auto it = cj.begin(); it != cj.end(); ++it)
-            if (it.key() != "target" && it.key() != "operation" && it.key() != "argument") {
+            if (it.key() != "target" && it.key() != "operation" && it.key() != "argument" &&
+                it.key() != "dynamic") {
                 c.Push(it.key());
                 c.Fail("unknown key " + QuoteForMessage(it.key()) + " in a call");
                 c.Pop();
@@ -103,9 +163,20 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
             }
         ConfiguredCall* call = &v.calls[i];
         call->operation = cj["operation"].get<std::string>();
+        if (cj.contains("dynamic")) {
+            c.Push("dynamic");
+            bool ok = ReadBool(cj["dynamic"], call->dynamic, c) &&
+                      (!call->dynamic || !cj.contains("argument") ||
+                       c.Fail("a dynamic call takes the raiser's value, not an argument"));
+            c.Pop();
+            if (!ok) {
+                c.Pop();
+                return false;
+            }
+        }
         if (cj.contains("argument")) {
             c.Push("argument");
-            bool ok = ReadArgument(cj["argument"], call->argument, c);
+            bool ok = ReadArgument(cj["argument"], *call, c);
             c.Pop();
             if (!ok) {
                 c.Pop();
@@ -131,8 +202,11 @@ bool FieldCodec<EventList>::Read(const nlohmann::json& j, EventList& v, LoadCont
 
 void FieldCodec<EventList>::Copy(EventList& d, const EventList& s, const CopyContext& c) {
     d.calls = s.calls;
-    for (auto& call : d.calls)
+    for (auto& call : d.calls) {
         call.target.Reset(c.Remap(call.target.Get()));
+        // An object or component of the copied tree means the copy's own.
+        if (auto* ref = std::get_if<Ref<Object>>(&call.argument)) ref->Reset(c.Remap(ref->Get()));
+    }
 }
 
 }  // namespace fps

@@ -11,11 +11,13 @@
 namespace fps {
 
 // One call configured in content: an operation by name on a target object or
-// component, with a constant argument.
+// component, with a constant argument, or (dynamic) with the value the raiser
+// passes (a toggle's new state).
 struct ConfiguredCall {
     Ref<Object> target;
     std::string operation;
     Value argument;
+    bool dynamic = false;
 };
 
 // An editor-configured callback list: the calls set in content, then the
@@ -25,7 +27,8 @@ public:
     std::vector<ConfiguredCall> calls;
     CallbackList<> listeners;
 
-    void Raise();
+    // `value` reaches the dynamic calls; the others get their constants.
+    void Raise(const Value& value = {});
     CallbackToken AddListener(std::function<void()> fn) {
         return listeners.Subscribe(std::move(fn));
     }
@@ -33,8 +36,12 @@ public:
 };
 
 // Content form: [{"target": "id", "operation": "Name", "argument": 3}, ...].
-// The target must have the operation (on the component, or on a component of
-// the object); a call whose target was destroyed is skipped when raised.
+// An argument is null, a boolean, a number, a string, [x, y, z], or a
+// reference: {"asset": "path"}, {"template": "Name"}, {"object": "id"} or
+// {"component": "id"}. "dynamic": true instead of an argument passes the
+// raiser's value. The target must have the operation (on the component, or on
+// a component of the object); a call whose target was destroyed is skipped
+// when raised.
 template <>
 struct FieldCodec<EventList> {
     static constexpr const char* kName = "callback list";

@@ -20,6 +20,10 @@
 // resume (the code after the co_await never runs, the frames' locals are
 // destroyed before either component's memory is freed).
 //
+// Only an active and enabled component starts routines: a start from
+// OnCreate (or on a disabled component) is dropped with an error in the log
+// (see Component::StartRoutine).
+//
 // The waits below only work inside a routine run by the world's scheduler;
 // awaiting one anywhere else is a programmer error and aborts.
 

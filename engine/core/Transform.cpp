@@ -156,6 +156,14 @@ void Transform::Unwatch() {
     }
 }
 
+void Transform::DropWatches() {
+    if (watchCount_ == 0) return;
+    AddWatchedBelow(-watchCount_);
+    watchCount_ = 0;
+    watcher_ = nullptr;
+    changePending_ = false;
+}
+
 void Transform::AddWatchedBelow(int delta) {
     for (Transform* t = this; t; t = t->parent_)
         t->watchedBelow_ += delta;
@@ -168,7 +176,8 @@ void Transform::MarkSelfChanged() {
 }
 
 void Transform::MarkChanged() {
-    if (watchedBelow_ == 0) return;
+    // A dying subtree is unlinked piece by piece; nobody looks at it again.
+    if (watchedBelow_ == 0 || !IsLive()) return;
     if (watchCount_ > 0) {
         // Everything watched below was marked with it and is still pending.
         if (changePending_) return;

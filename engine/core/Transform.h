@@ -14,7 +14,8 @@ class Transform;
 // Keeps copies of world poses (the physics world does) and hears when one of
 // the transforms it watches changes: its world pose, its parent or its
 // object's layer. Told once per transform until the watcher takes the
-// change, so a cache refreshes only what changed since it last looked.
+// change, so a cache refreshes only what changed since it last looked (a
+// process-wide change counter made it refresh everything once anything moved).
 class TransformWatcher {
 public:
     virtual void TransformChanged(Transform& t) = 0;
@@ -60,6 +61,11 @@ public:
     // The watcher takes every pending change it was told of, all at once:
     // a change reported on a transform stands for its whole watched subtree.
     void TakeChange() { changePending_ = false; }
+    // Ends every watch at once: the transform is being freed, and those
+    // above it stop counting its watches.
+    void DropWatches();
+    // Watches on this transform and all below it.
+    int WatchesBelow() const { return watchedBelow_; }
 
     Vector3 Position() const;
     Quaternion Rotation() const;

@@ -42,6 +42,7 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
+    impl_->closing = true;
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
     impl_->routines.Clear();
@@ -225,14 +226,14 @@ void World::Activate(Component& c) {
         if (!c.IsLive() || !o.ActiveInHierarchy()) return;
     }
     if (!c.Enabled() || c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = true;
+    c.SetActiveAndEnabled(true);
     c.OnEnabled();
     if (!c.started_) impl_->pendingStart.emplace_back(&c);
 }
 
 void World::Deactivate(Component& c) {
     if (!c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = false;
+    c.SetActiveAndEnabled(false);
     impl_->routines.StopAllOf(c);
     c.OnDisabled();
 }
@@ -339,17 +340,18 @@ void World::RunStartPending() {
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Component* c = pending[i].Get();
         if (!c || c->started_ || !c->activeAndEnabled_) continue;
-        c->started_ = true;
+        c->MarkStarted();
         c->OnStart();
     }
     pending.clear();
 }
 
 // By index: a handler may make components, which join the end of the list.
-void World::RunHook(std::vector<Component*>& list, void (Component::*hook)()) {
+template <void (Component::*Hook)()>
+void World::RunHook(const std::vector<Component*>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) (c->*hook)();
+        if (c->Ticks()) (c->*Hook)();
     }
 }
 
@@ -365,7 +367,7 @@ void World::RunPhysicsSteps() {
         clock_.fixedTime_ += step;
         clock_.inPhysicsStep_ = true;
         ++clock_.physicsSteps_;
-        RunHook(physicsList_, &Component::OnPhysicsStep);
+        RunHook<&Component::OnPhysicsStep>(physicsList_);
         impl_->routines.Resume(WaitKind::PhysicsStep);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i].system->Simulate(step);
@@ -395,16 +397,16 @@ void World::Step() {
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->UpdateInput();
     // 5. Frame handlers, delayed calls, routines.
-    RunHook(frameList_, &Component::OnFrame);
+    RunHook<&Component::OnFrame>(frameList_);
     impl_->calls.Run(clock_);
     impl_->routines.Resume(WaitKind::Frame);
     // 6. Animation.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Animate(clock_.deltaTime_);
     // 7. After-frame handlers.
-    RunHook(afterFrameList_, &Component::OnAfterFrame);
+    RunHook<&Component::OnAfterFrame>(afterFrameList_);
     // 8. Overlay.
-    RunHook(overlayList_, &Component::OnOverlay);
+    RunHook<&Component::OnOverlay>(overlayList_);
     // 9. Render, then routines waiting for the end of the frame.
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i].system->Render();

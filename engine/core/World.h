@@ -39,6 +39,23 @@ enum class SystemOrder : int {
 // An engine service that takes part in the frame (physics, input, animation,
 // rendering). Systems are created on first use and called in their declared
 // order (`kOrder`), whatever the order of creation.
+//
+// One frame (World::Step), phase by phase; within a phase components run in
+// creation order and systems in their declared order:
+//   1. the main-thread queue;
+//   2. OnStart of every component enabled since the last frame;
+//   3. for each due physics step: OnPhysicsStep, routines waiting for a
+//      physics step, then Simulate and AfterSimulate of every system;
+//   4. UpdateInput;
+//   5. OnFrame, then due delayed calls and routines;
+//   6. Animate;
+//   7. OnAfterFrame;
+//   8. OnOverlay;
+//   9. Render, then routines waiting for the end of the frame;
+//  10. timed and deferred destruction (ComponentFreed before memory goes),
+//      then the scene switches asked for during the frame.
+// A component is called in the phases 3, 5, 7 and 8 only when its type
+// overrides that handler.
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
@@ -124,6 +141,9 @@ public:
 
     // Scenes. Loads replace the active scene at the end of the frame (or at
     // once when no frame is running). Unknown names are errors in the log.
+    // A load asked for by a handler while objects are being switched on
+    // outside a frame (a scene's activation, an Instantiate, an AddComponent)
+    // waits until that outermost activation returns, then happens.
     const std::vector<std::string>& BuildList() const { return buildList_; }
     bool LoadScene(std::string_view name);
     bool LoadScene(int buildIndex);
@@ -182,7 +202,8 @@ private:
     void DropDeadFromLists();
     void RunStartPending();
     void RunPhysicsSteps();
-    void RunHook(std::vector<Component*>& list, void (Component::*hook)());
+    template <void (Component::*Hook)()>
+    void RunHook(const std::vector<Component*>& list);
     void ProcessTimedDestroys();
     void ProcessDestroyQueue();
     void FreeObjects(const std::vector<SceneObject*>& roots);

@@ -7,8 +7,6 @@
 
 namespace fps {
 
-// ---- character movers -----------------------------------------------------------
-
 namespace {
 
 // What a mover's capsule bumps into: solid shapes of layers that collide with
@@ -130,6 +128,5 @@ void PhysicsWorld::PlaceMover(CharacterMover& mover, Vector3 center) {
     p->object->setInterpolationWorldTransform(p->object->getWorldTransform());
     impl_->dynamics.updateSingleAabb(p->object);
 }
-
 
 }  // namespace fps

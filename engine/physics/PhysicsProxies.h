@@ -44,6 +44,7 @@ enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 struct ColliderProxy {
     Collider* collider = nullptr;
     std::uint64_t id = 0;
+    std::size_t index = 0;  // in the physics world's list
     ProxyRole role = ProxyRole::Static;
     bool trigger = false;
     int layer = 0;

@@ -6,8 +6,6 @@
 
 namespace fps {
 
-// ---- queries ---------------------------------------------------------------------
-
 namespace {
 
 struct QueryFilter {
@@ -53,7 +51,7 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
         bool firstIsProbe = w0->getCollisionObject() == probe;
         ColliderProxy* p =
             filter.m.Resolve(firstIsProbe ? w1->getCollisionObject() : w0->getCollisionObject(),
-                      firstIsProbe ? index1 : index0);
+                             firstIsProbe ? index1 : index0);
         if (!filter.AcceptChild(p)) return 0;
         found = true;
         if (out && (out->empty() || out->back() != p)) out->push_back(p);
@@ -249,6 +247,5 @@ bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask,
     impl_->dynamics.contactTest(&probe, cb);
     return cb.found;
 }
-
 
 }  // namespace fps

@@ -35,8 +35,6 @@ float ShapeVolume(const ShapeDesc& d, Vector3 s) {
 
 }  // namespace
 
-// ---- shapes and objects --------------------------------------------------------
-
 btBvhTriangleMeshShape* PhysicsWorld::Impl::AcquireMeshShape(
     const std::shared_ptr<const TriangleMesh>& mesh) {
     MeshShape& e = meshShapes[mesh.get()];
@@ -151,9 +149,10 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderProxy& p, const Pose& pose) {
     p.rotation = pose.rotation;
     p.scale = pose.scale;
     if (!p.object) return;
-    Vector3 offset = p.role == ProxyRole::Mover
-                         ? p.collider->Center()
-                         : pose.rotation * Vector3::Scale(p.collider->Center(), pose.scale);
+    Vector3 center = p.collider->Center();
+    Vector3 offset = p.role == ProxyRole::Mover || center == Vector3{}
+                         ? center
+                         : pose.rotation * Vector3::Scale(center, pose.scale);
     Quaternion rot = p.role == ProxyRole::Mover ? Quaternion::Identity() : pose.rotation;
     p.object->setWorldTransform(Bt(pose.position + offset, rot));
     p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
@@ -186,6 +185,5 @@ void PhysicsWorld::Impl::SetFilter(btCollisionObject* o, int group, int mask) {
     // A fresh broadphase proxy drops the pairs the old filter let in.
     dynamics.refreshBroadphaseProxy(o);
 }
-
 
 }  // namespace fps

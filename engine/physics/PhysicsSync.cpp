@@ -6,8 +6,6 @@
 
 namespace fps {
 
-// ---- transforms --------------------------------------------------------------------
-
 PhysicsWorld::Impl::Watching& PhysicsWorld::Impl::WatchingSlot(std::uint32_t slot) {
     if (slot >= watching.size()) watching.resize(slot + 1);
     return watching[slot];
@@ -29,8 +27,8 @@ void PhysicsWorld::Impl::Watch(BodyProxy& b, Transform& t) {
     t.Watch(*this);
 }
 
-// A dying transform is not told: it goes with its subtree, which takes its
-// count of watches along.
+// A dying transform is not told (its memory may be gone by the time a
+// destructor leaves); its watches all end when the world frees it.
 void PhysicsWorld::Impl::Unwatch(ColliderProxy& p) {
     if (!p.watched.Raw()) return;
     if (Transform* t = p.watched.Get()) t->Unwatch();
@@ -46,11 +44,9 @@ void PhysicsWorld::Impl::Unwatch(BodyProxy& b) {
     b.watched.Reset();
 }
 
-void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p) {
+void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, const Transform& t) {
     ++poseSyncs;
-    Collider& c = *p.collider;
-    const Transform& t = c.GetTransform();
-    int layer = c.Owner().Layer();
+    int layer = t.Owner().Layer();
     if (layer != p.layer) {
         p.layer = layer;
         SetFilter(p.object, GroupOf(p), MaskOf(p));
@@ -125,7 +121,7 @@ void PhysicsWorld::Impl::SyncTransform(Transform& t) {
     for (std::size_t i = 0; i < w.colliders.size(); ++i) {
         ColliderProxy& p = *w.colliders[i];
         if (p.role != ProxyRole::BodyChild)
-            SyncCollider(p);
+            SyncCollider(p, t);
         else if (p.body)
             SyncBody(*p.body);
     }
@@ -179,6 +175,5 @@ void PhysicsWorld::SyncTransforms() {
 std::uint64_t PhysicsWorld::PoseSyncs() const {
     return impl_->poseSyncs;
 }
-
 
 }  // namespace fps

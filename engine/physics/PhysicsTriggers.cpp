@@ -5,8 +5,6 @@
 
 namespace fps {
 
-// ---- contacts and filters --------------------------------------------------------
-
 bool PhysicsWorld::Impl::Ignored(std::uint64_t a, std::uint64_t b) const {
     if (ignored.empty()) return false;
     return std::binary_search(
@@ -136,6 +134,5 @@ void PhysicsWorld::Impl::DetectTriggers() {
     }
     contacts.swap(nextContacts);
 }
-
 
 }  // namespace fps

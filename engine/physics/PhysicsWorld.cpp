@@ -84,6 +84,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.proxy_ = &ref;
     c.world_ = this;
     impl_->byId[ref.id] = &ref;
+    ref.index = impl_->colliders.size();
     impl_->colliders.push_back(std::move(p));
     impl_->Attach(ref);
     impl_->Watch(ref, c.GetTransform());
@@ -97,7 +98,13 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     impl_->DropContacts(p->id);
     impl_->byId.erase(p->id);
     c.proxy_ = nullptr;
-    std::erase_if(impl_->colliders, [p](const auto& u) { return u.get() == p; });
+    // Swapped out: nothing depends on the order of the list, and unloading
+    // a scene removes its colliders one by one.
+    auto& all = impl_->colliders;
+    std::size_t at = p->index;
+    std::swap(all[at], all.back());
+    all[at]->index = at;
+    all.pop_back();
 }
 
 void PhysicsWorld::RebuildCollider(Collider& c) {
@@ -224,7 +231,11 @@ void PhysicsWorld::JointChanged(Joint& j) {
 }
 
 void PhysicsWorld::ComponentFreed(Component& c) {
-    if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (auto* t = dynamic_cast<Transform*>(&c)) {
+        // Still linked to its parents here, unlike when its watchers leave:
+        // the world unlinks freed subtrees without telling the transforms.
+        t->DropWatches();
+    } else if (auto* col = dynamic_cast<Collider*>(&c)) {
         RemoveCollider(*col);
         std::uint64_t id = col->InstanceId();
         if (!impl_->ignored.empty()) {
@@ -237,7 +248,6 @@ void PhysicsWorld::ComponentFreed(Component& c) {
         RemoveJoint(*j);
     }
 }
-
 
 // ---- the step ----------------------------------------------------------------------
 
@@ -285,7 +295,6 @@ void PhysicsWorld::AfterSimulate() {
     }
     m.delivering.clear();
 }
-
 
 // ---- settings --------------------------------------------------------------------------
 
@@ -385,7 +394,6 @@ std::shared_ptr<const TriangleMesh> PhysicsWorld::LoadMesh(const std::string& pa
     m.meshes.emplace(path, mesh);
     return mesh;
 }
-
 
 void PhysicsWorld::Impl::EnsureLayerNames() {
     if (layerNamesLoaded) return;

@@ -1,3 +1,4 @@
+#include "engine/core/SceneObject.h"
 #include "engine/ui/PointerEventTrigger.h"
 
 #include "engine/core/World.h"

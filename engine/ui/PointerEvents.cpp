@@ -100,11 +100,22 @@ void PointerEvents::DeliverTo(SceneObject& element, Fn&& fn) {
 }
 
 void PointerEvents::UpdateInput() {
-    // Elements that went away while pressed lose their fingers.
-    std::erase_if(captures_, [](const Capture& c) {
-        SceneObject* o = c.element.Get();
-        return !o || !o->ActiveInHierarchy() || !TakesPointers(*o);
-    });
+    // Elements that went away while pressed lose their fingers. Those whose
+    // canvas was switched off (a pause hides the controls) are told the
+    // finger let go, so nothing stays pressed; disabled ones are not called.
+    for (std::size_t i = 0; i < captures_.size();) {
+        SceneObject* o = captures_[i].element.Get();
+        if (o && o->ActiveInHierarchy() && TakesPointers(*o) && DrawingCanvas(*o)) {
+            ++i;
+            continue;
+        }
+        const Capture c = captures_[i];
+        captures_.erase(captures_.begin() + static_cast<std::ptrdiff_t>(i));
+        if (o && o->ActiveInHierarchy()) {
+            PointerEventData data{c.pointerId, c.lastPosition, {}, c.pressPosition};
+            DeliverTo(*o, [&](PointerHandler& h) { h.OnPointerUp(data); });
+        }
+    }
     Input* input = world_.FindSystem<Input>();
     if (!input) return;
     for (const Touch& t : input->Touches()) {

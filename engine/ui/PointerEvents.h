@@ -43,7 +43,8 @@ bool ScreenPointToLocalPoint(const RectTransform& rect, Vector2 screen, Vector2&
 // pointer events (highest canvas sorting order, then last in drawing order)
 // and every handler on that element's object; that element then gets the
 // finger's drags and its release, wherever the finger goes. An element that
-// is disabled or destroyed while pressed loses the finger without a call.
+// is disabled or destroyed while pressed loses the finger without a call;
+// one whose canvas is switched off while pressed gets the release at once.
 class PointerEvents : public WorldSystem {
 public:
     // Right after the input system, in the same phase.

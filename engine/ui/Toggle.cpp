@@ -16,7 +16,7 @@ void Toggle::Reflect(TypeBuilder<Toggle>& b) {
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
     SetIsOnWithoutNotify(on);
-    onValueChanged.Raise();
+    onValueChanged.Raise(isOn_);
     ValueChanged.Raise(isOn_);
 }
 

@@ -15,8 +15,9 @@ class Toggle : public Component {
     FPS_TYPE(Toggle, Component)
 
 public:
-    // Raised after each change of state: the calls set in content (with
-    // their constant arguments), then the code listeners with the new state.
+    // Raised after each change of state: the calls set in content (the
+    // dynamic ones with the new state, the others with their constants), then
+    // the code listeners with the new state.
     EventList onValueChanged;
     CallbackList<bool> ValueChanged;
 

@@ -15,6 +15,10 @@ void RegisterKitCoreTypes() {
     fps::Register<kx_MouseLookSettings>();
     fps::Register<kx_TagsAndLayersSettings>();
     fps::Register<kx_WeaponSlotRuler>();
+    fps::Register<kx_ScoreReward>();
+    fps::Register<kx_VirtualCoin>();
+    fps::Register<kx_SceneInfo>();
+    fps::Register<kx_GameModeInfo>();
     fps::Register<kx_GameData>();
     fps::Register<kx_PrefsLoader>();
 }

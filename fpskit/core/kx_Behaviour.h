@@ -66,7 +66,9 @@ private:
     friend class kx_UpdateManager;
 
     // The manager whose lists hold this component (none when on no list),
-    // and its position on each of them, -1 where it is not on one.
+    // and its position on each of them, -1 where it is not on one. Only the
+    // manager writes these, and it clears them whenever it lets go of the
+    // component, its lists or itself, so the pointer is never left stale.
     kx_UpdateManager* m_listedBy = nullptr;
     std::int32_t m_listSlot[4] = {-1, -1, -1, -1};
 };

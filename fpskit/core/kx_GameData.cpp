@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
@@ -66,6 +67,13 @@ void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
     b.Field("Team1Color", &kx_GameData::Team1Color);
     b.Field("Team2Name", &kx_GameData::Team2Name);
     b.Field("Team2Color", &kx_GameData::Team2Color);
+    b.Field("ScoreReward", &kx_GameData::ScoreReward);
+    b.Field("VirtualCoins", &kx_GameData::VirtualCoins);
+    b.Field("gameCoins", &kx_GameData::gameCoins);
+    b.Field("AllScenes", &kx_GameData::AllScenes);
+    b.Field("gameModes", &kx_GameData::gameModes);
+    b.Field("sceneLoader", &kx_GameData::sceneLoader);
+    b.Field("GameTeam", &kx_GameData::GameTeam);
 }
 
 kx_GameData::~kx_GameData() {

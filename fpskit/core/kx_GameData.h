@@ -89,6 +89,14 @@ public:
     fps::Color Team1Color{1, 0, 0, 1};
     std::string Team2Name = "Team2";
     fps::Color Team2Color{0, 0, 1, 1};
+    kx_ScoreReward ScoreReward;
+    std::vector<kx_VirtualCoin> VirtualCoins;
+    std::vector<kx_VirtualCoin> gameCoins;
+    std::vector<kx_SceneInfo> AllScenes;
+    std::vector<kx_GameModeInfo> gameModes;
+    // The template of the kit's loading screen.
+    fps::Ref<fps::SceneObject> sceneLoader;
+    Team GameTeam = Team::None;
 
     // The loaded asset. The first access loads it synchronously from the
     // built-in resources (logging that once per run); none while

@@ -43,3 +43,39 @@ struct kx_WeaponSlotRuler {
     std::vector<GunType> perksSlots;
     std::vector<GunType> letalSlots;
 };
+
+// The records below are data of the asset that no code of this game reads;
+// they are kept so the asset made in the editor loads whole.
+
+// Score given for each kind of feat.
+struct kx_ScoreReward {
+    FPS_RECORD(kx_ScoreReward)
+    int PerKill = 100;
+    int PerHeadShot = 50;
+    int PerKillAssist = 50;
+};
+
+// One currency of the game.
+struct kx_VirtualCoin {
+    FPS_RECORD(kx_VirtualCoin)
+    std::string CoinName;
+    std::string Acronym;
+    int InitialCoins = 0;
+    fps::Color CoinColor{1, 1, 1, 1};
+};
+
+// One level of the kit's level list.
+struct kx_SceneInfo {
+    FPS_RECORD(kx_SceneInfo)
+    std::string ShowName;
+    std::string RealSceneName;
+    std::string Preview;
+};
+
+// One game mode.
+struct kx_GameModeInfo {
+    FPS_RECORD(kx_GameModeInfo)
+    std::string ModeName;
+    bool isEnabled = true;
+    int RequiredPlayers = 1;
+};

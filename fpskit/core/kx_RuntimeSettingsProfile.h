@@ -26,3 +26,4 @@ struct kx_RuntimeSettingsProfile {
 
     std::vector<SettingValue> settingValues;
 };
+FPS_ENUM_RANGE(kx_RuntimeSettingsProfile::SettingValue::ValueType, Float, Integer)

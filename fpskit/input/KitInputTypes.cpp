@@ -1,10 +1,26 @@
 #include "engine/core/Reflection.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_InputData.h"
+#include "fpskit/input/kx_Joystick.h"
+#include "fpskit/input/kx_MobileButtonLayers.h"
+#include "fpskit/input/kx_PersitentButton.h"
+#include "fpskit/input/kx_TouchBloquer.h"
+#include "fpskit/input/kx_TouchHelper.h"
+#include "fpskit/input/kx_TouchPad.h"
+#include "fpskit/input/kx_WeaponMobileSwitcher.h"
 
 void RegisterKitInputTypes() {
     fps::Register<ButtonData>();
     fps::Register<Mapped>();
     fps::Register<ButtonMapped>();
     fps::Register<kx_InputData>();
+    fps::Register<kx_TouchHelper>();
+    fps::Register<kx_TouchPad>();
+    fps::Register<kx_Joystick>();
+    fps::Register<kx_TouchBloquer>();
+    fps::Register<kx_AutoWeaponFire>();
+    fps::Register<kx_WeaponMobileSwitcher>();
+    fps::Register<kx_MobileButtonLayers>();
+    fps::Register<kx_PersitentButton>();
 }

@@ -65,9 +65,12 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     bulletData = &flight_;
     ActorViewID = data.ActorViewID;
     fps::Transform& t = *m_Transform;
+    // In flight it answers to nobody: every move is then a plain local write.
+    if (t.Parent()) t.SetParent(nullptr, true);
     direction = t.TransformDirection(data.Inaccuracity);
     bulletRange = data.Range;
-    newPos = oldPos = t.Position();
+    newPos = oldPos = position_ = t.Position();
+    moved_ = false;
     velocity = t.Forward() * data.Speed + direction;
     gravity = fps::Physics::Gravity() * data.DropFactor;
     bulletMask = HittableLayers;
@@ -112,14 +115,26 @@ void kx_Bullet::OnPhysicsTick() {
             Disable();
             return;
         }
-        oldPos = m_Transform->Position();
+        oldPos = position_;
     }
     ++fixedFrame;
-    m_Transform->SetPosition(newPos);
+    position_ = newPos;
+    moved_ = true;
+}
+
+void kx_Bullet::OnLateTick() {
+    if (!moved_ || !m_Transform) return;
+    moved_ = false;
+    m_Transform->SetPosition(position_);
 }
 
 void kx_Bullet::Disable() {
+    moved_ = false;
     ResetFlight();
+    // Back under the pool while idle, as every pooled object rests.
+    if (kx_ObjectPoolingBase* pool = kx_ObjectPoolingBase::Instance())
+        if (m_Transform && !m_Transform->Parent())
+            m_Transform->SetParent(&pool->GetTransform(), true);
     if (Owner().ActiveSelf()) Owner().SetActive(false);
 }
 

@@ -49,6 +49,12 @@ public:
 
     void InitProjectile(const BulletData& data) override;
     void OnPhysicsTick() override;
+    // Writes the flight's position to the transform once per frame: moving it
+    // at every bullet's step would make every next bullet's ray re-read the
+    // whole physics scene.
+    void OnLateTick() override;
+    // Where the flight stands now (the transform follows after the frame).
+    fps::Vector3 FlightPosition() const { return position_; }
     // Ends the flight and gives the bullet back to its pool.
     void Disable();
     // Routes a hit; true when the bullet ends on it.
@@ -66,4 +72,6 @@ private:
     DamageData damage_;
     // A copy, so a weapon destroyed while its bullets fly leaves nothing dangling.
     BulletData flight_;
+    fps::Vector3 position_;
+    bool moved_ = false;
 };

@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "game/missions/MissionManager.h"
@@ -231,6 +232,10 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     EXPECT_NE(none.output.find("frames 0, missions won 0"), std::string::npos) << none.output;
     EXPECT_NE(none.output.find("missions: mission.level1.reach not started"), std::string::npos)
         << none.output;
+    // A level without missions has nothing to win.
+    GameRun demo = RunGame("--scene Demo --max-time 2");
+    EXPECT_EQ(demo.status, 1) << demo.output;
+    EXPECT_NE(demo.output.find("missions: none"), std::string::npos) << demo.output;
     GameRun late = RunGame("--max-time 3");
     EXPECT_EQ(late.status, 1) << late.output;
     EXPECT_NE(late.output.find("summary:"), std::string::npos);
@@ -242,7 +247,8 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     EXPECT_NE(bad.output.find("--seed takes a whole number"), std::string::npos) << bad.output;
 }
 
-// The scripted player walks: no frame moves it further than its walking speed allows.
+// The scripted player walks through the input layer: no frame moves it
+// further than walking allows in the physics time that frame ran.
 TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     RegisterAllTypes();
     fps::test::TestWorld tw;
@@ -250,21 +256,34 @@ TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     ASSERT_TRUE(world.LoadScene("Level1"));
     auto* player = world.FindObjectOfType<kx_PlayerReferences>();
     ASSERT_NE(player, nullptr);
+    auto* controller = player->Owner().GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
     auto* pilot = player->Owner().AddComponent<Autopilot>();
     auto* missions = world.FindObjectOfType<MissionManager>();
     ASSERT_NE(missions, nullptr);
+    const float walking = controller->GetSpeedOnState(PlayerState::Walking, true);
     fps::Vector3 last = player->Position();
-    float longest = 0;
+    float worst = 0;
+    bool ran = false;
     while (world.Clock().Time() < 120 &&
            (missions->WonMissions() < 2 || missions->HasActiveMissions())) {
+        const std::uint64_t steps = world.Clock().PhysicsStepCount();
         world.Step();
+        const float moved = static_cast<float>(world.Clock().PhysicsStepCount() - steps) *
+                            world.Clock().FixedStep();
         fps::Vector3 now = player->Position();
-        longest = std::max(longest, fps::Vector3::Distance({now.x, 0, now.z}, {last.x, 0, last.z}));
+        const float d = fps::Vector3::Distance({now.x, 0, now.z}, {last.x, 0, last.z});
+        if (moved > 0)
+            worst = std::max(worst, d / moved);
+        else
+            EXPECT_LT(d, 1e-4f) << "no physics step, no motion";
+        ran |= controller->State == PlayerState::Running;
         last = now;
     }
     EXPECT_EQ(missions->WonMissions(), 2);
     EXPECT_FALSE(missions->HasActiveMissions());
-    EXPECT_LE(longest, pilot->walkSpeed * world.FrameTime() * 1.01f);
+    EXPECT_LE(worst, walking * 1.01f) << "metres per second of physics time";
+    EXPECT_FALSE(ran);
     EXPECT_GT(pilot->Walked(), 40.0f);  // it went round the yard, it was not carried
     EXPECT_GT(player->Position().y, -0.1f);
 }

@@ -28,6 +28,8 @@ public:
     std::vector<float> weights;
     Ref<Loadout> fallback;
     Ref<SceneObject> crate;
+    // Like a mission stage's conditions: every entry must be there.
+    std::vector<Ref<Loadout>> parts;
     int loadedCalls = 0;
     void OnLoaded() override { ++loadedCalls; }
 };
@@ -35,7 +37,8 @@ void Loadout::Reflect(TypeBuilder<Loadout>& b) {
     b.Field("title", &Loadout::title)
         .Field("weights", &Loadout::weights)
         .Field("fallback", &Loadout::fallback)
-        .Field("crate", &Loadout::crate);
+        .Field("crate", &Loadout::crate)
+        .Field("parts", &Loadout::parts);
 }
 
 class ContentTest : public ::testing::Test {
@@ -397,6 +400,33 @@ TEST(BuildListTest, TheShippedListIsSoundAndEverySceneInItLoads) {
         EXPECT_TRUE(ReadJsonFile(tw.contentRoot() + "/scenes/" + name + ".json", j, e))
             << e.Message();
     }
+}
+
+TEST_F(ContentTest, AnAssetListOfReferencesRefusesANullEntry) {
+    tw->WriteContent("assets/Part.json", R"({"type": "Loadout", "fields": {"title": "part"}})");
+    tw->WriteContent("assets/Whole.json",
+                     R"({"type": "Loadout", "fields": {"parts": ["Part", null, "Part"]}})");
+    EXPECT_EQ(world().Assets().Load<Loadout>("Whole"), nullptr);
+    auto errors = tw->log().Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Whole.json: at /fields/parts/1: null is not allowed"),
+              std::string::npos)
+        << errors[0];
+
+    tw->WriteContent("assets/Sound.json",
+                     R"({"type": "Loadout", "fields": {"parts": ["Part", "Part"]}})");
+    auto* sound = world().Assets().Load<Loadout>("Sound");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->parts.size(), 2u);
+}
+
+TEST_F(ContentTest, UnknownKeysOfAnAssetAreEscapedInThePointer) {
+    tw->WriteContent("assets/Odd.json", R"({"type": "Loadout", "x~y/z": 1})");
+    EXPECT_EQ(world().Assets().Load<Loadout>("Odd"), nullptr);
+    auto errors = tw->log().Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Odd.json: at /x~0y~1z: unknown key 'x~y/z'"), std::string::npos)
+        << errors[0];
 }
 
 TEST_F(ContentTest, BadAssetsAreReportedOncePerPath) {

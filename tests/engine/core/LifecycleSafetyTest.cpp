@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -13,21 +15,24 @@ int g_conditionChecks = 0;
 int g_reloadsFinished = 0;
 int g_firesFinished = 0;
 
+struct GrowAttempt {
+    bool tried = false;
+    bool added = false;
+    bool childLive = false;
+};
+GrowAttempt g_grow;
+
 // From its destroy handler, tries to grow the dying object.
 class Grower : public Component {
     FPS_TYPE(Grower, Component)
 
-public:
-    Probe* added = nullptr;
-    SceneObject* child = nullptr;
-    bool tried = false;
-
 protected:
     void OnDestroyed() override {
-        tried = true;
-        added = Owner().AddComponent<Probe>();
-        child = &GetWorld().CreateObject("Sprout", &GetTransform());
-        if (Probe* p = child->AddComponent<Probe>()) p->label = "sprout";
+        g_grow.tried = true;
+        g_grow.added = Owner().AddComponent<Probe>() != nullptr;
+        SceneObject& child = GetWorld().CreateObject("Sprout", &GetTransform());
+        g_grow.childLive = child.IsLive();
+        if (Probe* p = child.AddComponent<Probe>()) p->label = "sprout";
     }
 };
 void Grower::Reflect(TypeBuilder<Grower>&) {}
@@ -44,6 +49,22 @@ protected:
 };
 void EagerLoader::Reflect(TypeBuilder<EagerLoader>& b) {
     b.Field("scene", &EagerLoader::scene);
+}
+
+// Asks for another scene from its first frame.
+class FrameLoader : public Component {
+    FPS_TYPE(FrameLoader, Component)
+
+public:
+    std::string scene;
+
+protected:
+    void OnFrame() override {
+        if (!scene.empty()) GetWorld().LoadScene(std::exchange(scene, {}));
+    }
+};
+void FrameLoader::Reflect(TypeBuilder<FrameLoader>& b) {
+    b.Field("scene", &FrameLoader::scene);
 }
 
 class Gun : public Component {
@@ -96,11 +117,13 @@ protected:
         RegisterTestTypes();
         Register<Grower>();
         Register<EagerLoader>();
+        Register<FrameLoader>();
         Register<Gun>();
         Register<Shooter>();
         Register<EarlyStarter>();
         Journal().clear();
         g_conditionChecks = g_reloadsFinished = g_firesFinished = 0;
+        g_grow = {};
     }
     World& world() { return tw.world(); }
     TestWorld tw;
@@ -110,12 +133,13 @@ using Lines = std::vector<std::string>;
 
 TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
     SceneObject& o = world().CreateObject("Dying");
-    auto* g = o.AddComponent<Grower>();
+    o.AddComponent<Grower>();
     world().Step();
     world().Destroy(o);
     world().Step();
-    ASSERT_TRUE(g->tried);
-    EXPECT_EQ(g->added, nullptr);
+    ASSERT_TRUE(g_grow.tried);
+    EXPECT_FALSE(g_grow.added);
+    EXPECT_FALSE(g_grow.childLive);
     EXPECT_TRUE(tw.log().Contains("cannot add Probe to 'Dying': the object is being destroyed"));
     EXPECT_TRUE(tw.log().Contains("cannot create 'Sprout' under 'Dying'"));
     // Neither the refused component nor the child's was ever created or ticked.
@@ -126,21 +150,57 @@ TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
         EXPECT_TRUE(c->IsLive());
 }
 
-TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
+TEST_F(LifecycleSafetyTest, AnObjectMovedUnderADoomedOneGoesWithIt) {
+    SceneObject& doomed = world().CreateObject("Doomed");
+    SceneObject& mover = world().CreateObject("Mover");
+    mover.AddComponent<Probe>()->label = "mover";
+    world().Step();
+    world().Destroy(doomed);
+    mover.GetTransform().SetParent(&doomed.GetTransform());
+    Journal().clear();
+    world().Step();
+    EXPECT_EQ(Journal(), (Lines{"mover:Disabled", "mover:Destroyed"}));
+    EXPECT_EQ(world().Find("Mover"), nullptr);
+    for (Component* c : world().AllComponents())
+        EXPECT_TRUE(c->IsLive());
+    world().StepFrames(2);
+}
+
+// Level's first object asks for Other from its creation handler.
+std::unique_ptr<TestWorld> EagerContent() {
     auto t = TestWorld::WithTempContent();
     t->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level", "Other"]})");
-    t->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    t->WriteContent("scenes/MainMenu.json", R"({"objects": [
+        {"name": "M", "components": [{"type": "FrameLoader", "fields": {"scene": "Level"}}]}]})");
     t->WriteContent("scenes/Level.json", R"({"objects": [
         {"name": "L", "components": [{"type": "EagerLoader", "fields": {"scene": "Other"}}]},
         {"name": "P", "components": [{"type": "Probe", "fields": {"label": "level"}}]}]})");
     t->WriteContent("scenes/Other.json", R"({"objects": [
         {"name": "O", "components": [{"type": "Probe", "fields": {"label": "other"}}]}]})");
+    return t;
+}
+
+const Lines kLevelThenOther = {"level:Create",    "level:Enabled", "level:Disabled",
+                               "level:Destroyed", "other:Create",  "other:Enabled"};
+
+TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
+    auto t = EagerContent();
     World& w = t->world();
     ASSERT_FALSE(w.InFrame());
     ASSERT_TRUE(w.LoadScene("Level"));
     EXPECT_EQ(w.ActiveSceneName(), "Other");
-    EXPECT_EQ(Journal(), (Lines{"level:Create", "level:Enabled", "level:Disabled", "level:Destroyed",
-                                "other:Create", "other:Enabled"}));
+    EXPECT_EQ(Journal(), kLevelThenOther);
+    w.Step();
+    EXPECT_NE(w.Find("O"), nullptr);
+}
+
+TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAnEndOfFrameActivationFollowsIt) {
+    auto t = EagerContent();
+    World& w = t->world();
+    ASSERT_TRUE(w.LoadScene("MainMenu"));
+    w.Step();
+    EXPECT_EQ(w.ActiveSceneName(), "Other");
+    EXPECT_EQ(Journal(), kLevelThenOther);
     w.Step();
     EXPECT_NE(w.Find("O"), nullptr);
 }

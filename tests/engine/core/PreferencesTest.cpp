@@ -292,8 +292,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"NulsAfterTheJson",
                     R"({"format": 1, "values": {)" + kGood + "}}" + std::string(3, '\0')},
         DamagedCase{"KeyGivenTwice", R"({"format": 1, "values": {)" + kGood + ", " + kGood + "}}"},
-        DamagedCase{"NestedTooDeep", R"({"format": 1, "values": {"good": )" +
-                                         std::string(300, '[') + std::string(300, ']') + "}}"},
+        // Deep in a top-level key that is otherwise ignored.
+        DamagedCase{"NestedTooDeep", R"({"format": 1, "values": {)" + kGood + R"(}, "extra": )" +
+                                         std::string(300, '[') + std::string(300, ']') + "}"},
         DamagedCase{"LargerThanTheCap", R"({"format": 1, "values": {"good": {"string": ")" +
                                             std::string(Preferences::kMaxFileBytes, 'x') +
                                             R"("}}})"}),

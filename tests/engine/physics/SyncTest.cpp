@@ -137,6 +137,30 @@ TEST_F(SyncTest, ObjectsDestroyedWithAPendingMoveAreForgotten) {
     EXPECT_EQ(SyncsOfAQuery(), 1u);
 }
 
+TEST_F(SyncTest, ParentsStopCountingWatchesOfWhatLeftOrWasDestroyed) {
+    Transform& p = parent->GetTransform();
+    EXPECT_EQ(p.WatchesBelow(), 1);
+    child->Owner().SetActive(false);
+    EXPECT_EQ(p.WatchesBelow(), 0);
+    child->Owner().SetActive(true);
+    EXPECT_EQ(p.WatchesBelow(), 1);
+
+    // A subtree with a body and two colliders, destroyed under the parent.
+    SceneObject& arm = world().CreateObject("Arm", &p);
+    arm.AddComponent<BoxCollider>();
+    arm.AddComponent<RigidBody>()->SetKinematic(true);
+    SceneObject& hand = world().CreateObject("Hand", &arm.GetTransform());
+    hand.AddComponent<SphereCollider>();
+    EXPECT_EQ(p.WatchesBelow(), 4);
+    world().Destroy(arm);
+    world().Step();
+    EXPECT_EQ(p.WatchesBelow(), 1);
+
+    world().Destroy(child->Owner());
+    world().Step();
+    EXPECT_EQ(p.WatchesBelow(), 0);
+}
+
 TEST_F(SyncTest, AChildColliderMovedAgainstItsBodyReshapesTheBody) {
     SceneObject& b = Object("Body", {0, 5, 20});
     auto* rb = b.AddComponent<RigidBody>();

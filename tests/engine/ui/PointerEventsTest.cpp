@@ -120,11 +120,13 @@ TEST_F(PointerEventsTest, SortingOrderDisabledElementsAndHiddenCanvases) {
     world().Step();
     EXPECT_EQ(journal, (std::vector<std::string>{"LowLater down 2"}));
 
-    // A disabled canvas hides its controls from pointers.
-    journal.clear();
+    // A disabled canvas hides its controls from pointers (finger 2 is let go).
     high->SetEnabled(true);
     overlay.GetComponent<Canvas>()->SetEnabled(false);
     canvas->GetComponent<Canvas>()->SetEnabled(false);
+    world().Step();
+    EXPECT_EQ(journal.back(), "LowLater up 2");
+    journal.clear();
     script().FingerDown(3, {10, 10});
     world().Step();
     EXPECT_TRUE(journal.empty());
@@ -147,6 +149,18 @@ TEST_F(PointerEventsTest, AnElementHiddenWhilePressedLosesTheFingerSilently) {
     world().Step();
     EXPECT_EQ(journal.back(), "Stick down 1");
     EXPECT_EQ(journal.size(), 2u);
+}
+
+TEST_F(PointerEventsTest, ACanvasSwitchedOffWhilePressedReleasesTheFinger) {
+    Element("Stick", {0, 0, 100, 100});
+    script().FingerDown(1, {10, 10});
+    world().Step();
+    canvas->GetComponent<Canvas>()->SetEnabled(false);
+    world().Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"Stick down 1", "Stick up 1"}));
+    script().LiftFinger(1);
+    world().StepFrames(2);
+    EXPECT_EQ(journal.size(), 2u) << "the real lift is not a second release";
 }
 
 TEST_F(PointerEventsTest, ScreenToLocalUndoesPivotRotationAndScale) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/core/CoreTypes.h"
@@ -55,6 +56,81 @@ protected:
         return R"({"type": "kx_GameData", "fields": {"AllWeapons": [)" + weapons + "]}}";
     }
 };
+
+// Every field the editor's asset has, read by this game or not, loads; a
+// name that is not one of them still does not.
+TEST_F(GameDataTest, EveryFieldOfTheAssetLoads) {
+    const std::string fields = R"({
+        "AllWeapons": [{"Name": "M4A1", "Type": 1}], "defaultSettings": {},
+        "mouseLookSettings": {"aimSensitivityAdjust": 1},
+        "tagsAndLayersSettings": {"EnvironmentOnly": 1},
+        "weaponSlotRuler": {"primarySlots": [1], "letalSlots": [5]},
+        "AutoWeaponFire": true, "AmmoType": 0, "SpawnProtectedTime": 3,
+        "doSpawnHandMeshEffect": false,
+        "offlineMode": true, "verifySingleSession": false, "UseLobbyChat": false,
+        "UseVoiceChat": false, "BulletTracer": true, "DropGunOnDeath": false,
+        "SelfGrenadeDamage": true, "CanFireWhileRunning": true, "HealthRegeneration": false,
+        "ShowTeamMateHealthBar": false, "CanChangeTeam": false, "ShowBlood": true,
+        "DetectAFK": false, "MasterCanKickPlayers": false, "ArriveKitsCauseDamage": false,
+        "CalculateNetworkFootSteps": false, "ShowNetworkStats": false,
+        "RememberPlayerName": false, "ShowWeaponLoadout": true, "useCountDownOnStart": false,
+        "showCrosshair": true, "showDamageIndicator": true, "playerCameraWiggle": true,
+        "showDeathIcons": false, "allowFallDamage": true, "realisticBullets": true,
+        "bulletDecals": true, "showProjectilesTrails": true, "killFeedWeaponShowMode": 1,
+        "lobbyJoinMethod": 0, "killCameraType": 0, "switchToPickupWeapon": true,
+        "onLeaveSpectatorMode": 0,
+        "ScoreReward": {"PerKill": 150, "PerHeadShot": 40, "PerKillAssist": 30},
+        "VirtualCoins": [{"CoinName": "Gold", "Acronym": "G", "InitialCoins": 100}],
+        "gameCoins": [{"CoinName": "XP", "Acronym": "XP", "CoinColor": [0, 1, 0]}],
+        "GameVersion": "1.2", "guestNameFormat": "Guest {0}", "botsNameFormat": "BOT {0}",
+        "CountDownTime": 5, "PlayerRespawnTime": 4.5, "MaxFriendsAdded": 25,
+        "BulletHitDetectionStep": 1, "afterMatchCountdown": 10, "AFKTimeLimit": 60,
+        "MaxChangeTeamTimes": 3, "maxSuicideAttempts": 3, "MainMenuScene": "MainMenu",
+        "OnDisconnectScene": "MainMenu", "highLightColor": [1, 1, 0, 1],
+        "AllScenes": [{"ShowName": "Yard", "RealSceneName": "Level1", "Preview": "yard"}],
+        "gameModes": [{"ModeName": "Story", "isEnabled": true, "RequiredPlayers": 1}],
+        "Team1Name": "Blue", "Team1Color": [0, 0, 1], "Team2Name": "Red",
+        "Team2Color": [1, 0, 0], "sceneLoader": null, "GameTeam": 1})";
+    {
+        auto tw = WorldWithGameData(R"({"type": "kx_GameData", "fields": )" + fields + "}");
+        kx_GameData* data = kx_GameData::Instance();
+        ASSERT_NE(data, nullptr) << tw->log().Texts().back();
+        EXPECT_TRUE(tw->log().Texts(fps::LogLevel::Error).empty());
+        EXPECT_EQ(data->ScoreReward.PerKill, 150);
+        ASSERT_EQ(data->VirtualCoins.size(), 1u);
+        EXPECT_EQ(data->VirtualCoins[0].InitialCoins, 100);
+        ASSERT_EQ(data->AllScenes.size(), 1u);
+        EXPECT_EQ(data->AllScenes[0].RealSceneName, "Level1");
+        EXPECT_EQ(data->GameTeam, Team::Team1);
+        EXPECT_EQ(data->mouseLookSettings.aimSensitivityAdjust,
+                  kx_MouseLookSettings::AimSensitivityAdjust::Fixed);
+
+        // The same names, checked one by one, so none is missing from the type.
+        const nlohmann::json all = nlohmann::json::parse(fields);
+        const fps::TypeInfo& type = fps::TypeOf<kx_GameData>();
+        for (const auto& [name, value] : all.items())
+            EXPECT_NE(type.FindField(name), nullptr) << name;
+        EXPECT_EQ(all.size(), 67u);
+    }
+
+    kx_GameData::ResetInstance();
+    auto typo = WorldWithGameData(R"({"type": "kx_GameData", "fields": {"ScoreRewards": {}}})");
+    EXPECT_EQ(kx_GameData::Instance(), nullptr);
+    EXPECT_TRUE(typo->log().Contains("unknown field 'ScoreRewards'"));
+}
+
+TEST_F(GameDataTest, EnumFieldsOutOfRangeAreRefused) {
+    for (const char* fields : {R"({"AmmoType": 2})", R"({"GameTeam": 4})",
+                               R"({"weaponSlotRuler": {"primarySlots": [8]}})",
+                               R"({"mouseLookSettings": {"aimSensitivityAdjust": -1}})",
+                               R"({"defaultSettings": {"settingValues": [{"valueType": 4}]}})"}) {
+        kx_GameData::ResetInstance();
+        auto tw =
+            WorldWithGameData(R"({"type": "kx_GameData", "fields": )" + std::string(fields) + "}");
+        EXPECT_EQ(kx_GameData::Instance(), nullptr) << fields;
+        EXPECT_TRUE(tw->log().Contains("is not one of this field's values")) << fields;
+    }
+}
 
 TEST_F(GameDataTest, ShippedGameDataHoldsTheLevelsWeaponCatalogue) {
     fps::test::TestWorld tw;

@@ -1,0 +1,184 @@
+// 256 pooled kit bullets in flight, stepped by the engine (the kit's physics
+// tick, the bullet's ray through the physics world, the transform move),
+// against a bare loop that integrates the same flights and casts the same
+// overlapping segments on the Bullet world directly, inside the same engine
+// frame with the pooled bullets idle (so the scene's own frame cost is in
+// both). Prints the ratio.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/RatioRuns.h"
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_UpdateManager.h"
+#include "fpskit/misc/kx_ObjectPooling.h"
+#include "fpskit/weapon/BulletData.h"
+#include "fpskit/weapon/kx_Bullet.h"
+
+namespace {
+
+using fps::Quaternion;
+using fps::Vector3;
+
+constexpr int kBullets = 256;
+constexpr float kStep = 0.02f;
+constexpr float kSpeed = 200;
+// Flights restart before the bullets' 5 s life runs out.
+constexpr int kStepsPerFlight = 200;
+// The yard's crates sit on layer 2, which the bullets' mask leaves out: the
+// rays cross a crowded broadphase and meet nothing.
+constexpr int kCrateLayer = 2;
+
+struct Range {
+    std::unique_ptr<fps::World> world;
+    fps::PhysicsWorld* physics = nullptr;
+    kx_ObjectPooling* pool = nullptr;
+    std::vector<kx_Bullet*> bullets;
+    std::vector<Vector3> starts, forwards;
+    BulletData data;
+
+    Range() {
+        fps::Log::SetQuiet(true);
+        fps::RegisterCoreTypes();
+        fps::RegisterPhysicsTypes();
+        RegisterFpskitTypes();
+        fps::WorldOptions o;
+        o.frameTime = kStep;
+        world = std::make_unique<fps::World>(o);
+        physics = &world->System<fps::PhysicsWorld>();
+        world->CreateObject("Kit").AddComponent<kx_UpdateManager>();
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<float> unit(0, 1);
+        // Brush of small props on layer 2 (which the bullets' mask leaves out)
+        // filling the range: every ray crosses a crowded broadphase and meets nothing.
+        for (int i = 0; i < 16; ++i)
+            for (int j = 0; j < 16; ++j) {
+                fps::SceneObject& c = world->CreateObject("Brush");
+                c.SetLayer(kCrateLayer);
+                c.GetTransform().SetPosition(
+                    {-200 + 25.0f * i + 4 * unit(rng), 2, -200 + 25.0f * j + 4 * unit(rng)});
+                c.AddComponent<fps::BoxCollider>()->SetSize(
+                    {4 + 6 * unit(rng), 4, 4 + 6 * unit(rng)});
+            }
+        fps::SceneObject& t = world->Templates().Create("Bullet");
+        t.AddComponent<kx_Bullet>();
+        fps::SceneObject& po = world->CreateObject("Pool");
+        po.SetActive(false);
+        pool = po.AddComponent<kx_ObjectPooling>();
+        pool->pooledTemplates = {{"bullet", &t, kBullets}};
+        po.SetActive(true);
+        for (int i = 0; i < kBullets; ++i) {
+            starts.push_back({-200 + 400 * unit(rng), 1 + 3 * unit(rng), -200 + 400 * unit(rng)});
+            forwards.push_back(Vector3{unit(rng) - 0.5f, 0, unit(rng) - 0.5f}.Normalized());
+        }
+        data.Speed = kSpeed;
+        data.IsLocalPlayer = true;
+        data.Inaccuracity = {0.5f, -0.5f, 1};
+        Launch();
+        world->Step();
+    }
+    void Ground() {
+        for (kx_Bullet* b : bullets)
+            b->Disable();
+    }
+    void Launch() {
+        bullets.clear();
+        for (int i = 0; i < kBullets; ++i) {
+            fps::SceneObject* o =
+                pool->Instantiate("bullet", starts[i], Quaternion::LookRotation(forwards[i]));
+            auto* b = o->GetComponent<kx_Bullet>();
+            b->InitProjectile(data);
+            bullets.push_back(b);
+        }
+    }
+};
+
+Range& TheRange() {
+    static Range r;
+    return r;
+}
+
+void BM_BulletFlight_Ours(benchmark::State& state) {
+    Range& r = TheRange();
+    r.Launch();
+    int steps = 0;
+    for (auto _ : state) {
+        r.world->Step();
+        if (++steps == kStepsPerFlight) {
+            state.PauseTiming();
+            r.Launch();
+            steps = 0;
+            state.ResumeTiming();
+        }
+    }
+    int flying = 0;
+    for (kx_Bullet* b : r.bullets)
+        flying += b->Owner().ActiveSelf() ? 1 : 0;
+    state.counters["flying"] = flying;
+}
+BENCHMARK(BM_BulletFlight_Ours);
+
+void BM_BulletFlight_Bare(benchmark::State& state) {
+    Range& r = TheRange();
+    btDiscreteDynamicsWorld* bw = r.physics->BulletWorld();
+    struct Flight {
+        Vector3 pos, newPos, oldPos, velocity;
+    };
+    std::vector<Flight> flights(kBullets);
+    auto launch = [&] {
+        for (int i = 0; i < kBullets; ++i) {
+            Quaternion q = Quaternion::LookRotation(r.forwards[i]);
+            Vector3 v = q * Vector3::Forward() * kSpeed + q * r.data.Inaccuracity;
+            flights[i] = {r.starts[i], r.starts[i], r.starts[i], v};
+        }
+    };
+    launch();
+    // The same engine frame around the rays, with the pooled bullets idle.
+    r.Ground();
+    const int mask = static_cast<int>(~(1u << kCrateLayer) & ~(1u << 30));
+    int steps = 0, hits = 0;
+    for (auto _ : state) {
+        for (Flight& f : flights) {
+            f.newPos += f.velocity * kStep;
+            Vector3 a = f.oldPos, b = f.newPos;
+            btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_collisionFilterMask = mask;
+            bw->rayTest(from, to, cb);
+            hits += cb.hasHit();
+            f.oldPos = f.pos;
+            f.pos = f.newPos;
+        }
+        r.world->Step();
+        if (++steps == kStepsPerFlight) {
+            launch();
+            steps = 0;
+        }
+    }
+    state.counters["hits"] = hits;
+}
+BENCHMARK(BM_BulletFlight_Bare);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto times = bench::RunForRatios(argc, argv);
+    double r = bench::Ratio(times, "BM_BulletFlight_Ours", "BM_BulletFlight_Bare");
+    if (r >= 0)
+        std::printf("256 bullets in flight, ours / bare ray loop: %.3f (target at most 1.1)\n", r);
+    benchmark::Shutdown();
+    return 0;
+}
