@@ -28,6 +28,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "fpskit/player/kx_PlayerReferences.h"
 #include "game/localization/I18n.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
@@ -270,6 +271,43 @@ TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     EXPECT_FALSE(game_->Frame(1.0 / 60.0));
+}
+
+// The window's key and mouse events, through the input layer, walk the
+// player forward and turn the view.
+TEST_F(DesktopScreenshotTest, SdlKeysAndMouseMoveAndTurnThePlayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Transform& body = refs->Owner().GetTransform();
+    const fps::Vector3 start = body.Position();
+    const fps::Vector3 startForward = fps::Camera::Main()->GetTransform().Forward();
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    const fps::Vector3 walked = body.Position() - start;
+    // A second of walking forward (+Z at the start) takes the player a few metres.
+    EXPECT_GT(walked.z, 1.0f) << walked.x << "," << walked.y << "," << walked.z;
+    EXPECT_LT(std::fabs(walked.x), 0.5f);
+
+    for (int i = 0; i < 10; ++i) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 20;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    const fps::Vector3 forward = fps::Camera::Main()->GetTransform().Forward();
+    // Mouse to the right turns the view to the right (towards +X).
+    EXPECT_GT(forward.x, startForward.x + 0.1f) << forward.x;
 }
 
 TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
