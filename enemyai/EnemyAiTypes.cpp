@@ -9,6 +9,7 @@
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/decisions/CounterDecisions.h"
 #include "enemyai/decisions/SensingDecisions.h"
+#include "enemyai/health/EnemyBody.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
@@ -51,6 +52,8 @@ void RegisterEnemyAiTypes() {
     fps::Register<AttackAction>();
     fps::Register<ReloadAction>();
     fps::Register<DebugAimAction>();
+    fps::Register<BodyPart>();
+    fps::Register<EnemyBody>();
     fps::Register<EnemyHealth>();
     fps::Register<HealthBillboardManager>();
     fps::Register<AlertManagement>();

@@ -16,6 +16,7 @@
 
 void EnemyAnimation::Reflect(fps::TypeBuilder<EnemyAnimation>& b) {
     b.Field("turnSpeed", &EnemyAnimation::turnSpeed)
+        .Field("barrelAxis", &EnemyAnimation::barrelAxis)
         .Operation("ActivatePendingAim", &EnemyAnimation::ActivatePendingAim)
         .Operation("AbortPendingAim", &EnemyAnimation::AbortPendingAim);
 }
@@ -30,6 +31,11 @@ float EnemyAnimation::AngleBetween(fps::Vector3 a, fps::Vector3 b) {
 float EnemyAnimation::SignedAngle(fps::Vector3 a, fps::Vector3 b, fps::Vector3 axis) {
     float angle = AngleBetween(a, b);
     return fps::Vector3::Dot(axis, fps::Vector3::Cross(a, b)) < 0 ? -angle : angle;
+}
+
+fps::Vector3 EnemyAnimation::BarrelDirection() const {
+    const fps::Transform* m = gunMuzzle.Get();
+    return m ? m->TransformDirection(barrelAxis) : GetTransform().Forward();
 }
 
 void EnemyAnimation::AbortPendingAim() {
@@ -188,7 +194,7 @@ void EnemyAnimation::OnAfterFrame() {
             lastRotation = d;
         }
         if (fps::Transform* m = gunMuzzle.Get())
-            currentAimAngleGap = AngleBetween(pt - m->Position(), -m->Right());
+            currentAimAngleGap = AngleBetween(pt - m->Position(), BarrelDirection());
         timeCountGuard = 0;
         if (fps::Transform* arm = leftUpperArm_.Get())
             arm->SetLocalEulerAngles(arm->LocalEulerAngles() +

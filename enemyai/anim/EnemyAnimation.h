@@ -32,6 +32,10 @@ public:
     float timeCountAim = 0;
     float timeCountGuard = 0;
     float turnSpeed = 25;
+    // The barrel's direction in the muzzle's own axes.
+    fps::Vector3 barrelAxis{-1, 0, 0};
+
+    fps::Vector3 BarrelDirection() const;
 
     void ActivatePendingAim() { pendingAim = true; }
     // Cancels the request, the aim, and an unstuck pause that would set it again.

@@ -206,7 +206,9 @@ void StateController::OnCreate() {
     nav.Reset(GetComponent<fps::NavAgent>());
     aiActive = true;
     fps::World& world = GetWorld();
-    if (!enemyAnimation) enemyAnimation.Reset(Owner().AddComponent<EnemyAnimation>());
+    EnemyAnimation* animation = GetComponent<EnemyAnimation>();
+    if (!animation) animation = Owner().AddComponent<EnemyAnimation>();
+    enemyAnimation.Reset(animation);
     magBullets = bullets;
     variables.shotsInRound = static_cast<float>(maximumBurst);
     nearRadius = perceptionRadius * 0.5f;

@@ -67,8 +67,9 @@ void EnemyHealth::TakeDamage(fps::Vector3 location, fps::Vector3 direction, floa
             gc->Send("HeadShotCallback", {}, fps::SendMode::DontRequireReceiver);
     }
     if (fps::SceneObject* blood = bloodSample.Get())
-        world.Instantiate(*blood, location, fps::Quaternion::LookRotation(-direction),
-                          &GetTransform());
+        world.Destroy(world.Instantiate(*blood, location, fps::Quaternion::LookRotation(-direction),
+                                        &GetTransform()),
+                      kBloodLifeTime);
     health -= damage;
     if (!dead) {
         if (a) {

@@ -18,6 +18,8 @@ class EnemyHealth : public HealthManager {
 public:
     // Hits on the head bone count this many times.
     static constexpr float kHeadShotFactor = 10;
+    // Seconds a blood effect stays before it goes.
+    static constexpr float kBloodLifeTime = 2;
     // The hit-reaction layer and the state it rests in between hits.
     static constexpr const char* kHitLayer = "HitReaction";
     static constexpr const char* kNoHitState = "None";
