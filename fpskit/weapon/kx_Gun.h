@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class ParticleSystem;
 class SceneObject;
 class Transform;
 }  // namespace fps
+class kx_CustomGunBase;
+class kx_GrenadeLauncher;
 class kx_PlayerReferences;
 class kx_PlayerSettings;
 class kx_WeaponAnimationBase;
@@ -56,6 +59,8 @@ public:
 
     // Editor fields, in the order of the weapon's data.
     fps::Ref<OtherPlayerAnimation> playerAnimation;
+    // Replaces the built-in fire modes when set (the launcher).
+    fps::Ref<kx_CustomGunBase> customWeapon;
     float CrossHairScale = 8;
     BulletInstanceMethod bulletInstanceMethod = BulletInstanceMethod::Pooled;
     std::string BulletName = "bullet";
@@ -186,6 +191,14 @@ public:
     float KnifeFire(bool quickFire);
     void GrenadeFire(bool fastFire);
     void ResumeReload();
+    // The quick actions the weapon manager borrows this weapon for. Both end
+    // by calling `callback` and hiding the weapon; the throw calls it only
+    // once its projectile has left, and refills a round only after a throw.
+    void QuickMelee(std::function<void()> callback);
+    fps::Routine QuickMeleeSequence(std::function<void()> callback);
+    fps::Routine FastGrenadeFire(std::function<void()> callback);
+    // Projectiles this weapon has released since it was made.
+    int ProjectilesThrown() const { return m_projectilesThrown; }
 
     void OnFrameTick() override;
 
@@ -198,6 +211,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    friend class kx_GrenadeLauncher;
     void Creation();
     void HandleInput(const kx_GunInput& in);
     void Aiming();
@@ -248,6 +262,7 @@ private:
     // Pellets fired in the current shotgun call.
     int m_pellets = 0;
     fps::RoutineId m_reloadRoutineId = 0;
+    int m_projectilesThrown = 0;
 };
 
 FPS_ENUM_RANGE(kx_Gun::BulletInstanceMethod, Pooled, Instanced)
