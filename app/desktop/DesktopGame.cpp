@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.h"
+#include "app/desktop/Crosshair.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -81,6 +82,7 @@ void DesktopGame::UpdateTitle() {
     if (scene == titleScene_) return;
     titleScene_ = scene;
     window_.SetTitle("fpsgame - " + scene);
+    AddCrosshairIfWanted(*world_);
 }
 
 void DesktopGame::HandleEvent(const SDL_Event& e) {

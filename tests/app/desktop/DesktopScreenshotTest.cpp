@@ -215,6 +215,13 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     ASSERT_NE(title, nullptr);
     EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40)
         << "title '" << title->GetText() << "'";
+    // The crosshair's arms left and right of the middle, the middle itself open.
+    const int k10 = 10 * kHeight / 1080;
+    for (int dx : {-k10, k10}) {
+        const Rgb arm = frame_.At(kWidth / 2 + dx, kHeight / 2);
+        EXPECT_GT(arm.Luma(), 200) << dx;
+    }
+    EXPECT_LT(frame_.At(kWidth / 2, kHeight / 2).Luma(), 200);
     const fps::RenderStats& stats = game_->Renderer().LastFrame();
     EXPECT_GT(stats.glyphs, 10);
     EXPECT_EQ(stats.missingGlyphs, 0);
