@@ -20,9 +20,8 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return CountedAlloc(size);
 }
-// The nothrow forms must come from the same heap as the deletes below, or a
-// library that asks for a nothrow buffer (std::stable_sort does) frees it
-// with a delete that does not match its new.
+// The no-throw forms too: left to the sanitizer's own, their blocks would
+// come back through the free() below as a mismatch (std::stable_sort uses them).
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
