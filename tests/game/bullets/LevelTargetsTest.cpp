@@ -47,7 +47,7 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
     ASSERT_NE(rifle, nullptr) << "the player carries the assault rifle";
     EXPECT_EQ(rifle->GunID, 0);
     SceneObject* player = world().Find("Player");
-    SceneObject* eyes = world().Find("Player/Eyes");
+    SceneObject* eyes = world().Find("Player/CameraRoot/Eyes");
     ASSERT_TRUE(player && eyes);
     for (const char* name : {"RadioMast", "FuelDepot"}) {
         fps::Ref<SceneObject> target(world().Find(name));
