@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -446,11 +447,14 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera || !litShader_.Valid()) return;
 
+    const auto start = std::chrono::steady_clock::now();
     Collect(world);
     const Matrix4x4 lightViewProj = LightMatrix(*camera);
     const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     Upload(viewProj, lightViewProj);
     ReleaseUnusedMeshes();
+    stats.prepareSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const Batch& b : batches_)
         stats.instances += static_cast<int>(b.count);
     for (const Batch& b : shadowBatches_)
