@@ -5,27 +5,27 @@
 #include "engine/nav/NavMesh.h"
 
 class TargetPointer;
-class kx_PlayerReferences;
+class kx_FirstPersonController;
 namespace fps {
-class CharacterMover;
 class Transform;
 }  // namespace fps
 
 // A scripted player for headless runs: it reads the mission HUD pointer's
-// current target and walks there over the navigation mesh through the
-// player's character mover, turning toward the next corner of its path and
-// moving at walking speed, the way a person would; it never teleports.
+// current target and walks there over the navigation mesh the way a person
+// would, only through the input layer: it moves the mouse to turn toward the
+// next corner of its path and holds the forward key while it faces it. With
+// the touch controls it does the same with two fingers: one pushing the
+// joystick forward, one dragging across the free screen to turn. The
+// player's controller does the moving.
 class Autopilot : public fps::Component {
     FPS_TYPE(Autopilot, fps::Component)
 
 public:
-    float walkSpeed = 3.5f;
     // Degrees per second.
     float turnSpeed = 240;
     // It only walks while facing within this angle of where it is going.
     float walkAngle = 50;
     float repathInterval = 0.5f;
-    float gravity = -9.81f;
 
     // Metres walked so far.
     float Walked() const { return walked_; }
@@ -36,15 +36,20 @@ protected:
 
 private:
     bool Repath(fps::Vector3 from, fps::Vector3 to);
+    void HoldForward(bool hold);
+    void Turn(float degrees, float sensitivity, float dt);
 
     fps::Ref<TargetPointer> pointer_;
-    fps::Ref<kx_PlayerReferences> player_;
-    fps::Ref<fps::CharacterMover> mover_;
+    fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> target_;
     fps::Vector3 pathGoal_;
     fps::NavPath path_;
     std::size_t corner_ = 0;
     double lastRepath_ = -1e9;
-    float verticalSpeed_ = 0;
+    bool forwardHeld_ = false;
+    // The look finger's place while it is down (touch controls).
+    bool lookDown_ = false;
+    fps::Vector2 lookAt_;
+    fps::Vector3 lastPosition_;
     float walked_ = 0;
 };

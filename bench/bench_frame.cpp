@@ -103,16 +103,20 @@ int main(int argc, char** argv) {
     }
     auto times = bench::RunForRatios(argc, argv);
     for (int n : kSizes) {
-        double idle = bench::Ratio(times, Name("IdleFrame", n), Name("IdleBare", n));
-        double ticking = bench::Ratio(times, Name("TickingFrame", n), Name("TickingBare", n));
-        if (idle >= 0)
+        struct Line {
+            const char* label;
+            const char* ours;
+            const char* bare;
+            const char* target;
+        };
+        for (const Line& l : {Line{"idle", "IdleFrame", "IdleBare", " (target at most 1.5)"},
+                              Line{"ticking", "TickingFrame", "TickingBare", ""}}) {
+            double r = bench::Ratio(times, Name(l.ours, n), Name(l.bare, n));
+            if (r < 0) continue;
             std::printf(
-                "%d idle objects: world frame / bare virtual loop ratio %.3f "
-                "(target at most 1.5)\n",
-                n, idle);
-        if (ticking >= 0)
-            std::printf("%d ticking objects: world frame / bare virtual loop ratio %.3f\n", n,
-                        ticking);
+                "%d %s objects: world frame %.0f ns, bare virtual loop %.0f ns, ratio %.4f%s\n", n,
+                l.label, times[Name(l.ours, n)], times[Name(l.bare, n)], r, l.target);
+        }
     }
     benchmark::Shutdown();
     return 0;

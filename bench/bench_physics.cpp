@@ -229,14 +229,14 @@ struct BusyYard {
         float t = 0.05f * static_cast<float>(frame) + 0.3f * static_cast<float>(k);
         return bases[k] + Vector3{2 * std::sin(t), 0, 2 * std::cos(t)};
     }
-    void MoveOurs() {
+    void MoveOurs(std::size_t count = kMovers) {
         ++frame;
-        for (std::size_t k = 0; k < moving.size(); ++k)
+        for (std::size_t k = 0; k < count; ++k)
             moving[k]->SetPosition(MoverAt(k));
     }
-    void MoveBare() {
+    void MoveBare(std::size_t count = kMovers) {
         ++frame;
-        for (std::size_t k = 0; k < bareMoving.size(); ++k) {
+        for (std::size_t k = 0; k < count; ++k) {
             Vector3 p = MoverAt(k);
             bareMoving[k]->setWorldTransform(
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
@@ -282,6 +282,41 @@ void BM_MovingRaycast_Bare(benchmark::State& state) {
     state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_MovingRaycast_Bare);
+
+// One crate moves between rays: the case where re-syncing every collider
+// showed most.
+void BM_OneMoveRaycast_Ours(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        y.MoveOurs(1);
+        fps::RaycastHit hit;
+        hits += y.physics->Raycast(y.origins[i], y.directions[i], hit, kRayLength);
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(hit);
+    }
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OneMoveRaycast_Ours);
+
+void BM_OneMoveRaycast_Bare(benchmark::State& state) {
+    BusyYard& y = TheBusyYard();
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        y.MoveBare(1);
+        Vector3 o = y.origins[i], e = y.origins[i] + y.directions[i] * kRayLength;
+        btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        y.bare.rayTest(from, to, cb);
+        hits += cb.hasHit();
+        i = (i + 1) & 1023;
+        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+    }
+    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_OneMoveRaycast_Bare);
 
 void BM_MovingOverlap_Ours(benchmark::State& state) {
     BusyYard& y = TheBusyYard();
@@ -464,7 +499,7 @@ BENCHMARK(BM_PileStep_Bare);
 int main(int argc, char** argv) {
     auto times = bench::RunForRatios(argc, argv);
     for (std::string name : {"BM_Raycast", "BM_OverlapSphere", "BM_MovingRaycast",
-                             "BM_MovingOverlap", "BM_PileStep"}) {
+                             "BM_MovingOverlap", "BM_OneMoveRaycast", "BM_PileStep"}) {
         double r = bench::Ratio(times, name + "_Ours", name + "_Bare");
         if (r >= 0)
             std::printf("%s ours / bare Bullet: ratio %.3f (target <= 1.1)\n", name.c_str() + 3, r);

@@ -5,6 +5,7 @@ void RegisterFpskitTypes() {
     RegisterKitPlayerTypes();
     RegisterKitMatchTypes();
     RegisterKitMiscTypes();
+    RegisterKitAnimationTypes();
     RegisterKitInputTypes();
     RegisterKitWeaponTypes();
 }

@@ -7,5 +7,6 @@ void RegisterKitCoreTypes();
 void RegisterKitPlayerTypes();
 void RegisterKitMatchTypes();
 void RegisterKitMiscTypes();
+void RegisterKitAnimationTypes();
 void RegisterKitInputTypes();
 void RegisterKitWeaponTypes();

@@ -6,10 +6,13 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.h"
+#include "app/desktop/SdlInputBackend.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -49,6 +52,13 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
     fps::WorldOptions wo;
     wo.contentRoot = options_.contentRoot;
     world_ = std::make_unique<fps::World>(wo);
+    // Without an output device the audio layer says so and stays silent.
+    world_->System<fps::AudioSystem>().UseBackend(fps::AudioBackendKind::OpenAl);
+    auto input = std::make_unique<SdlInputBackend>();
+    input_ = input.get();
+    fps::Input& devices = world_->System<fps::Input>();
+    devices.SetBackend(std::move(input));
+    devices.SetMouseAsTouch(options_.mobile);
     renderer_ = &world_->System<fps::GlRenderer>();
     if (!renderer_->Init()) {
         error =
@@ -62,7 +72,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         return false;
     }
     UpdateTitle();
-    window_.SetMouseCaptured(true);
+    if (!options_.mobile) window_.SetMouseCaptured(true);
     return true;
 }
 
@@ -95,9 +105,16 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
 }
 
 bool DesktopGame::Frame(double seconds, bool present) {
+    int ww = 1, wh = 1;
+    window_.WindowSize(ww, wh);
+    // Something may have put another backend in place of the window's.
+    fps::Input* devices = world_->FindSystem<fps::Input>();
+    const bool feed = devices && devices->Backend() == static_cast<fps::InputBackend*>(input_);
     SDL_Event e;
-    while (SDL_PollEvent(&e))
+    while (SDL_PollEvent(&e)) {
         HandleEvent(e);
+        if (feed) input_->Feed(e, ww, wh);
+    }
     if (quit_ || fps::Application::QuitRequested()) return false;
 
     int w = 1, h = 1;

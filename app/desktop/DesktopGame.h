@@ -12,11 +12,14 @@ class World;
 class GlRenderer;
 }  // namespace fps
 union SDL_Event;
+class SdlInputBackend;
 
 // The game in a window: the world of the headless runner, stepped at the
 // display's rate with real frame times (physics keeps its fixed step), drawn
-// by the GL renderer. Escape frees the mouse, a click in the window takes it
-// back, F11 switches full screen.
+// by the GL renderer, with the window's devices feeding the input layer and
+// sound through OpenAL (off, with a warning, when no device opens). Escape
+// frees the mouse, a click in the window takes it back, F11 switches full
+// screen. With --touch the mouse acts as a finger and is never captured.
 class DesktopGame {
 public:
     explicit DesktopGame(AppOptions options);
@@ -48,6 +51,8 @@ private:
     DesktopWindow window_;
     std::unique_ptr<fps::World> world_;
     fps::GlRenderer* renderer_ = nullptr;
+    // Owned by the world's input system.
+    SdlInputBackend* input_ = nullptr;
     FrameTimes frameTimes_;
     FrameTimes renderTimes_;
     std::string titleScene_;

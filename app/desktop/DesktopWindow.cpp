@@ -77,6 +77,11 @@ void DesktopWindow::DrawableSize(int& width, int& height) const {
     if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
+void DesktopWindow::WindowSize(int& width, int& height) const {
+    width = height = 1;
+    if (window_) SDL_GetWindowSize(window_, &width, &height);
+}
+
 void DesktopWindow::Swap() {
     if (window_) SDL_GL_SwapWindow(window_);
 }

@@ -29,6 +29,8 @@ public:
     void Close();
 
     void DrawableSize(int& width, int& height) const;
+    // In the units of SDL's event coordinates (smaller than pixels on high-DPI screens).
+    void WindowSize(int& width, int& height) const;
     void Swap();
     void SetTitle(const std::string& title);
     void SetFullscreen(bool fullscreen);

@@ -82,12 +82,34 @@ void Animator::BindHumanBones() {
 }
 
 void Animator::Bind() {
+    values_.clear();
+    layers_.clear();
+    BindBones();
+    if (!bound_) return;
+    const ControllerGraph& g = bound_->graph;
+    for (const ControllerParameter& p : g.parameters) {
+        ParameterValue v;
+        v.f = p.defaultFloat;
+        v.i = p.defaultInt;
+        v.b = p.defaultBool;
+        values_.push_back(v);
+    }
+    for (const ControllerLayer& layer : g.layers) {
+        LayerRuntime l;
+        l.weight = layer.defaultWeight;
+        l.current = {layer.defaultState, 0, 0, true};
+        l.next.state = -1;
+        layers_.push_back(std::move(l));
+    }
+    if (!layers_.empty()) layers_[0].weight = 1;
+    BindMasks();
+}
+
+void Animator::BindBones() {
     binding_.Reset(&GetTransform());
     clipBindings_.clear();
     rootT_.clear();
     rootR_.clear();
-    values_.clear();
-    layers_.clear();
     rootSlot_ = -1;
     BindHumanBones();
     if (!bound_) return;
@@ -109,37 +131,39 @@ void Animator::Bind() {
         rootT_.push_back(t);
         rootR_.push_back(r);
     }
-    for (const ControllerParameter& p : g.parameters) {
-        ParameterValue v;
-        v.f = p.defaultFloat;
-        v.i = p.defaultInt;
-        v.b = p.defaultBool;
-        values_.push_back(v);
-    }
     const int bones = binding_.Count();
     std::size_t maxChildren = 1;
-    for (const ControllerLayer& layer : g.layers) {
-        LayerRuntime l;
-        l.weight = layer.defaultWeight;
-        l.current = {layer.defaultState, 0, 0, true};
-        l.next.state = -1;
-        if (!layer.mask.empty()) {
-            l.mask.assign(bones, 0);
-            for (const std::string& name : layer.mask)
-                if (Transform* top = PoseBinding::FindDeep(GetTransform(), name))
-                    for (int b = 0; b < bones; ++b)
-                        if (binding_.Bone(b) && binding_.IsUnder(b, *top)) l.mask[b] = 1;
-        }
+    for (const ControllerLayer& layer : g.layers)
         for (const ControllerState& s : layer.states)
             maxChildren = std::max(maxChildren, s.children.size());
-        layers_.push_back(std::move(l));
-    }
-    if (!layers_.empty()) layers_[0].weight = 1;
     scratch_.Resize(bones);
     pose_.assign(bones, {});
     weights_.assign(maxChildren, 0);
     pending_.clear();
     pending_.reserve(16);
+    BindMasks();
+}
+
+void Animator::BindMasks() {
+    if (!bound_ || layers_.size() != bound_->graph.layers.size()) return;
+    const int bones = binding_.Count();
+    for (std::size_t li = 0; li < layers_.size(); ++li) {
+        const ControllerLayer& layer = bound_->graph.layers[li];
+        LayerRuntime& l = layers_[li];
+        l.mask.clear();
+        if (layer.mask.empty()) continue;
+        l.mask.assign(bones, 0);
+        for (const std::string& name : layer.mask)
+            if (Transform* top = PoseBinding::FindDeep(GetTransform(), name))
+                for (int b = 0; b < bones; ++b)
+                    if (binding_.Bone(b) && binding_.IsUnder(b, *top)) l.mask[b] = 1;
+    }
+}
+
+void Animator::OnStart() {
+    // Bones built by other components' creation (a model instance) exist by
+    // now; the states and parameters set since are kept.
+    if (bound_) BindBones();
 }
 
 // ---- parameters -----------------------------------------------------------------

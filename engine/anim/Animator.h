@@ -125,6 +125,7 @@ protected:
     void OnCreate() override;
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnStart() override;
 
 private:
     struct ParameterValue {
@@ -148,6 +149,8 @@ private:
     };
 
     void Bind();
+    void BindBones();
+    void BindMasks();
     int Parameter(std::uint32_t hash, std::string_view name, ParameterKind kind, bool log) const;
     void Unknown(std::string_view name, const std::string& what) const;
     float StateLength(const ControllerState& s) const;

@@ -18,7 +18,7 @@ void ClipPlayer::Reflect(TypeBuilder<ClipPlayer>& b) {
 }
 
 void ClipPlayer::OnCreate() {
-    binding_.Reset(&GetTransform());
+    if (!binding_.Root()) binding_.Reset(&GetTransform());
     for (const ClipRef& c : clips)
         if (c) AddClip(c);
     if (clip && !GetState(clip.Name())) AddClip(clip);
@@ -34,6 +34,11 @@ void ClipPlayer::OnDisabled() {
 }
 
 void ClipPlayer::OnStart() {
+    // Bones built by other components' creation (a model instance) exist by now.
+    binding_.Reset(&GetTransform());
+    for (State& s : states_)
+        s.binding = binding_.BindClip(*s.clip.Get());
+    Rebind();
     if (playAutomatically && clip) Play(clip.Name());
 }
 

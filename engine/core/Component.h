@@ -142,6 +142,18 @@ private:
     void SetEnabledFlag(bool enabled) {
         flags_ = enabled ? (flags_ | kEnabledFlag) : (flags_ & ~kEnabledFlag);
     }
+    void SetActiveAndEnabled(bool on) {
+        activeAndEnabled_ = on;
+        UpdateTickFlag();
+    }
+    void MarkStarted() {
+        started_ = true;
+        UpdateTickFlag();
+    }
+    void UpdateTickFlag() {
+        flags_ = activeAndEnabled_ && started_ ? (flags_ | kTickFlag) : (flags_ & ~kTickFlag);
+    }
+    bool Ticks() const { return (flags_ & (kLiveFlag | kTickFlag)) == (kLiveFlag | kTickFlag); }
     bool created_ = false;
     bool activeAndEnabled_ = false;
     bool started_ = false;

@@ -41,10 +41,13 @@ protected:
     void Kill();
 
     // Liveness mirrors the table for code that holds the object itself; the
-    // enabled flag belongs to components. One byte, so a hot loop can test
+    // enabled and tick flags belong to components. One byte, so a hot loop can test
     // "live and enabled" with a single compare.
     static constexpr std::uint8_t kLiveFlag = 1;
     static constexpr std::uint8_t kEnabledFlag = 2;
+    // A component that is active and enabled and has started: the frame's
+    // handler loops test this one byte with liveness.
+    static constexpr std::uint8_t kTickFlag = 4;
     std::uint8_t flags_ = kLiveFlag | kEnabledFlag;
 
 private:

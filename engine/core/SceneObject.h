@@ -34,7 +34,7 @@ public:
     void SetTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
     int Layer() const { return layer_; }
-    // A layer change counts as a change of the transform, so cached query data notices it.
+    // A layer change counts as a transform change, so cached query data notices it.
     void SetLayer(int layer) {
         layer_ = layer;
         transform_->MarkSelfChanged();

@@ -42,6 +42,7 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
+    impl_->closing = true;
     UnloadScene(*activeScene_);
     UnloadScene(*persistentScene_);
     impl_->routines.Clear();
@@ -225,14 +226,14 @@ void World::Activate(Component& c) {
         if (!c.IsLive() || !o.ActiveInHierarchy()) return;
     }
     if (!c.Enabled() || c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = true;
+    c.SetActiveAndEnabled(true);
     c.OnEnabled();
     if (!c.started_) impl_->pendingStart.emplace_back(&c);
 }
 
 void World::Deactivate(Component& c) {
     if (!c.activeAndEnabled_) return;
-    c.activeAndEnabled_ = false;
+    c.SetActiveAndEnabled(false);
     impl_->routines.StopAllOf(c);
     c.OnDisabled();
 }
@@ -339,7 +340,7 @@ void World::RunStartPending() {
     for (std::size_t i = 0; i < pending.size(); ++i) {
         Component* c = pending[i].Get();
         if (!c || c->started_ || !c->activeAndEnabled_) continue;
-        c->started_ = true;
+        c->MarkStarted();
         c->OnStart();
     }
     pending.clear();
@@ -350,7 +351,7 @@ template <void (Component::*Hook)()>
 void World::RunHook(const std::vector<Component*>& list) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         Component* c = list[i];
-        if (c->IsLive() && c->activeAndEnabled_ && c->started_) (c->*Hook)();
+        if (c->Ticks()) (c->*Hook)();
     }
 }
 

@@ -75,7 +75,7 @@ void World::DestroyImmediate(Object& object) {
 // before the memory goes.
 void World::RunDestroyHandlers(Component& c) {
     if (c.activeAndEnabled_) {
-        c.activeAndEnabled_ = false;
+        c.SetActiveAndEnabled(false);
         c.OnDisabled();
     }
     if (c.destroyedHandled_) return;
@@ -150,6 +150,22 @@ void World::FreeObjects(const std::vector<SceneObject*>& roots) {
     std::vector<SceneObject*> all;
     for (SceneObject* r : roots)
         CollectSubtree(*r, all);
+    // A live object moved under a doomed one since goes with it, handlers
+    // first, so nothing freed stays in the world's lists.
+    bool latecomers = false;
+    for (SceneObject* s : all)
+        if (s->IsLive()) {
+            KillSubtree(*s);
+            RunDestroyHandlers(*s);
+            latecomers = true;
+        }
+    if (latecomers) {
+        all.clear();
+        for (SceneObject* r : roots)
+            CollectSubtree(*r, all);
+        impl_->routines.EndOrphans();
+        DropDeadFromLists();
+    }
     std::unordered_set<const SceneObject*> gone(all.begin(), all.end());
     for (SceneObject* s : all)
         for (auto& c : s->components_)
@@ -170,8 +186,8 @@ void World::FreeObjects(const std::vector<SceneObject*>& roots) {
         s->GetTransform().children_.clear();
     }
     std::unordered_set<Scene*> scenes;
-    for (SceneObject* r : roots)
-        scenes.insert(r->GetScene());
+    for (SceneObject* s : all)
+        scenes.insert(s->GetScene());
     for (Scene* scene : scenes) {
         std::vector<std::unique_ptr<SceneObject>> dying;
         for (auto& p : scene->objects_)

@@ -52,6 +52,8 @@ struct World::Impl {
     int activating = 0;
     bool processingLoads = false;
     bool deferredLoad = false;
+    // The world is being torn down: no scene is loaded any more.
+    bool closing = false;
 };
 
 // Marks a stretch of lifecycle calls; a scene switch requested inside waits

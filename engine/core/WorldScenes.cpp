@@ -107,6 +107,10 @@ std::shared_ptr<SceneLoadOperation> World::LoadSceneInBackground(std::string_vie
 void World::ProcessSceneLoads() {
     // A switch inside a scene activation would free the scene being
     // activated; the outer loop or the activation's end takes it up.
+    if (impl_->closing) {
+        impl_->loads.clear();
+        return;
+    }
     if (impl_->activating > 0 || impl_->processingLoads) {
         impl_->deferredLoad = true;
         return;

@@ -149,9 +149,10 @@ void PhysicsWorld::Impl::PlaceOwnObject(ColliderProxy& p, const Pose& pose) {
     p.rotation = pose.rotation;
     p.scale = pose.scale;
     if (!p.object) return;
-    Vector3 offset = p.role == ProxyRole::Mover
-                         ? p.collider->Center()
-                         : pose.rotation * Vector3::Scale(p.collider->Center(), pose.scale);
+    Vector3 center = p.collider->Center();
+    Vector3 offset = p.role == ProxyRole::Mover || center == Vector3{}
+                         ? center
+                         : pose.rotation * Vector3::Scale(center, pose.scale);
     Quaternion rot = p.role == ProxyRole::Mover ? Quaternion::Identity() : pose.rotation;
     p.object->setWorldTransform(Bt(pose.position + offset, rot));
     p.object->setInterpolationWorldTransform(p.object->getWorldTransform());

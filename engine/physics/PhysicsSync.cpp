@@ -44,11 +44,9 @@ void PhysicsWorld::Impl::Unwatch(BodyProxy& b) {
     b.watched.Reset();
 }
 
-void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p) {
+void PhysicsWorld::Impl::SyncCollider(ColliderProxy& p, const Transform& t) {
     ++poseSyncs;
-    Collider& c = *p.collider;
-    const Transform& t = c.GetTransform();
-    int layer = c.Owner().Layer();
+    int layer = t.Owner().Layer();
     if (layer != p.layer) {
         p.layer = layer;
         SetFilter(p.object, GroupOf(p), MaskOf(p));
@@ -123,7 +121,7 @@ void PhysicsWorld::Impl::SyncTransform(Transform& t) {
     for (std::size_t i = 0; i < w.colliders.size(); ++i) {
         ColliderProxy& p = *w.colliders[i];
         if (p.role != ProxyRole::BodyChild)
-            SyncCollider(p);
+            SyncCollider(p, t);
         else if (p.body)
             SyncBody(*p.body);
     }

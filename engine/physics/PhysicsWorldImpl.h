@@ -192,7 +192,8 @@ struct PhysicsWorld::Impl final : TransformWatcher {
     // Transforms.
     void SyncChanged();
     void SyncTransform(Transform& t);
-    void SyncCollider(ColliderProxy& p);
+    // `t` is the collider's own transform.
+    void SyncCollider(ColliderProxy& p, const Transform& t);
     void SyncBody(BodyProxy& b);
     void WriteBack();
     void PlaceFollowers(BodyProxy& b);

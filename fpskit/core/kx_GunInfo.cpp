@@ -20,4 +20,12 @@ void kx_GunInfo::Reflect(fps::TypeBuilder<kx_GunInfo>& b) {
     b.Field("Unlockability", &kx_GunInfo::Unlockability);
     b.Field("PickUpTemplate", &kx_GunInfo::PickUpTemplate);
     b.Field("GunIcon", &kx_GunInfo::GunIcon);
+    // A weapon fires in a loop until its next shot is due: a zero rate would never end it.
+    b.Validate([](kx_GunInfo& g, fps::LoadContext& ctx) {
+        if (!(g.FireRate > 0))
+            return ctx.FailAt("FireRate", "a fire rate is the seconds between shots, above 0");
+        if (g.Range < 0) return ctx.FailAt("Range", "a range is 0 metres or more");
+        if (g.ReloadTime < 0) return ctx.FailAt("ReloadTime", "a reload time is 0 s or more");
+        return true;
+    });
 }

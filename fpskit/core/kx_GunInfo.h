@@ -32,7 +32,8 @@ struct kx_GunInfo {
     int Range = 0;
     // 0 to 100, for the loadout display.
     int Accuracy = 0;
-    int Weight = 0;
+    // Metres per second taken off the player's speeds while the weapon is in hand.
+    float Weight = 0;
     kx_GunUnlockability Unlockability;
     // Object template of the weapon's pick-up; may be missing.
     fps::Ref<fps::SceneObject> PickUpTemplate;

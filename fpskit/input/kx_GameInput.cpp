@@ -3,7 +3,16 @@
 #include <string>
 
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "fpskit/input/kx_Input.h"
+
+bool kx_GameInput::isMobile() {
+    return fps::Application::IsMobile();
+}
+
+void kx_GameInput::SetMobile(bool mobile) {
+    fps::Application::SetMobile(mobile);
+}
 
 bool kx_GameInput::Binding(std::string_view name, GameInputType type) {
     if (s_blocked) return false;

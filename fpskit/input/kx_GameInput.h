@@ -44,8 +44,8 @@ public:
     static bool Binding(std::string_view name, GameInputType type);
 
     // The kit's mobile test: true when the on-screen touch controls drive the player.
-    static bool isMobile() { return s_mobile; }
-    static void SetMobile(bool mobile) { s_mobile = mobile; }
+    static bool isMobile();
+    static void SetMobile(bool mobile);
     // A menu took the input (pause screen); the player's actions answer false.
     static bool IsBlocked() { return s_blocked; }
     static void SetBlocked(bool blocked) { s_blocked = blocked; }
@@ -53,6 +53,5 @@ public:
     static bool PlayerHasFocus() { return !s_blocked; }
 
 private:
-    static inline bool s_mobile = false;
     static inline bool s_blocked = false;
 };

@@ -34,7 +34,8 @@ void kx_PersitentButton::OnDrag(const fps::PointerEventData& data) {
                    data.position.y - sizeDelta.y * (1 + pivot.y), 0};
     if (Clamped) {
         fps::Vector3 offset = p - defaultRawPosition;
-        if (offset.Magnitude() > ClampArea) p = defaultRawPosition + offset.Normalized() * ClampArea;
+        if (offset.Magnitude() > ClampArea)
+            p = defaultRawPosition + offset.Normalized() * ClampArea;
     }
     rect->SetPosition(p);
 }

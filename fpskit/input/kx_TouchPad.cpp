@@ -1,7 +1,7 @@
 #include "fpskit/input/kx_TouchPad.h"
 
-#include "engine/core/SceneObject.h"
 #include "engine/core/Clock.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "fpskit/input/kx_TouchHelper.h"

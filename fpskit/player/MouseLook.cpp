@@ -98,7 +98,8 @@ void MouseLook::Move(fps::Transform& character, fps::Transform& camera, fps::Tra
         if (InvertHorizontal) a = -a;
         horizontalRotation = a;
         a = Smooth(rotArrayX, a, rotAverageX);
-        m_CharacterTargetRot = m_CharacterTargetRot * fps::Quaternion::AngleAxis(a, fps::Vector3::Up());
+        m_CharacterTargetRot =
+            m_CharacterTargetRot * fps::Quaternion::AngleAxis(a, fps::Vector3::Up());
     } else {
         fps::Vector3 f = ladder->Forward();
         f.y = 0;
@@ -187,8 +188,8 @@ void MouseLook::OnAimChange(bool isAiming) {
         return;
     }
     CurrentSensitivity = sensitivity * aimSensitivity;
-    if (lookSettings &&
-        lookSettings->aimSensitivityAdjust == kx_MouseLookSettings::AimSensitivityAdjust::Relative) {
+    if (lookSettings && lookSettings->aimSensitivityAdjust ==
+                            kx_MouseLookSettings::AimSensitivityAdjust::Relative) {
         kx_PlayerReferences* refs = playerReferences.Get();
         fps::Camera* cam = refs ? refs->playerCamera.Get() : nullptr;
         if (cam) {

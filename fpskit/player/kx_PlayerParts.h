@@ -26,8 +26,8 @@ struct RecoilData;
 class ShakerPresent;
 struct CameraRayTriggerInfo;
 struct RagdollHitInfo;
-class kx_MouseLook;
-class kx_FootStep;
+class MouseLook;
+class kx_Footstep;
 
 class kx_FirstPersonControllerBase : public kx_Behaviour {
     FPS_TYPE(kx_FirstPersonControllerBase, kx_Behaviour)
@@ -49,8 +49,8 @@ public:
     virtual void PlatformJump(float force) = 0;
     virtual void UpdateMouseLook() = 0;
     virtual void PlayFootStepSound() = 0;
-    virtual kx_MouseLook* GetMouseLook() = 0;
-    virtual kx_FootStep* GetFootStep() = 0;
+    virtual MouseLook* GetMouseLook() = 0;
+    virtual kx_Footstep* GetFootStep() = 0;
     virtual float GetSpeedOnState(PlayerState state, bool includeModifiers) = 0;
     virtual float GetCurrentSpeed() = 0;
     virtual PlayerRunToAimBehave GetRunToAimBehave() = 0;

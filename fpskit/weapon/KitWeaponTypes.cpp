@@ -2,9 +2,13 @@
 #include "engine/core/Reflection.h"
 #include "engine/render/RenderTypes.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/weapon/OtherPlayerAnimation.h"
 #include "fpskit/weapon/kx_Bullet.h"
+#include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_HitBoxBase.h"
 #include "fpskit/weapon/kx_HitBoxManager.h"
+#include "fpskit/weapon/kx_Recoil.h"
+#include "fpskit/weapon/kx_WeaponFX.h"
 
 void RegisterKitWeaponTypes() {
     // The weapon's sounds and effects are engine types its templates name.
@@ -16,4 +20,10 @@ void RegisterKitWeaponTypes() {
     fps::Register<kx_HitBoxManager>();
     fps::Register<kx_ProjectileBase>();
     fps::Register<kx_Bullet>();
+    fps::Register<OtherPlayerAnimation>();
+    fps::Register<kx_WeaponFXBase>();
+    fps::Register<kx_WeaponFX>();
+    fps::Register<kx_GunBase>();
+    fps::Register<kx_Gun>();
+    fps::Register<kx_Recoil>();
 }

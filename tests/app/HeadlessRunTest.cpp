@@ -18,6 +18,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "game/missions/MissionManager.h"
@@ -246,7 +247,70 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     EXPECT_NE(bad.output.find("--seed takes a whole number"), std::string::npos) << bad.output;
 }
 
-// The scripted player walks: no frame moves it further than its walking speed allows.
+// A recorded autopilot run, played back without the autopilot, passes
+// through the same states.
+TEST(RecordedInputTest, AReplayReachesTheSameStateHashes) {
+    const std::string dir = fps::test::MakeTempDir();
+    const std::string file = dir + "/run.input";
+    GameRun recorded = RunGame("--seed 11 --max-time 22 --record " + file);
+    ASSERT_TRUE(std::filesystem::exists(file)) << recorded.output;
+    // The replay takes the seed from the file, not from the command line.
+    GameRun replayed = RunGame("--seed 99 --max-time 22 --replay " + file);
+    RunFacts fr = Facts(recorded), fp = Facts(replayed);
+    ASSERT_FALSE(fr.progressStates.empty()) << recorded.output;
+    EXPECT_EQ(fr.progressStates, fp.progressStates) << replayed.output;
+    EXPECT_EQ(fr.summaryState, fp.summaryState) << replayed.output;
+    EXPECT_EQ(fr.missions, fp.missions);
+    EXPECT_EQ(recorded.status, replayed.status);
+
+    // Damaged, truncated or foreign files are refused with one error.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 64u);
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"damaged", flipped},
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"foreign", "{\"type\": \"kx_GameData\"}"},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = dir + "/bad.input";
+        std::ofstream(bad, std::ios::binary) << c.content;
+        GameRun r = RunGame("--replay " + bad);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        std::istringstream lines(r.output);
+        int errors = 0;
+        for (std::string line; std::getline(lines, line);)
+            errors += line.find("refused") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors, 1) << c.what << ": " << r.output;
+        EXPECT_EQ(r.output.find("summary:"), std::string::npos) << c.what;
+    }
+    GameRun missing = RunGame("--replay " + dir + "/none.input");
+    EXPECT_EQ(missing.status, 2);
+    GameRun both = RunGame("--record a --replay b");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.output.find("cannot be used together"), std::string::npos) << both.output;
+    fps::test::RemoveTree(dir);
+}
+
+// With the on-screen controls the autopilot plays with its fingers and still wins.
+TEST(HeadlessRunTest, TheFirstLevelIsWonWithTheTouchControls) {
+    GameRun r = RunGame("--touch --seed 5");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("missions: mission.level1.reach won, mission.level1.destroy won"),
+              std::string::npos)
+        << r.output;
+}
+
+// The scripted player walks through the input layer: no frame moves it
+// further than walking allows in the physics time that frame ran.
 TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     RegisterAllTypes();
     fps::test::TestWorld tw;
@@ -254,21 +318,34 @@ TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     ASSERT_TRUE(world.LoadScene("Level1"));
     auto* player = world.FindObjectOfType<kx_PlayerReferences>();
     ASSERT_NE(player, nullptr);
+    auto* controller = player->Owner().GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
     auto* pilot = player->Owner().AddComponent<Autopilot>();
     auto* missions = world.FindObjectOfType<MissionManager>();
     ASSERT_NE(missions, nullptr);
+    const float walking = controller->GetSpeedOnState(PlayerState::Walking, true);
     fps::Vector3 last = player->Position();
-    float longest = 0;
+    float worst = 0;
+    bool ran = false;
     while (world.Clock().Time() < 120 &&
            (missions->WonMissions() < 2 || missions->HasActiveMissions())) {
+        const std::uint64_t steps = world.Clock().PhysicsStepCount();
         world.Step();
+        const float moved = static_cast<float>(world.Clock().PhysicsStepCount() - steps) *
+                            world.Clock().FixedStep();
         fps::Vector3 now = player->Position();
-        longest = std::max(longest, fps::Vector3::Distance({now.x, 0, now.z}, {last.x, 0, last.z}));
+        const float d = fps::Vector3::Distance({now.x, 0, now.z}, {last.x, 0, last.z});
+        if (moved > 0)
+            worst = std::max(worst, d / moved);
+        else
+            EXPECT_LT(d, 1e-4f) << "no physics step, no motion";
+        ran |= controller->State == PlayerState::Running;
         last = now;
     }
     EXPECT_EQ(missions->WonMissions(), 2);
     EXPECT_FALSE(missions->HasActiveMissions());
-    EXPECT_LE(longest, pilot->walkSpeed * world.FrameTime() * 1.01f);
+    EXPECT_LE(worst, walking * 1.01f) << "metres per second of physics time";
+    EXPECT_FALSE(ran);
     EXPECT_GT(pilot->Walked(), 40.0f);  // it went round the yard, it was not carried
     EXPECT_GT(player->Position().y, -0.1f);
 }

@@ -20,6 +20,22 @@ void* operator new(std::size_t size) {
 void* operator new[](std::size_t size) {
     return CountedAlloc(size);
 }
+// The no-throw forms too: left to the sanitizer's own, their blocks would
+// come back through the free() below as a mismatch (std::stable_sort uses them).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -10,6 +11,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -40,9 +42,10 @@ void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
-    // One texture repeat per metre on every face.
+    // For rotation times scale the inverse transpose is M S^-2: no inverse per vertex.
     vec3 s = vec3(length(m[0].xyz), length(m[1].xyz), length(m[2].xyz));
+    vNormal = mat3(m) * (aNormal / (s * s));
+    // One texture repeat per metre on every face.
     vec3 lp = aPos * s;
     vUv = abs(aNormal.x) > 0.5 ? lp.zy : (abs(aNormal.y) > 0.5 ? lp.xz : lp.xy);
     vColor = iColor;
@@ -106,32 +109,27 @@ const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// The unit cube, centred on the origin: 6 faces of 2 triangles, position
-// and normal per vertex. Front faces wind counter-clockwise on screen; in
-// this left-handed space that is cross(b - a, c - a) pointing inwards.
-std::vector<float> CubeVertices() {
-    std::vector<float> v;
+// The unit cube, centred on the origin: 4 vertices (position, normal) and
+// 6 indices per face. Front faces wind counter-clockwise on screen; in this
+// left-handed space that is cross(b - a, c - a) pointing inwards.
+void CubeMesh(std::vector<float>& vertices, std::vector<unsigned short>& indices) {
     const Vector3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
                                 {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
     for (const Vector3& n : normals) {
-        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
-        Vector3 w = Vector3::Cross(n, u);
-        Vector3 c = n * 0.5f;
-        Vector3 q[4] = {c - u * 0.5f - w * 0.5f, c + u * 0.5f - w * 0.5f, c + u * 0.5f + w * 0.5f,
-                        c - u * 0.5f + w * 0.5f};
-        int order[6] = {0, 1, 2, 0, 2, 3};
-        if (Vector3::Dot(Vector3::Cross(q[1] - q[0], q[2] - q[0]), n) > 0) {
-            order[1] = 2;
-            order[2] = 1;
-            order[4] = 3;
-            order[5] = 2;
-        }
-        for (int i : order) {
-            const Vector3& p = q[i];
-            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-        }
+        const Vector3 u = std::fabs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        const Vector3 w = Vector3::Cross(n, u);
+        const Vector3 c = n * 0.5f;
+        const Vector3 q[4] = {c - u * 0.5f - w * 0.5f, c + u * 0.5f - w * 0.5f,
+                              c + u * 0.5f + w * 0.5f, c - u * 0.5f + w * 0.5f};
+        const auto base = static_cast<unsigned short>(vertices.size() / 6);
+        for (const Vector3& p : q)
+            vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        const bool flip = Vector3::Dot(Vector3::Cross(q[1] - q[0], q[2] - q[0]), n) > 0;
+        const unsigned short order[6] = {0, 1, 2, 0, 2, 3};
+        const unsigned short flipped[6] = {0, 2, 1, 0, 3, 2};
+        for (unsigned short i : flip ? flipped : order)
+            indices.push_back(static_cast<unsigned short>(base + i));
     }
-    return v;
 }
 
 Matrix4x4 Ortho(float halfWidth, float halfHeight, float nearPlane, float farPlane) {
@@ -141,6 +139,43 @@ Matrix4x4 Ortho(float halfWidth, float halfHeight, float nearPlane, float farPla
     m.At(2, 2) = 2 / (farPlane - nearPlane);
     m.At(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
     return m;
+}
+
+float ColumnLength2(const Matrix4x4& m, int col) {
+    return m.At(0, col) * m.At(0, col) + m.At(1, col) * m.At(1, col) + m.At(2, col) * m.At(2, col);
+}
+
+struct Plane {
+    float a, b, c, d;
+};
+
+// The clip volume's planes from a view-projection matrix, facing inwards:
+// left, right, bottom, top, far, near (so the first five skip the near plane).
+void FrustumPlanes(const Matrix4x4& m, Plane out[6]) {
+    auto row = [&](int r) { return Plane{m.At(r, 0), m.At(r, 1), m.At(r, 2), m.At(r, 3)}; };
+    const Plane x = row(0), y = row(1), z = row(2), w = row(3);
+    auto add = [](Plane p, Plane q, float k) {
+        return Plane{p.a + q.a * k, p.b + q.b * k, p.c + q.c * k, p.d + q.d * k};
+    };
+    out[0] = add(w, x, 1);
+    out[1] = add(w, x, -1);
+    out[2] = add(w, y, 1);
+    out[3] = add(w, y, -1);
+    out[4] = add(w, z, -1);
+    out[5] = add(w, z, 1);
+    for (int i = 0; i < 6; ++i) {
+        Plane& p = out[i];
+        const float len = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+        if (len > 0) p = {p.a / len, p.b / len, p.c / len, p.d / len};
+    }
+}
+
+bool InsideAll(const Plane* planes, int count, Vector3 c, float r) {
+    for (int i = 0; i < count; ++i) {
+        const Plane& p = planes[i];
+        if (p.a * c.x + p.b * c.y + p.c * c.z + p.d < -r) return false;
+    }
+    return true;
 }
 
 void SetInstanceAttributes() {
@@ -162,22 +197,95 @@ GlSceneDrawer::GlSceneDrawer(GlTextureCache& textures) : textures_(textures) {}
 GlSceneDrawer::~GlSceneDrawer() {
     if (cubeVao_) glDeleteVertexArrays(1, &cubeVao_);
     if (cubeVbo_) glDeleteBuffers(1, &cubeVbo_);
+    if (cubeIbo_) glDeleteBuffers(1, &cubeIbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+    }
+}
+
+const GlSceneDrawer::GpuMesh* GlSceneDrawer::MeshFor(
+    const std::shared_ptr<const TriangleMesh>& mesh) {
+    if (!mesh || mesh->Empty()) return nullptr;
+    auto it = meshes_.find(mesh.get());
+    if (it == meshes_.end()) {
+        // Flat normals; each triangle's front is the side its cross product
+        // points to, so it is wound the other way round for the screen.
+        std::vector<float> v;
+        v.reserve(mesh->indices.size() * 6);
+        Vector3 lo = mesh->vertices.empty() ? Vector3() : mesh->vertices[0], hi = lo;
+        for (const Vector3& p : mesh->vertices) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        for (std::size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const Vector3& a = mesh->vertices[mesh->indices[t]];
+            const Vector3& b = mesh->vertices[mesh->indices[t + 1]];
+            const Vector3& c = mesh->vertices[mesh->indices[t + 2]];
+            const Vector3 n = Vector3::Cross(b - a, c - a).Normalized();
+            for (const Vector3* p : {&a, &c, &b})
+                v.insert(v.end(), {p->x, p->y, p->z, n.x, n.y, n.z});
+        }
+        GpuMesh g;
+        g.source = mesh;
+        g.vertexCount = static_cast<int>(v.size() / 6);
+        g.centre = (lo + hi) * 0.5f;
+        g.radius = (hi - lo).Magnitude() * 0.5f;
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6,
+                              reinterpret_cast<void*>(sizeof(float) * 3));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        SetInstanceAttributes();
+        glBindVertexArray(0);
+        it = meshes_.emplace(mesh.get(), std::move(g)).first;
+    }
+    it->second.lastUsed = frame_;
+    return &it->second;
+}
+
+void GlSceneDrawer::ReleaseUnusedMeshes() {
+    // A mesh no collider drew for a few seconds goes; it uploads again if it returns.
+    constexpr std::uint64_t kKeepFrames = 600;
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.lastUsed + kKeepFrames < frame_) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool GlSceneDrawer::Init() {
     if (!litShader_.Build("lit", kLitVertex, kLitFragment)) return false;
     if (!shadowShader_.Build("shadow", kShadowVertex, kShadowFragment)) return false;
 
-    std::vector<float> cube = CubeVertices();
+    std::vector<float> cube;
+    std::vector<unsigned short> cubeIndices;
+    CubeMesh(cube, cubeIndices);
     glGenVertexArrays(1, &cubeVao_);
     glBindVertexArray(cubeVao_);
     glGenBuffers(1, &cubeVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, cubeVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cube.size() * sizeof(float)), cube.data(),
                  GL_STATIC_DRAW);
+    glGenBuffers(1, &cubeIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, cubeIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(cubeIndices.size() * sizeof(unsigned short)),
+                 cubeIndices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
     glEnableVertexAttribArray(1);
@@ -210,6 +318,7 @@ bool GlSceneDrawer::Init() {
 }
 
 void GlSceneDrawer::Collect(World& world) {
+    ++frame_;
     colliders_.clear();
     items_.clear();
     world.FindObjectsOfType(colliders_);
@@ -222,11 +331,21 @@ void GlSceneDrawer::Collect(World& world) {
         const MeshRenderer* look = c->GetComponent<MeshRenderer>();
         if (c->IsTrigger() && !look) continue;
         if (look && !look->IsActiveAndEnabled()) continue;
-        if (!c->DescribeShape(shape) || shape.kind != ColliderShape::Box) continue;
+        if (!c->DescribeShape(shape)) continue;
         Item item;
-        const Matrix4x4 world2 =
-            c->GetTransform().LocalToWorld() *
-            Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+        item.mesh = nullptr;
+        Matrix4x4 world2;
+        if (shape.kind == ColliderShape::Box) {
+            world2 = c->GetTransform().LocalToWorld() *
+                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+        } else if (shape.kind == ColliderShape::Mesh || shape.kind == ColliderShape::ConvexMesh) {
+            item.mesh = MeshFor(shape.mesh);
+            if (!item.mesh) continue;
+            world2 = c->GetTransform().LocalToWorld() *
+                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), Vector3::One());
+        } else {
+            continue;
+        }
         std::copy(std::begin(world2.m), std::end(world2.m), item.instance.model);
         const Color col = look ? look->GetColor() : MeshRenderer::kDefaultColor;
         const Color em = look ? look->Emission() : Color{0, 0, 0, 1};
@@ -241,39 +360,54 @@ void GlSceneDrawer::Collect(World& world) {
         item.texture = look && !look->Texture().empty() ? textures_.Get(look->Texture()).id
                                                         : textures_.White().id;
         item.castShadows = !look || look->CastShadows();
-        for (int corner = 0; corner < 8; ++corner) {
-            Vector3 p = world2.MultiplyPoint(
-                {corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f});
-            sceneMin_ = {std::min(sceneMin_.x, p.x), std::min(sceneMin_.y, p.y),
-                         std::min(sceneMin_.z, p.z)};
-            sceneMax_ = {std::max(sceneMax_.x, p.x), std::max(sceneMax_.y, p.y),
-                         std::max(sceneMax_.z, p.z)};
-        }
+        // Bounding sphere: the unit cube's, or the mesh's own, under the object's scale.
+        const float maxScale = std::sqrt(std::max(
+            {ColumnLength2(world2, 0), ColumnLength2(world2, 1), ColumnLength2(world2, 2)}));
+        item.centre = world2.MultiplyPoint(item.mesh ? item.mesh->centre : Vector3());
+        const float r = item.mesh ? item.mesh->radius * maxScale
+                                  : std::sqrt(ColumnLength2(world2, 0) + ColumnLength2(world2, 1) +
+                                              ColumnLength2(world2, 2)) *
+                                        0.5f;
+        item.radius = r;
+        sceneMin_ = {std::min(sceneMin_.x, item.centre.x - r),
+                     std::min(sceneMin_.y, item.centre.y - r),
+                     std::min(sceneMin_.z, item.centre.z - r)};
+        sceneMax_ = {std::max(sceneMax_.x, item.centre.x + r),
+                     std::max(sceneMax_.y, item.centre.y + r),
+                     std::max(sceneMax_.z, item.centre.z + r)};
         items_.push_back(item);
     }
 }
 
-void GlSceneDrawer::Upload() {
+void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
+    // Sorted by texture once; the passes pick from it in that order, so each
+    // texture's visible boxes stay together.
     std::stable_sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-        if (a.texture != b.texture) return a.texture < b.texture;
-        return a.castShadows > b.castShadows;
+        if (a.mesh != b.mesh) return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+        return a.texture < b.texture;
     });
+    Plane view[6], light[6];
+    FrustumPlanes(viewProj, view);
+    FrustumPlanes(lightViewProj, light);
     sorted_.clear();
     batches_.clear();
-    shadowBatches_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        const Item& it = items_[i];
-        sorted_.push_back(it.instance);
-        if (batches_.empty() || batches_.back().texture != it.texture)
-            batches_.push_back({i, 0, it.texture});
+    for (const Item& it : items_) {
+        if (!InsideAll(view, 6, it.centre, it.radius)) continue;
+        if (batches_.empty() || batches_.back().texture != it.texture ||
+            batches_.back().mesh != it.mesh)
+            batches_.push_back({sorted_.size(), 0, it.texture, it.mesh});
         ++batches_.back().count;
-        if (it.castShadows) {
-            if (shadowBatches_.empty() ||
-                shadowBatches_.back().first + shadowBatches_.back().count != i)
-                shadowBatches_.push_back({i, 0, it.texture});
-            ++shadowBatches_.back().count;
-        }
+        sorted_.push_back(it.instance);
     }
+    // Casters anywhere between the light and the covered area: no near plane.
+    shadowBatches_.clear();
+    for (const Item& it : items_)
+        if (it.castShadows && InsideAll(light, 5, it.centre, it.radius)) {
+            if (shadowBatches_.empty() || shadowBatches_.back().mesh != it.mesh)
+                shadowBatches_.push_back({sorted_.size(), 0, 0, it.mesh});
+            ++shadowBatches_.back().count;
+            sorted_.push_back(it.instance);
+        }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     const std::size_t bytes = sorted_.size() * sizeof(Instance);
     if (sorted_.size() > instanceCapacity_) {
@@ -313,12 +447,20 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera || !litShader_.Valid()) return;
 
+    const auto start = std::chrono::steady_clock::now();
     Collect(world);
-    Upload();
-    stats.instances += static_cast<int>(sorted_.size());
+    const Matrix4x4 lightViewProj = LightMatrix(*camera);
+    const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+    Upload(viewProj, lightViewProj);
+    ReleaseUnusedMeshes();
+    stats.prepareSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const Batch& b : batches_)
+        stats.instances += static_cast<int>(b.count);
+    for (const Batch& b : shadowBatches_)
+        stats.shadowInstances += static_cast<int>(b.count);
     if (sorted_.empty()) return;
 
-    const Matrix4x4 lightViewProj = LightMatrix(*camera);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
@@ -335,23 +477,14 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glPolygonOffset(1.5f, 3.0f);
     shadowShader_.Use();
     glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-    for (const Batch& b : shadowBatches_) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int i = 0; i < 6; ++i)
-            glVertexAttribPointer(
-                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(b.first * sizeof(Instance) +
-                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(b.count));
-        ++stats.drawCalls;
-    }
+    for (const Batch& b : shadowBatches_)
+        DrawBatch(b, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     // Colour pass.
     glViewport(0, 0, viewportWidth, viewportHeight);
     litShader_.Use();
-    const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     glUniformMatrix4fv(litShader_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
     glUniformMatrix4fv(litShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     const Vector3 l = lighting_.lightDirection;
@@ -374,16 +507,27 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (const Batch& b : batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        for (int i = 0; i < 6; ++i)
-            glVertexAttribPointer(
-                static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(b.first * sizeof(Instance) +
-                                        sizeof(float) * 4 * static_cast<std::size_t>(i)));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, 36, static_cast<GLsizei>(b.count));
-        ++stats.drawCalls;
+        DrawBatch(b, stats);
     }
     glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
+}
+
+void GlSceneDrawer::DrawBatch(const Batch& b, RenderStats& stats) {
+    if (b.count == 0) return;
+    glBindVertexArray(b.mesh ? b.mesh->vao : cubeVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    for (int i = 0; i < 6; ++i)
+        glVertexAttribPointer(
+            static_cast<GLuint>(2 + i), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+            reinterpret_cast<void*>(b.first * sizeof(Instance) +
+                                    sizeof(float) * 4 * static_cast<std::size_t>(i)));
+    if (b.mesh)
+        glDrawArraysInstanced(GL_TRIANGLES, 0, b.mesh->vertexCount, static_cast<GLsizei>(b.count));
+    else
+        glDrawElementsInstanced(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(b.count));
+    ++stats.drawCalls;
 }
 
 }  // namespace fps

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -13,6 +15,7 @@ class Camera;
 class Collider;
 class GlTextureCache;
 struct RenderStats;
+struct TriangleMesh;
 
 // How the level is lit: one directional light with shadows, ambient light
 // and distance fog that fades into the sky colour.
@@ -27,8 +30,11 @@ struct SceneLighting {
 };
 
 // Draws the solid colliders of the loaded scenes as lit meshes, seen by the
-// main camera: boxes as instanced unit cubes, sorted by texture so each
-// texture costs one draw call for the shadow pass and one for the colour pass.
+// main camera: boxes as instanced unit cubes, mesh colliders as their
+// triangles (uploaded once per mesh, instanced too). Boxes outside the camera's
+// view are left out of the colour pass, and those outside the light's of the
+// shadow pass; the colour pass costs one draw call per texture, the shadow
+// pass one.
 class GlSceneDrawer {
 public:
     GlSceneDrawer(GlTextureCache& textures);
@@ -48,34 +54,54 @@ private:
         float color[4];
         float emission[4];
     };
+    // A mesh collider's triangles on the GPU, flat-shaded, with its local bounding sphere.
+    struct GpuMesh {
+        unsigned vao = 0, vbo = 0;
+        int vertexCount = 0;
+        Vector3 centre;
+        float radius = 0;
+        std::shared_ptr<const TriangleMesh> source;
+        std::uint64_t lastUsed = 0;
+    };
     struct Item {
         Instance instance;
+        const GpuMesh* mesh;
         unsigned texture;
         bool castShadows;
-        Vector3 boundsMin, boundsMax;
+        Vector3 centre;
+        float radius;
+    };
+
+    // Runs of `sorted_` that share a texture: first index, count, texture.
+    struct Batch {
+        std::size_t first, count;
+        unsigned texture;
+        const GpuMesh* mesh;  // null: the cube
     };
 
     void Collect(World& world);
-    void Upload();
+    // Culls against both views and fills the instance buffer: the camera's
+    // boxes by texture, then the light's.
+    void Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj);
     Matrix4x4 LightMatrix(const Camera& camera) const;
+    const GpuMesh* MeshFor(const std::shared_ptr<const TriangleMesh>& mesh);
+    void ReleaseUnusedMeshes();
+    void DrawBatch(const Batch& b, RenderStats& stats);
 
     GlTextureCache& textures_;
     SceneLighting lighting_;
     GlShader litShader_;
     GlShader shadowShader_;
-    unsigned cubeVao_ = 0, cubeVbo_ = 0, instanceVbo_ = 0;
+    unsigned cubeVao_ = 0, cubeVbo_ = 0, cubeIbo_ = 0, instanceVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::vector<Collider*> colliders_;
     std::vector<Item> items_;
     std::vector<Instance> sorted_;
-    // Runs of `sorted_` that share a texture: first index, count, texture.
-    struct Batch {
-        std::size_t first, count;
-        unsigned texture;
-    };
     std::vector<Batch> batches_;
     std::vector<Batch> shadowBatches_;
+    std::unordered_map<const TriangleMesh*, GpuMesh> meshes_;
+    std::uint64_t frame_ = 0;
     Vector3 sceneMin_, sceneMax_;
 };
 

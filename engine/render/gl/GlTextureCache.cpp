@@ -73,6 +73,7 @@ const GlTexture& GlTextureCache::Get(const std::string& path) {
                 }
             checker_ = Upload(px.data(), kSize, kSize, true);
             checker_.placeholder = true;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         }
         t = checker_;
     }

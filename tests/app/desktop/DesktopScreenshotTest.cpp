@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -11,12 +14,21 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "fpskit/player/kx_PlayerReferences.h"
 #include "game/localization/I18n.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
@@ -24,11 +36,24 @@
 // Mesa, X11 and the GL dispatch keep some of their start-up allocations for
 // the life of the process.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
-           "leak:libX11\nleak:libxcb\nleak:libdbus\nleak:libEGL\nleak:libSDL2\n";
+    return "leak:libGLX_mesa\nleak:libGLX\nleak:swrast_dri\nleak:libLLVM\nleak:libX11\n"
+           "leak:libxcb\nleak:libdbus\nleak:libSDL2\nleak:libasound\nleak:libopenal\n";
 }
 
 namespace {
+
+// The window system and GL libraries are loaded and unloaded by SDL and
+// Mesa as windows come and go; kept loaded, their leftovers are reported
+// under their own names (and suppressed above) instead of as unknown code.
+void KeepWindowLibrariesLoaded() {
+    for (const char* lib :
+         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
+          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
+          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
+          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+}
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -55,6 +80,7 @@ std::string ArtifactPath(const std::string& name) {
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        KeepWindowLibrariesLoaded();
         display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
         if (!display_->Running()) GTEST_SKIP() << display_->Problem();
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -190,7 +216,306 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     const fps::RenderStats& stats = game_->Renderer().LastFrame();
     EXPECT_GT(stats.glyphs, 10);
     EXPECT_EQ(stats.missingGlyphs, 0);
-    EXPECT_GE(stats.instances, 10);
+    EXPECT_GE(stats.instances, 8);
+    EXPECT_GE(stats.shadowInstances, 10);
+}
+
+SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = sym;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    return e;
+}
+
+TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    EXPECT_TRUE(game_->Window().MouseCaptured());
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 12;
+    motion.motion.yrel = 4;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->GetAxisRaw("Vertical"), 1);
+    EXPECT_GT(input->GetAxis("Vertical"), 0);
+    EXPECT_EQ(input->MouseDelta().x, 12);
+    EXPECT_EQ(input->MouseDelta().y, -4);
+    EXPECT_FLOAT_EQ(input->GetAxis("Mouse X"), 1.2f);
+
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKey(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKeyDown(fps::KeyCode::W));
+    EXPECT_EQ(input->MouseDelta().x, 0);
+
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    ASSERT_EQ(SDL_PushEvent(&escape), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_TRUE(input->GetKeyUp(fps::KeyCode::W));
+    EXPECT_FALSE(input->GetKey(fps::KeyCode::W));
+    // Escape frees the mouse and still reaches the game.
+    EXPECT_TRUE(input->GetKeyDown(fps::KeyCode::Escape));
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(game_->Frame(1.0 / 60.0));
+}
+
+// The window's key and mouse events, through the input layer, walk the
+// player forward and turn the view.
+TEST_F(DesktopScreenshotTest, SdlKeysAndMouseMoveAndTurnThePlayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Transform& body = refs->Owner().GetTransform();
+    const fps::Vector3 start = body.Position();
+    const fps::Vector3 startForward = fps::Camera::Main()->GetTransform().Forward();
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    const fps::Vector3 walked = body.Position() - start;
+    // A second of walking forward (+Z at the start) takes the player a few metres.
+    EXPECT_GT(walked.z, 1.0f) << walked.x << "," << walked.y << "," << walked.z;
+    EXPECT_LT(std::fabs(walked.x), 0.5f);
+
+    for (int i = 0; i < 10; ++i) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 20;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    const fps::Vector3 forward = fps::Camera::Main()->GetTransform().Forward();
+    // Mouse to the right turns the view to the right (towards +X).
+    EXPECT_GT(forward.x, startForward.x + 0.1f) << forward.x;
+}
+
+TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+    fps::Input* input = game_->World().FindSystem<fps::Input>();
+    ASSERT_NE(input, nullptr);
+    // The server's own pointer events (entering the new window) come first.
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.state = SDL_PRESSED;
+    press.button.x = kWidth / 4;
+    press.button.y = kHeight / 2;
+    ASSERT_EQ(SDL_PushEvent(&press), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    ASSERT_EQ(input->TouchCount(), 1);
+    EXPECT_EQ(input->Touches()[0].fingerId, fps::Input::kMouseFinger);
+    EXPECT_EQ(input->Touches()[0].phase, fps::TouchPhase::Began);
+    EXPECT_NEAR(input->Touches()[0].position.x, fps::Screen::Width() / 4.0f, 2);
+    EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
+    // A click in touch mode does not capture the mouse.
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// A scene built by code in front of a camera: materials, a mesh collider
+// and a texture that is not there.
+TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Materials");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    auto box = [&](fps::Vector3 at, fps::Color color) -> fps::MeshRenderer& {
+        fps::SceneObject& o = world.CreateObject("Box");
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<fps::BoxCollider>();
+        auto* look = o.AddComponent<fps::MeshRenderer>();
+        look->SetColor(color);
+        return *look;
+    };
+    box({-2.5f, 1.5f, 0}, {0.1f, 0.9f, 0.1f, 1});
+    // Emission shows full red however the box is lit.
+    box({0, 1.5f, 0}, {0, 0, 0, 1}).SetEmission({1, 0, 0, 1});
+    fps::LogCapture log;
+    box({2.5f, 1.5f, 0}, {1, 1, 1, 1}).SetTexture("textures/none.png");
+    // A trigger without a look stays invisible.
+    fps::SceneObject& trigger = world.CreateObject("Trigger");
+    trigger.GetTransform().SetPosition({0, -1.5f, 0});
+    trigger.AddComponent<fps::BoxCollider>()->SetTrigger(true);
+
+    // Two triangles facing the camera (their fronts are the side their cross
+    // product points to), and the same pair turned away, which is not drawn.
+    auto quad = std::make_shared<fps::TriangleMesh>();
+    quad->AddTriangle({-1, -1, 0}, {-1, 1, 0}, {1, 1, 0});
+    quad->AddTriangle({-1, -1, 0}, {1, 1, 0}, {1, -1, 0});
+    ASSERT_LT(fps::Vector3::Cross(quad->vertices[1] - quad->vertices[0],
+                                  quad->vertices[2] - quad->vertices[0])
+                  .z,
+              0);
+    fps::SceneObject& front = world.CreateObject("Front");
+    front.GetTransform().SetPosition({-2, -1.5f, 0});
+    front.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    front.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+    fps::SceneObject& back = world.CreateObject("Back");
+    back.GetTransform().SetPosition({2, -1.5f, 0});
+    back.GetTransform().SetRotation(fps::Quaternion::Euler(0, 180, 0));
+    back.AddComponent<fps::MeshCollider>()->SetMesh(quad);
+    back.AddComponent<fps::MeshRenderer>()->SetColor({0.2f, 0.3f, 1, 1});
+
+    Capture(3, "materials.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-2.5f, 1.5f, -0.5f}, x, y));
+    const Rgb green = frame_.At(x, y);
+    EXPECT_GT(green.g, green.r + 40);
+    EXPECT_GT(green.g, green.b + 40);
+    ASSERT_TRUE(Project({0, 1.5f, -0.5f}, x, y));
+    const Rgb red = frame_.At(x, y);
+    EXPECT_GT(red.r, 240);
+    EXPECT_LT(red.g, 20);
+    // The placeholder checker: magenta and dark squares on the missing texture's box.
+    int magenta = 0, dark = 0;
+    ASSERT_TRUE(Project({2.5f, 1.5f, -0.5f}, x, y));
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const Rgb c = frame_.At(x + dx, y + dy);
+            magenta += c.r > 120 && c.b > 120 && c.g < 60;
+            dark += c.r < 60 && c.g < 60 && c.b < 60;
+        }
+    EXPECT_GT(magenta, 50);
+    EXPECT_GT(dark, 50);
+    EXPECT_EQ(log.Count("texture " + world.ContentRoot() +
+                        "/resources/textures/none.png could not be loaded (Unable to open file); "
+                        "showing a placeholder"),
+              1);
+    ASSERT_TRUE(Project({0, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({-2, -1.5f, 0}, x, y));
+    const Rgb blue = frame_.At(x, y);
+    EXPECT_GT(blue.b, blue.r + 40);
+    ASSERT_TRUE(Project({2, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // One draw call per mesh and texture in each pass: cube white, cube
+    // checker, quad; the shadow pass draws the cube and the quad.
+    EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+}
+
+TEST_F(DesktopScreenshotTest, ParticlesAreRoundBillboardsAndTrailsRibbons) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Effects");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& sparks = world.CreateObject("Sparks");
+    auto* ps = sparks.AddComponent<fps::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 2;
+    ps->startLifetime = 10;
+    ps->startColor = {1, 0, 0, 1};
+    ps->endColor = {1, 0, 0, 1};
+    ps->Emit(1);
+
+    fps::SceneObject& tracer = world.CreateObject("Tracer");
+    tracer.GetTransform().SetPosition({2, -2, 0});
+    auto* trail = tracer.AddComponent<fps::Trail>();
+    trail->time = 5;
+    trail->startWidth = trail->endWidth = 0.6f;
+    for (int i = 0; i <= 10; ++i) {
+        tracer.GetTransform().SetPosition({2 + 0.2f * static_cast<float>(i), -2, 0});
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    Capture(1, "effects.png");
+    const fps::RenderStats& stats = game_->Renderer().LastFrame();
+    EXPECT_EQ(stats.particles, 1);
+    EXPECT_EQ(stats.trails, 1);
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 0, 0}, x, y));
+    const Rgb centre = frame_.At(x, y);
+    EXPECT_GT(centre.r, 240);
+    EXPECT_LT(centre.g, 20);
+    // Round: the billboard's corner shows the sky.
+    ASSERT_TRUE(Project({0.95f, 0.95f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The ribbon behind the tracer: white over the sky.
+    ASSERT_TRUE(Project({3, -2, 0}, x, y));
+    const Rgb ribbon = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(ribbon));
+    EXPECT_GT(ribbon.Luma(), 200);
+    ASSERT_TRUE(Project({3, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+}
+
+// A health bar over an enemy: a world-space canvas of 100 units a metre with
+// a half-filled image, partly behind a crate.
+TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Panels");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& panel = world.CreateObject("HealthBar");
+    auto* canvas = panel.AddComponent<fps::Canvas>();
+    canvas->SetRenderMode(fps::CanvasRenderMode::WorldSpace);
+    panel.GetTransform().SetPosition({0, 1, 0});
+    panel.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    fps::SceneObject& fill = world.CreateObject("Fill", &panel.GetTransform());
+    fill.GetTransform().SetLocalPosition({0, 0, 0});
+    fill.AddComponent<fps::RectTransform>()->SetSize({400, 60});
+    auto* image = fill.AddComponent<fps::Image>();
+    image->SetColor({0.1f, 0.9f, 0.1f, 1});
+    image->SetType(fps::ImageType::Filled);
+    image->SetFillAmount(0.5f);
+    // A crate between the camera and the bar's left end.
+    fps::SceneObject& crate = world.CreateObject("Crate");
+    crate.GetTransform().SetPosition({-1.6f, 1, -2});
+    crate.AddComponent<fps::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+
+    Capture(2, "panel.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-1, 1, 0}, x, y));
+    const Rgb shown = frame_.At(x, y);
+    EXPECT_GT(shown.g, shown.r + 60) << x << "," << y;
+    // The empty half shows the sky.
+    ASSERT_TRUE(Project({1, 1, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The crate hides the bar.
+    ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
+    const Rgb hidden = frame_.At(x, y);
+    EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,

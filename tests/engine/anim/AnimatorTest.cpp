@@ -6,6 +6,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/anim/ClipPlayer.h"
 #include "engine/anim/ModelInstance.h"
 #include "engine/anim/ModelLibrary.h"
 #include "engine/core/AssetDatabase.h"
@@ -442,6 +443,18 @@ TEST_F(AnimatorTest, ThePassAllocatesNothingOnceBound) {
     for (int i = 0; i < 10; ++i)
         all.push_back(Spawn(c));
     all[0]->Owner().AddComponent<EventRecorder>()->calls.reserve(1000);
+    // A clip player in the same pass, cross-fading between looping clips.
+    SceneObject& gun = tw->world().CreateObject("Gun");
+    InstantiateModel(tw->world(), model, &gun.GetTransform());
+    auto* player = gun.AddComponent<ClipPlayer>();
+    for (const char* name : {"Ramp", "Events", "Walk"}) {
+        ClipRef r;
+        std::string reason;
+        ASSERT_TRUE(ClipRef::Resolve(std::string("models/rig.gltf#") + name, r, reason));
+        player->AddClip(r)->wrapMode = WrapMode::Loop;
+    }
+    gun.AddComponent<EventRecorder>()->calls.reserve(1000);
+    player->Play("Events");
     AnimationSystem& sys = tw->world().System<AnimationSystem>();
     // One loop of every clip first: animators without a receiver log that once.
     for (int i = 0; i < 40; ++i)
@@ -452,6 +465,7 @@ TEST_F(AnimatorTest, ThePassAllocatesNothingOnceBound) {
             a->SetFloat("Speed", (i % 10) / 10.0f, 0.2f, 1.0f / 30);
             if (i % 20 == 0) a->SetTrigger("Fire");
         }
+        if (i % 15 == 0) player->CrossFade(i % 30 == 0 ? "Ramp" : "Events", 0.2f);
         sys.Animate(1.0f / 30);
     }
     EXPECT_EQ(counter.Count(), 0);

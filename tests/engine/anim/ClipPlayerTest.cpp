@@ -71,7 +71,9 @@ TEST_F(ClipPlayerTest, WrapModesDecideWhatHappensAtTheEnd) {
         Step(c.at);
         EXPECT_NEAR(spine->LocalPosition().x, c.spineX, 1e-4f);
         EXPECT_EQ(player->IsPlaying("Ramp"), c.stillPlaying);
-        if (!c.stillPlaying) EXPECT_FLOAT_EQ(player->GetState("Ramp")->time, 0);
+        if (!c.stillPlaying) {
+            EXPECT_FLOAT_EQ(player->GetState("Ramp")->time, 0);
+        }
     }
 }
 

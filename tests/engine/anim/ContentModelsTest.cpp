@@ -52,7 +52,9 @@ TEST_F(ContentModelsTest, WeaponModelsCarryTheClipsTheirAnimationsPlay) {
         ASSERT_TRUE(m) << e.Message();
         for (const char* clip : c.clips)
             EXPECT_NE(m->FindClip(clip), nullptr) << clip;
-        if (c.drawLength > 0) EXPECT_NEAR(m->FindClip("Draw")->length, c.drawLength, 1e-5f);
+        if (c.drawLength > 0) {
+            EXPECT_NEAR(m->FindClip("Draw")->length, c.drawLength, 1e-5f);
+        }
         ASSERT_EQ(m->skins.size(), 1u);
         EXPECT_FALSE(m->meshes[0].primitives[0].indices.empty());
     }
@@ -96,6 +98,22 @@ TEST_F(ContentModelsTest, SoldierHasAHumanoidRigAndItsControllerLoads) {
     a->SetTrigger("Reload");
     tw.world().StepFrames(2);
     EXPECT_TRUE(a->IsInTransition(1) || a->GetCurrentAnimatorStateInfo(1).IsName("Reload"));
+}
+
+TEST_F(ContentModelsTest, AnAnimatorListedBeforeItsModelFindsTheBonesBeforeTheFirstFrame) {
+    auto* ctl = tw.world().Assets().Load<AnimatorController>("anim/soldier");
+    ASSERT_NE(ctl, nullptr);
+    SceneObject& o = tw.world().CreateObject("Enemy");
+    o.SetActive(false);
+    auto* a = o.AddComponent<Animator>();
+    a->controller.Reset(ctl);
+    a->applyRootMotion = true;
+    o.AddComponent<ModelInstance>()->model = "models/soldier.gltf";
+    o.SetActive(true);
+    a->SetFloat("Speed", 1.4f);
+    tw.world().StepFrames(60);
+    EXPECT_NEAR(o.GetTransform().Position().z, 1.4f, 0.1f);
+    EXPECT_NEAR(a->GetFloat("Speed"), 1.4f, 1e-6f) << "set before the first frame, kept";
 }
 
 }  // namespace

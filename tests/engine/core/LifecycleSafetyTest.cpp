@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -49,6 +52,22 @@ void EagerLoader::Reflect(TypeBuilder<EagerLoader>& b) {
     b.Field("scene", &EagerLoader::scene);
 }
 
+// Asks for another scene from its first frame.
+class FrameLoader : public Component {
+    FPS_TYPE(FrameLoader, Component)
+
+public:
+    std::string scene;
+
+protected:
+    void OnFrame() override {
+        if (!scene.empty()) GetWorld().LoadScene(std::exchange(scene, {}));
+    }
+};
+void FrameLoader::Reflect(TypeBuilder<FrameLoader>& b) {
+    b.Field("scene", &FrameLoader::scene);
+}
+
 class Gun : public Component {
     FPS_TYPE(Gun, Component)
 
@@ -93,12 +112,22 @@ protected:
 };
 void EarlyStarter::Reflect(TypeBuilder<EarlyStarter>&) {}
 
+// Counts the components handed to systems before their memory goes.
+class FreedCounter : public WorldSystem {
+public:
+    static constexpr SystemOrder kOrder = SystemOrder::Effects;
+    explicit FreedCounter(World&) {}
+    std::map<const Component*, int> freed;
+    void ComponentFreed(Component& c) override { ++freed[&c]; }
+};
+
 class LifecycleSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterTestTypes();
         Register<Grower>();
         Register<EagerLoader>();
+        Register<FrameLoader>();
         Register<Gun>();
         Register<Shooter>();
         Register<EarlyStarter>();
@@ -131,21 +160,94 @@ TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
         EXPECT_TRUE(c->IsLive());
 }
 
-TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
+TEST_F(LifecycleSafetyTest, ABatchOfDestroyedChildrenLeavesTheirParentWithTheRest) {
+    auto& counter = world().System<FreedCounter>();
+    SceneObject& pool = world().CreateObject("Pool");
+    std::vector<SceneObject*> items;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& o = world().CreateObject("item" + std::to_string(i), &pool.GetTransform());
+        o.AddComponent<Probe>();
+        world().CreateObject("grandchild", &o.GetTransform());
+        items.push_back(&o);
+    }
+    world().Step();
+    std::vector<const Component*> doomed;
+    for (int i = 0; i < 40; i += 2) {
+        for (auto& c : items[i]->Components())
+            doomed.push_back(c.get());
+        for (auto& c : items[i]->GetTransform().Child(0)->Owner().Components())
+            doomed.push_back(c.get());
+        world().Destroy(*items[i]);
+    }
+    // A child and its parent in the same batch, the child first.
+    SceneObject& grandchild = items[3]->GetTransform().Child(0)->Owner();
+    for (auto* o : {&grandchild, items[3]})
+        for (auto& c : o->Components())
+            doomed.push_back(c.get());
+    world().Destroy(grandchild);
+    world().Destroy(*items[3]);
+    world().Step();
+    EXPECT_EQ(counter.freed.size(), doomed.size());
+    for (const Component* c : doomed)
+        EXPECT_EQ(counter.freed[c], 1);
+    ASSERT_EQ(pool.GetTransform().ChildCount(), 19);
+    for (int i = 0; i < 19; ++i) {
+        const std::string name = pool.GetTransform().Child(i)->Owner().Name();
+        EXPECT_EQ(name, "item" + std::to_string(i == 0 ? 1 : 2 * i + 3));
+    }
+}
+
+TEST_F(LifecycleSafetyTest, AnObjectMovedUnderADoomedOneGoesWithIt) {
+    SceneObject& doomed = world().CreateObject("Doomed");
+    SceneObject& mover = world().CreateObject("Mover");
+    mover.AddComponent<Probe>()->label = "mover";
+    world().Step();
+    world().Destroy(doomed);
+    mover.GetTransform().SetParent(&doomed.GetTransform());
+    Journal().clear();
+    world().Step();
+    EXPECT_EQ(Journal(), (Lines{"mover:Disabled", "mover:Destroyed"}));
+    EXPECT_EQ(world().Find("Mover"), nullptr);
+    for (Component* c : world().AllComponents())
+        EXPECT_TRUE(c->IsLive());
+    world().StepFrames(2);
+}
+
+// Level's first object asks for Other from its creation handler.
+std::unique_ptr<TestWorld> EagerContent() {
     auto t = TestWorld::WithTempContent();
     t->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level", "Other"]})");
-    t->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    t->WriteContent("scenes/MainMenu.json", R"({"objects": [
+        {"name": "M", "components": [{"type": "FrameLoader", "fields": {"scene": "Level"}}]}]})");
     t->WriteContent("scenes/Level.json", R"({"objects": [
         {"name": "L", "components": [{"type": "EagerLoader", "fields": {"scene": "Other"}}]},
         {"name": "P", "components": [{"type": "Probe", "fields": {"label": "level"}}]}]})");
     t->WriteContent("scenes/Other.json", R"({"objects": [
         {"name": "O", "components": [{"type": "Probe", "fields": {"label": "other"}}]}]})");
+    return t;
+}
+
+const Lines kLevelThenOther = {"level:Create",    "level:Enabled", "level:Disabled",
+                               "level:Destroyed", "other:Create",  "other:Enabled"};
+
+TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAFirstLoadWaitsForTheActivation) {
+    auto t = EagerContent();
     World& w = t->world();
     ASSERT_FALSE(w.InFrame());
     ASSERT_TRUE(w.LoadScene("Level"));
     EXPECT_EQ(w.ActiveSceneName(), "Other");
-    EXPECT_EQ(Journal(), (Lines{"level:Create", "level:Enabled", "level:Disabled",
-                                "level:Destroyed", "other:Create", "other:Enabled"}));
+    EXPECT_EQ(Journal(), kLevelThenOther);
+    w.Step();
+    EXPECT_NE(w.Find("O"), nullptr);
+}
+
+TEST_F(LifecycleSafetyTest, ASceneSwitchAskedDuringAnEndOfFrameActivationFollowsIt) {
+    auto t = EagerContent();
+    World& w = t->world();
+    ASSERT_TRUE(w.LoadScene("MainMenu"));
+    w.Step();
+    EXPECT_EQ(w.ActiveSceneName(), "Other");
+    EXPECT_EQ(Journal(), kLevelThenOther);
     w.Step();
     EXPECT_NE(w.Find("O"), nullptr);
 }

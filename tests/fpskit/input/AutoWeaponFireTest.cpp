@@ -124,12 +124,9 @@ TEST_F(AutoWeaponFireTest, RangeFollowsTheWeaponInHand) {
         bool fires;
         const char* what;
     } cases[] = {
-        {0, 45, true, "rifle within 50 m"},
-        {0, 60, false, "rifle beyond 50 m"},
-        {5, 2.5f, true, "knife within 3 m"},
-        {5, 5, false, "knife beyond 3 m"},
-        {4, 140, true, "sniper within 150 m"},
-        {6, 2, false, "grenade never"},
+        {0, 45, true, "rifle within 50 m"},    {0, 60, false, "rifle beyond 50 m"},
+        {5, 2.5f, true, "knife within 3 m"},   {5, 5, false, "knife beyond 3 m"},
+        {4, 140, true, "sniper within 150 m"}, {6, 2, false, "grenade never"},
     };
     for (const Case& c : cases) {
         fps::test::TestWorld local;

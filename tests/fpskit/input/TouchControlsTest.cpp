@@ -66,8 +66,8 @@ protected:
 
     fps::SceneObject& Rect(const char* name, Vector2 centre, Vector2 size,
                            fps::SceneObject* parent = nullptr) {
-        fps::SceneObject& o = world().CreateObject(
-            name, parent ? &parent->GetTransform() : &canvas->GetTransform());
+        fps::SceneObject& o =
+            world().CreateObject(name, parent ? &parent->GetTransform() : &canvas->GetTransform());
         auto* r = o.AddComponent<fps::RectTransform>();
         r->SetSize(size);
         r->SetPosition({centre.x, centre.y, 0});
@@ -86,8 +86,8 @@ protected:
 };
 
 TEST_F(TouchControlsTest, TheFreeFingerLooksAndTheBlockedOneNeverDoes) {
-    script().FingerDown(0, {250, 200});   // on the joystick
-    script().FingerDown(1, {700, 400});   // free screen
+    script().FingerDown(0, {250, 200});  // on the joystick
+    script().FingerDown(1, {700, 400});  // free screen
     Step();
     EXPECT_EQ(helper->ActiveIgnoreTouches, (std::vector<int>{0}));
     EXPECT_EQ(helper->GetUsableTouch(), 1);
@@ -278,8 +278,8 @@ TEST_F(TouchControlsTest, ButtonOperationsRaiseTheirListsThenTheGeneralOne) {
         auto token = c.list->Subscribe([&] { heard.push_back("specific"); });
         (helper->*c.op)();
         c.list->Unsubscribe(token);
-        EXPECT_EQ(heard, (std::vector<std::string>{
-                             "specific", "general " + std::to_string(int(c.button))}));
+        EXPECT_EQ(heard, (std::vector<std::string>{"specific",
+                                                   "general " + std::to_string(int(c.button))}));
     }
     heard.clear();
     helper->SetAim();
@@ -382,7 +382,9 @@ public:
     int ids[3] = {0, 3, 5};
     int SwitchNext() override { return current = (current + 1) % 3; }
     int SwitchPrevious() override { return current = (current + 2) % 3; }
-    int EquippedGunID(int index) const override { return index >= 0 && index < 3 ? ids[index] : -1; }
+    int EquippedGunID(int index) const override {
+        return index >= 0 && index < 3 ? ids[index] : -1;
+    }
     int CurrentGunID() const override { return ids[current]; }
 };
 void StandInGuns::Reflect(fps::TypeBuilder<StandInGuns>&) {}
@@ -394,8 +396,8 @@ TEST_F(TouchControlsTest, WeaponArrowsSwitchAndShowTheIcon) {
     auto* guns = world().CreateObject("Guns").AddComponent<StandInGuns>();
     switcher->SetGunManager(guns);
     std::vector<FPSMobileButton> heard;
-    auto token = kx_TouchHelper::onMobileButton.Subscribe(
-        [&](FPSMobileButton b) { heard.push_back(b); });
+    auto token =
+        kx_TouchHelper::onMobileButton.Subscribe([&](FPSMobileButton b) { heard.push_back(b); });
     switcher->ChangeWeapon(true);
     EXPECT_EQ(guns->current, 1);
     EXPECT_EQ(switcher->shownIcon, "icons/remington870");

@@ -1,0 +1,254 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/EnumValues.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "fpskit/weapon/BulletData.h"
+#include "fpskit/weapon/kx_GunBase.h"
+
+namespace fps {
+class AudioClip;
+class AudioSource;
+class Camera;
+class ParticleSystem;
+class SceneObject;
+class Transform;
+}  // namespace fps
+class kx_PlayerReferences;
+class kx_PlayerSettings;
+class kx_WeaponAnimationBase;
+class kx_WeaponFXBase;
+class OtherPlayerAnimation;
+class ShakerPresent;
+
+// Where the next bullet leaves from (shared by every weapon, reused per shot).
+struct BulletInstanceData {
+    fps::Vector3 Position;
+    fps::Quaternion Rotation;
+    fps::Vector3 ProjectedHitPoint;
+};
+
+// The inputs a weapon reads in a frame.
+struct kx_GunInput {
+    bool fireDown = false;
+    bool fireHeld = false;
+    bool aimHeld = false;
+    bool reloadDown = false;
+    bool fireModeDown = false;
+};
+
+// The player's first-person weapon: rifle, pistol, burst rifle, shotgun,
+// sniper rifle, knife or grenade, by the type of its catalogue entry. While
+// active it reads fire, aim, reload and the fire-mode switch every frame,
+// fires pooled bullets at its catalogue rate, spreads, aims, kicks the view
+// and reloads. Firing allocates nothing.
+class kx_Gun : public kx_GunBase {
+    FPS_TYPE(kx_Gun, kx_GunBase)
+public:
+    enum class BulletInstanceMethod : std::int32_t { Pooled = 0, Instanced = 1 };
+    enum class ReloadPer : std::int32_t { Bullet = 0, Magazine = 1 };
+
+    // Editor fields, in the order of the weapon's data.
+    fps::Ref<OtherPlayerAnimation> playerAnimation;
+    float CrossHairScale = 8;
+    BulletInstanceMethod bulletInstanceMethod = BulletInstanceMethod::Pooled;
+    std::string BulletName = "bullet";
+    fps::Ref<fps::SceneObject> bulletTemplate;
+    fps::Ref<fps::SceneObject> grenade;
+    fps::Ref<fps::ParticleSystem> muzzleFlash;
+    fps::Ref<fps::Transform> muzzlePoint;
+    fps::Ref<kx_WeaponFXBase> weaponFX;
+    fps::Ref<fps::ParticleSystem> shell;
+    fps::Vector3 AimPosition;
+    fps::Vector3 aimRotation;
+    bool useSmooth = true;
+    float AimSmooth = 8;
+    float aimZoom = 50;
+    bool CanAuto = true;
+    bool CanSemi = true;
+    bool CanSingle = true;
+    int pelletsPerShot = 10;
+    float delayForSecondFireSound = 0.45f;
+    int roundsPerBurst = 3;
+    float lagBetweenBurst = 0.5f;
+    std::vector<fps::Ref<fps::SceneObject>> OnAmmoLauncher;
+    bool ThrowByAnimation = false;
+    int impactForce = 50;
+    float bulletSpeed = 200;
+    float bulletDropFactor = 1;
+    bool AutoReload = true;
+    bool m_AllowQuickFire = true;
+    ReloadPer reloadPer = ReloadPer::Magazine;
+    int bulletsPerClip = 50;
+    int numberOfClips = 5;
+    int maxNumberOfClips = 10;
+    float DelayFire = 0.85f;
+    fps::Vector2 spreadMinMax{1, 3};
+    float spreadAimMultiplier = 0.5f;
+    float spreadPerSecond = 0.2f;
+    float spread = 0;
+    float decreaseSpreadPerSec = 0.5f;
+    bool isReloading = false;
+    float RecoilAmount = 5;
+    float RecoilSpeed = 2;
+    bool SoundReloadByAnim = false;
+    fps::Ref<fps::AudioClip> TakeSound, FireSound, DryFireSound, ReloadSound, ReloadSound2,
+        ReloadSound3;
+    fps::Ref<fps::AudioSource> DelaySource;
+    float extraWeight = 0, extraRecoil = 0, extraAimSpeed = 0, extraReloadTime = 0,
+          extraBulletSpeed = 0;
+    int extraRange = 0;
+    bool canBeTakenWhenIsEmpty = true;
+
+    // Run-time state.
+    double nextFireTime = 0;
+    bool BlockAimFoV = false;
+    bool HaveInfinityAmmo = false;
+    bool m_enable = true;
+    bool alreadyKnife = false;
+    bool inReloadMode = false;
+    AmmunitionType AmmoType = AmmunitionType::Bullets;
+    bool isInitialized = false;
+    BulletData BulletSettings;
+    PlayerFPState FPState = PlayerFPState::Idle;
+    fps::Vector2 defaultSpreadRange{1, 3};
+    int extraDamage = 0, extraBullets = 0;
+    bool lastAimState = false;
+    float currentZoom = 60;
+    float extraZoom = 0, extraSpread = 0;
+    bool grenadeFired = false;
+    fps::Ref<fps::SceneObject> instancedBullet;
+    fps::RaycastHit hit;
+    fps::Vector3 DefaultPos, CurrentPos;
+    fps::Quaternion currentRotation, defaultRotation;
+    bool isBursting = false;
+    bool m_canFire = false;
+    bool m_canAim = false;
+    fps::CallbackList<bool> onWeaponRendersActive;
+    static inline BulletInstanceData bulletInstanceData;
+
+    // Derived values.
+    int Damage() const { return Info.Damage + extraDamage; }
+    float Zoom() const { return aimZoom + extraZoom; }
+    int BulletsPerMagazine() const { return bulletsPerClip + extraBullets; }
+    float WeaponRecoil() const { return RecoilAmount + extraRecoil; }
+    float AimSpeed() const { return AimSmooth + extraAimSpeed; }
+    float ReloadTime() const { return Info.ReloadTime + extraReloadTime; }
+    float BulletSpeed() const { return bulletSpeed + extraBulletSpeed; }
+    int Range() const { return Info.Range + extraRange; }
+    // This weapon's fire mode now: seeded from the catalogue, changed by the
+    // fire-mode switch for this weapon only.
+    GunType WeaponType() const { return m_fireType; }
+    void SetWeaponType(GunType type) { m_fireType = type; }
+    float BaseSpread() const;
+    bool FireWhileRun() const;
+    bool CanFire() const;
+    bool FireRatePassed() const;
+    bool AllowQuickFire() const;
+    bool CanAiming() const;
+    bool CanReload() const;
+    int GetCompactClips() const;
+    bool IsOutOfAmmo() const;
+    bool CanBeTaken() const;
+    float GetReloadTime();
+
+    // Operations.
+    void Initialized();
+    void Setup(bool initial);
+    float DisableWeapon(bool isFastKill);
+    FireType GetFireType() override;
+    void CancelFiring();
+    void CancelReloading();
+    void UpdateUI();
+    void DrawComplete();
+    void SetToAim();
+    void OverrideMuzzlePoint(fps::Transform* t);
+    void ResetDefaultMuzzlePoint();
+    fps::Vector3 GetDefaultPosition() const { return DefaultPos; }
+    void OnFire();
+    void OnReload();
+    void SingleFire();
+    void LoopFire();
+    void Reload(float delay);
+    void CheckBullets(float delay);
+    void FinishReload();
+    void AddBullet(int n);
+    void PlayReloadAudio(int part);
+    void SetInifinityAmmo(bool infinity);
+    bool OnPickUpAmmo(int bullets, int projectiles, int gunID);
+    void SwitchFireMode();
+    float KnifeFire(bool quickFire);
+    void GrenadeFire(bool fastFire);
+    void ResumeReload();
+
+    void OnFrameTick() override;
+
+    // The inputs of this frame: the kit's game input.
+    static kx_GunInput ReadInput();
+
+protected:
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    void Creation();
+    void HandleInput(const kx_GunInput& in);
+    void Aiming();
+    void UpdateFPState();
+    void UpdateSpread();
+    // Rate-limited fire of Machinegun and Pistol; Sniper with its follow-up.
+    void RateLimitedFire(bool sniper);
+    void ShotgunFire();
+    fps::Routine BurstFire();
+    void FireOneShot();
+    void BuildBulletData();
+    void GetBulletPosition();
+    void ShotCommons();
+    void PlayFX();
+    float PlayFire(bool aimingFlag);
+    void PlayClip(const fps::AudioClip* clip, float pitch);
+    void PlayShotSound();
+    void PlayEmptyClick();
+    fps::Routine FollowUpSound();
+    fps::Routine DoReload(float waitTime);
+    fps::Routine ReloadSounds();
+    fps::Routine KnifeSendFire();
+    fps::Routine ThrowGrenade(bool fastFire, bool useDelay);
+    void FireOneProjectile(fps::Vector3 angular);
+    void SendAlert();
+    void StopWeaponRoutines();
+    // The rate gate shared by the fire modes: a trigger pulled after a pause
+    // fires at once without catch-up shots.
+    void OpenRateGate();
+    kx_PlayerReferences* References();
+    kx_WeaponAnimationBase* Anim();
+    void SetReserve(int value) { numberOfClips = value; }
+
+    GunType m_fireType = GunType::Machinegun;
+    fps::Ref<kx_PlayerReferences> _playerReferences;
+    fps::Ref<kx_WeaponAnimationBase> _anim;
+    fps::Ref<fps::AudioSource> Source;
+    fps::Ref<fps::AudioSource> FireSource;
+    fps::Ref<fps::Camera> PlayerCamera;
+    fps::Ref<fps::Camera> WeaponCamera;
+    fps::Ref<fps::Transform> defaultMuzzlePoint;
+    fps::Ref<fps::SceneObject> m_gameController;
+    fps::CallbackToken m_ammoToken = 0;
+    fps::CallbackToken m_roundEndToken = 0;
+    bool m_loggedMissingPool = false;
+    bool m_loggedSilent = false;
+    std::array<int, 1> m_reloadShells{};
+    // Pellets fired in the current shotgun call.
+    int m_pellets = 0;
+    fps::RoutineId m_reloadRoutineId = 0;
+};
+
+FPS_ENUM_RANGE(kx_Gun::BulletInstanceMethod, Pooled, Instanced)
+FPS_ENUM_RANGE(kx_Gun::ReloadPer, Bullet, Magazine)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/core/Reflection.h"
+#include "fpskit/player/kx_PlayerParts.h"
+
+class kx_PlayerReferences;
+class kx_Gun;
+
+// One kick of the view.
+struct RecoilData {
+    float Amount = 0;
+    float Speed = 0;
+};
+
+// Kicks the view upward on every shot and brings it back: by turning a pivot
+// above the camera (coming back by itself), or through the mouse look's
+// vertical offset.
+class kx_Recoil : public kx_RecoilBase {
+    FPS_TYPE(kx_Recoil, kx_RecoilBase)
+public:
+    float MaxRecoil = 5;
+    bool AutomaticallyComeBack = true;
+    fps::Ref<fps::Transform> m_Transform;
+    fps::Vector3 RecoilRot;
+    // Current pitch offset, degrees (positive: the view raised).
+    float Recoil = 0;
+    float RecoilSpeed = 2;
+    bool wasFiring = false;
+    float lerpRecoil = 0;
+    fps::Ref<kx_PlayerReferences> playerReferences;
+    // The pitch offset handed to the view when the recoil does not come back
+    // by itself (degrees, negative: raised); the look folds it in.
+    float verticalOffset = 0;
+
+    void SetRecoil(const RecoilData& data) override;
+    void OnFrameTick() override;
+    // Whether the player's weapon is firing now; the current weapon of the
+    // weapon manager when there is one, else the player's own active weapon.
+    bool CurrentWeaponFiring();
+
+protected:
+    void OnStart() override;
+
+private:
+    void SetVerticalOffset(float offset);
+    void CombineVerticalOffset();
+    fps::Ref<kx_Gun> m_weapon;
+};

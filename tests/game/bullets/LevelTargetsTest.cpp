@@ -1,0 +1,76 @@
+// The first level's destroy targets fall to the player's rifle.
+#include <gtest/gtest.h>
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/nav/NavRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/input/kx_Input.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "game/GameTypes.h"
+#include "tests/harness/TestWorld.h"
+
+namespace {
+
+using fps::KeyCode;
+using fps::SceneObject;
+using fps::Vector3;
+
+class LevelTargetsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        fps::RegisterCoreTypes();
+        fps::RegisterPhysicsTypes();
+        fps::RegisterNavTypes();
+        RegisterFpskitTypes();
+        RegisterGameTypes();
+        kx_EventHandler::ClearAll();
+        ASSERT_TRUE(world().LoadScene("Level1"));
+        kx_Input::Initialize();
+        world().Step();
+    }
+    void TearDown() override { kx_EventHandler::ClearAll(); }
+    fps::World& world() { return tw.world(); }
+    fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
+    fps::test::TestWorld tw;
+};
+
+TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
+    const bool aimed = GetParam();
+    kx_Gun* rifle = world().FindObjectOfType<kx_Gun>();
+    ASSERT_NE(rifle, nullptr) << "the player carries the assault rifle";
+    EXPECT_EQ(rifle->GunID, 0);
+    SceneObject* player = world().Find("Player");
+    SceneObject* eyes = world().Find("Player/CameraRoot/Eyes");
+    ASSERT_TRUE(player && eyes);
+    for (const char* name : {"RadioMast", "FuelDepot"}) {
+        fps::Ref<SceneObject> target(world().Find(name));
+        ASSERT_TRUE(target) << name;
+        Vector3 at = target->GetTransform().Position() + Vector3(0, 1, 0);
+        // Eight metres short of it, outside its trigger.
+        Vector3 from = at + Vector3(-8, 0, 0);
+        player->GetTransform().SetPosition({from.x, 0.05f, from.z});
+        world().StepSeconds(0.5);
+        if (aimed) script().PressKey(fps::MouseButton(1));
+        script().PressKey(KeyCode::Mouse0);
+        for (int i = 0; i < 240 && target; ++i) {
+            eyes->GetTransform().SetRotation(
+                fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+            world().Step();
+        }
+        script().ReleaseKey(KeyCode::Mouse0);
+        if (aimed) script().ReleaseKey(fps::MouseButton(1));
+        EXPECT_FALSE(target) << name << (aimed ? " (aimed)" : " (hip fire)");
+        world().StepSeconds(3.5);  // a reload, if the magazine ran dry
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(HipAndAimed, LevelTargetsTest, ::testing::Values(false, true));
+
+}  // namespace
