@@ -326,7 +326,7 @@ float Animator::StateLength(const ControllerState& s) const {
         const AnimationClip* c = bound_->Clip(s.clip);
         return c ? c->length : 0.0f;
     }
-    float* w = const_cast<float*>(weights_.data());
+    float* w = weights_.data();
     BlendWeights(s, w);
     float len = 0;
     for (std::size_t i = 0; i < s.children.size(); ++i) {

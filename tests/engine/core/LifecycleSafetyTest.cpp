@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 
 #include "engine/core/Scene.h"
@@ -111,6 +112,15 @@ protected:
 };
 void EarlyStarter::Reflect(TypeBuilder<EarlyStarter>&) {}
 
+// Counts the components handed to systems before their memory goes.
+class FreedCounter : public WorldSystem {
+public:
+    static constexpr SystemOrder kOrder = SystemOrder::Effects;
+    explicit FreedCounter(World&) {}
+    std::map<const Component*, int> freed;
+    void ComponentFreed(Component& c) override { ++freed[&c]; }
+};
+
 class LifecycleSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,6 +158,43 @@ TEST_F(LifecycleSafetyTest, ADyingObjectGetsNoNewComponentOrLiveChild) {
     EXPECT_EQ(world().Find("Sprout"), nullptr);
     for (Component* c : world().AllComponents())
         EXPECT_TRUE(c->IsLive());
+}
+
+TEST_F(LifecycleSafetyTest, ABatchOfDestroyedChildrenLeavesTheirParentWithTheRest) {
+    auto& counter = world().System<FreedCounter>();
+    SceneObject& pool = world().CreateObject("Pool");
+    std::vector<SceneObject*> items;
+    for (int i = 0; i < 40; ++i) {
+        SceneObject& o = world().CreateObject("item" + std::to_string(i), &pool.GetTransform());
+        o.AddComponent<Probe>();
+        world().CreateObject("grandchild", &o.GetTransform());
+        items.push_back(&o);
+    }
+    world().Step();
+    std::vector<const Component*> doomed;
+    for (int i = 0; i < 40; i += 2) {
+        for (auto& c : items[i]->Components())
+            doomed.push_back(c.get());
+        for (auto& c : items[i]->GetTransform().Child(0)->Owner().Components())
+            doomed.push_back(c.get());
+        world().Destroy(*items[i]);
+    }
+    // A child and its parent in the same batch, the child first.
+    SceneObject& grandchild = items[3]->GetTransform().Child(0)->Owner();
+    for (auto* o : {&grandchild, items[3]})
+        for (auto& c : o->Components())
+            doomed.push_back(c.get());
+    world().Destroy(grandchild);
+    world().Destroy(*items[3]);
+    world().Step();
+    EXPECT_EQ(counter.freed.size(), doomed.size());
+    for (const Component* c : doomed)
+        EXPECT_EQ(counter.freed[c], 1);
+    ASSERT_EQ(pool.GetTransform().ChildCount(), 19);
+    for (int i = 0; i < 19; ++i) {
+        const std::string name = pool.GetTransform().Child(i)->Owner().Name();
+        EXPECT_EQ(name, "item" + std::to_string(i == 0 ? 1 : 2 * i + 3));
+    }
 }
 
 TEST_F(LifecycleSafetyTest, AnObjectMovedUnderADoomedOneGoesWithIt) {
