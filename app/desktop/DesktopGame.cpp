@@ -72,6 +72,10 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         error = "could not load scene '" + scene + "'";
         return false;
     }
+    if (options_.mobile && !AddTouchControls(*world_)) {
+        error = "the touch controls could not be loaded";
+        return false;
+    }
     UpdateTitle();
     if (!options_.mobile) window_.SetMouseCaptured(true);
     return true;

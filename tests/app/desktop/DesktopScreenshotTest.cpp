@@ -324,6 +324,16 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(game_->Window().MouseCaptured());
+    // The on-screen controls are in the level and drawn: the joystick's pad
+    // lightens the floor under it.
+    const fps::SceneObject* stick = game_->World().Find("OnScreenControls/Joystick");
+    ASSERT_NE(stick, nullptr);
+    Capture(2, "level1-touch.png");
+    const fps::Vector3 at = stick->GetTransform().Position();
+    const int sx = static_cast<int>(at.x * kHeight / 1080.0f);
+    const int sy = kHeight - 1 - static_cast<int>(at.y * kHeight / 1080.0f);
+    const int pad = 100 * kHeight / 1080;
+    EXPECT_GT(frame_.At(sx + pad, sy).Luma(), frame_.At(sx + 3 * pad, sy).Luma() + 15);
     fps::Input* input = game_->World().FindSystem<fps::Input>();
     ASSERT_NE(input, nullptr);
     // The server's own pointer events (entering the new window) come first.
