@@ -171,6 +171,7 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     Capture(8, "level1.png");
     fps::World& world = game_->World();
     ASSERT_NE(fps::Camera::Main(), nullptr);
+    EXPECT_EQ(game_->Window().Title(), "fpsgame - Level1");
 
     // Not blank: the frame holds many colours.
     std::vector<bool> seen(4096);
