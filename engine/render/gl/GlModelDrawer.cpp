@@ -52,6 +52,30 @@ void main() {
 }
 )";
 
+const char* kModelShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+uniform mat4 uJoints[64];
+uniform bool uSkinned;
+void main() {
+    mat4 skin = mat4(1.0);
+    float total = aWeights.x + aWeights.y + aWeights.z + aWeights.w;
+    if (uSkinned && total > 0.0001) {
+        skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+               aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+        skin /= total;
+    }
+    gl_Position = uLightViewProj * uModel * skin * vec4(aPos, 1.0);
+}
+)";
+
+const char* kDepthOnlyFragment = R"(#version 330 core
+void main() {}
+)";
+
 }  // namespace
 
 GlModelDrawer::~GlModelDrawer() {
@@ -68,6 +92,7 @@ GlModelDrawer::~GlModelDrawer() {
 
 bool GlModelDrawer::Init(const char* litFragment) {
     if (!shader_.Build("model", kModelVertex, litFragment)) return false;
+    if (!shadowShader_.Build("model shadow", kModelShadowVertex, kDepthOnlyFragment)) return false;
     const unsigned char px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -156,6 +181,41 @@ const GlModelDrawer::GpuPrimitive* GlModelDrawer::Upload(
     return &primitives_.emplace(&p, std::move(g)).first->second;
 }
 
+void GlModelDrawer::SetSkin(const GlShader& shader, const ModelMesh& mm) {
+    const Matrix4x4 model = mm.GetTransform().LocalToWorld();
+    glUniformMatrix4fv(shader.Uniform("uModel"), 1, GL_FALSE, model.m);
+    mm.JointMatrices(joints_);
+    const bool skinned = !joints_.empty() && static_cast<int>(joints_.size()) <= kMaxJoints;
+    glUniform1i(shader.Uniform("uSkinned"), skinned ? 1 : 0);
+    if (skinned)
+        glUniformMatrix4fv(shader.Uniform("uJoints"), static_cast<GLsizei>(joints_.size()),
+                           GL_FALSE, joints_[0].m);
+}
+
+void GlModelDrawer::DrawShadows(World& world, const Matrix4x4& lightViewProj, RenderStats& stats) {
+    if (!shadowShader_.Valid()) return;
+    meshes_.clear();
+    world.FindObjectsOfType(meshes_);
+    if (meshes_.empty()) return;
+    shadowShader_.Use();
+    glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+    glDisable(GL_CULL_FACE);
+    for (const ModelMesh* mm : meshes_) {
+        const MeshData* mesh = mm->Mesh();
+        if (!mesh || !mm->IsActiveAndEnabled()) continue;
+        SetSkin(shadowShader_, *mm);
+        for (const MeshPrimitive& p : mesh->primitives) {
+            const GpuPrimitive* g = Upload(mm->model, p);
+            if (!g || g->indexCount == 0) continue;
+            glBindVertexArray(g->vao);
+            glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+}
+
 void GlModelDrawer::Draw(World& world, const LitPassState& pass, RenderStats& stats) {
     if (!shader_.Valid()) return;
     meshes_.clear();
@@ -183,14 +243,7 @@ void GlModelDrawer::Draw(World& world, const LitPassState& pass, RenderStats& st
     for (const ModelMesh* mm : meshes_) {
         const MeshData* mesh = mm->Mesh();
         if (!mesh || !mm->IsActiveAndEnabled()) continue;
-        const Matrix4x4 model = mm->GetTransform().LocalToWorld();
-        glUniformMatrix4fv(shader_.Uniform("uModel"), 1, GL_FALSE, model.m);
-        mm->JointMatrices(joints_);
-        const bool skinned = !joints_.empty() && static_cast<int>(joints_.size()) <= kMaxJoints;
-        glUniform1i(shader_.Uniform("uSkinned"), skinned ? 1 : 0);
-        if (skinned)
-            glUniformMatrix4fv(shader_.Uniform("uJoints"), static_cast<GLsizei>(joints_.size()),
-                               GL_FALSE, joints_[0].m);
+        SetSkin(shader_, *mm);
         for (const MeshPrimitive& p : mesh->primitives) {
             const GpuPrimitive* g = Upload(mm->model, p);
             if (!g || g->indexCount == 0) continue;

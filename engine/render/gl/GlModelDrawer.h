@@ -28,8 +28,8 @@ struct LitPassState {
     Vector3 eye;
 };
 
-// Draws the glTF models' meshes (ModelMesh components) lit like the level
-// and in its shadows: each triangle primitive is uploaded once, with its
+// Draws the glTF models' meshes (ModelMesh components) lit like the level,
+// casting shadows and in its shadows: each triangle primitive is uploaded once, with its
 // skin's joints and weights, and skinned on the GPU from the joint matrices
 // of the frame. Skins with more joints than the shader holds draw unskinned.
 class GlModelDrawer {
@@ -43,6 +43,8 @@ public:
 
     // `litFragment` is the level's fragment shader, shared so both light alike.
     bool Init(const char* litFragment);
+    // Into the bound shadow map (depth only).
+    void DrawShadows(World& world, const Matrix4x4& lightViewProj, RenderStats& stats);
     void Draw(World& world, const LitPassState& pass, RenderStats& stats);
 
 private:
@@ -54,8 +56,10 @@ private:
     const GpuPrimitive* Upload(const std::shared_ptr<const ModelData>& model,
                                const MeshPrimitive& primitive);
     unsigned Texture(const std::shared_ptr<const ModelData>& model, int index);
+    void SetSkin(const GlShader& shader, const ModelMesh& mesh);
 
     GlShader shader_;
+    GlShader shadowShader_;
     unsigned white_ = 0;
     std::unordered_map<const MeshPrimitive*, GpuPrimitive> primitives_;
     std::unordered_map<const void*, std::vector<unsigned>> textures_;

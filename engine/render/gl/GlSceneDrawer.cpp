@@ -479,6 +479,7 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     for (const Batch& b : shadowBatches_)
         DrawBatch(b, stats);
+    models_.DrawShadows(world, lightViewProj, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 

@@ -556,9 +556,18 @@ TEST_F(DesktopScreenshotTest, ModelsAreDrawnSkinnedByTheirJoints) {
     fps::SceneObject& root = world.CreateObject("Soldier");
     const std::vector<fps::SceneObject*> nodes =
         fps::InstantiateModel(world, model, &root.GetTransform());
+    fps::SceneObject& floor = world.CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<fps::BoxCollider>()->SetSize({10, 1, 10});
 
     Capture(2, "soldier.png");
     EXPECT_EQ(game_->Renderer().LastFrame().models, 1);
+    // The light falls from above, a little from the right and the camera's
+    // side: the torso's shadow lies on the floor behind and left of the feet.
+    int sx = 0, sy = 0, lx = 0, ly = 0;
+    ASSERT_TRUE(Project({-0.55f, 0, 0.55f}, sx, sy));
+    ASSERT_TRUE(Project({0.9f, 0, 0.55f}, lx, ly));
+    EXPECT_LT(frame_.At(sx, sy).Luma() + 20, frame_.At(lx, ly).Luma());
     int x = 0, y = 0;
     ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
     const Rgb body = frame_.At(x, y);
