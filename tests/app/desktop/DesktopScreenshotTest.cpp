@@ -11,6 +11,8 @@
 
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/Screenshot.h"
+#include "engine/anim/ModelInstance.h"
+#include "engine/anim/ModelLibrary.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -561,6 +563,46 @@ TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
     ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
     const Rgb hidden = frame_.At(x, y);
     EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
+}
+
+// A glTF soldier drawn lit and skinned: moving its root joint carries the
+// whole skinned mesh with it.
+TEST_F(DesktopScreenshotTest, ModelsAreDrawnSkinnedByTheirJoints) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Models");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 1, -5});
+    auto model = fps::Models().Load("models/soldier.gltf");
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->skins.empty());
+    fps::SceneObject& root = world.CreateObject("Soldier");
+    const std::vector<fps::SceneObject*> nodes =
+        fps::InstantiateModel(world, model, &root.GetTransform());
+
+    Capture(2, "soldier.png");
+    EXPECT_EQ(game_->Renderer().LastFrame().models, 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    const Rgb body = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(body)) << x << "," << y;
+    EXPECT_GT(body.Luma(), 60);
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+
+    const int rootJoint = model->skins[0].joints[0];
+    ASSERT_NE(nodes[static_cast<std::size_t>(rootJoint)], nullptr);
+    fps::Transform& joint = nodes[static_cast<std::size_t>(rootJoint)]->GetTransform();
+    joint.SetPosition(joint.Position() + fps::Vector3(3, 0, 0));
+    Capture(2, "soldier-moved.png");
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_FALSE(IsSky(frame_.At(x, y)));
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,
