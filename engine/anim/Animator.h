@@ -197,6 +197,11 @@ private:
         Quaternion rotation;
     };
     std::vector<BoneOverride> overrides_;
+    struct LookedBone {
+        Ref<Transform> bone;
+        Quaternion local;
+    };
+    LookedBone looked_[3];
 };
 
 }  // namespace fps

@@ -356,6 +356,51 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     EXPECT_FALSE(game_->Window().MouseCaptured());
 }
 
+// A window run recorded at its fixed frame time plays back to the same place,
+// whatever the real frame times were. With --touch the on-screen controls are there.
+TEST_F(DesktopScreenshotTest, ARecordedWindowRunReplaysToTheSamePlace) {
+    options_.recordPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(game_->World().Find("OnScreenControls"), nullptr);
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(game_->Frame(i % 2 ? 0.05 : 0.01));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 30;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(game_->Frame(0.03));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Vector3 recordedAt = refs->Position();
+    const fps::Quaternion recordedTurn = refs->Rotation();
+    EXPECT_GT(recordedAt.z, -15.5f) << "it walked";
+    game_.reset();  // writes the recording
+
+    options_.recordPath.clear();
+    options_.replayPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(0.02));
+    refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->Position(), recordedAt);
+    EXPECT_EQ(refs->Rotation(), recordedTurn);
+    game_.reset();
+
+    options_.replayPath.clear();
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(game_->World().Find("OnScreenControls"), nullptr);
+}
+
 // A scene built by code in front of a camera: materials, a mesh collider
 // and a texture that is not there.
 TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre) {
