@@ -1,6 +1,8 @@
 // The first level's destroy targets fall to the player's rifle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -12,6 +14,7 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/input/kx_Input.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/GameTypes.h"
 #include "tests/harness/TestWorld.h"
@@ -37,6 +40,16 @@ protected:
     }
     void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
+    // Turns the body and pitches the head through the mouse look's targets.
+    void Aim(Vector3 at) {
+        auto* fpc = world().FindObjectOfType<kx_FirstPersonController>();
+        ASSERT_NE(fpc, nullptr);
+        Vector3 d = at - world().Find("Player/CameraRoot/Eyes")->GetTransform().Position();
+        float yaw = std::atan2(d.x, d.z) * fps::kRad2Deg;
+        float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * fps::kRad2Deg;
+        fpc->mouseLook.m_CharacterTargetRot = fps::Quaternion::Euler(0, yaw, 0);
+        fpc->mouseLook.m_CameraTargetRot = fps::Quaternion::Euler(pitch, 0, 0);
+    }
     fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
     fps::test::TestWorld tw;
 };
@@ -56,12 +69,14 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
         // Eight metres short of it, outside its trigger.
         Vector3 from = at + Vector3(-8, 0, 0);
         player->GetTransform().SetPosition({from.x, 0.05f, from.z});
-        world().StepSeconds(0.5);
+        for (int i = 0; i < 30; ++i) {
+            Aim(at);
+            world().Step();
+        }
         if (aimed) script().PressKey(fps::MouseButton(1));
         script().PressKey(KeyCode::Mouse0);
         for (int i = 0; i < 240 && target; ++i) {
-            eyes->GetTransform().SetRotation(
-                fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+            Aim(at);
             world().Step();
         }
         script().ReleaseKey(KeyCode::Mouse0);
