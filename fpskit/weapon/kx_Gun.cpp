@@ -1053,7 +1053,7 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
     isFiring = grenadeFired = true;
     if (!ThrowByAnimation) {
-        StartRoutine(ThrowGrenade(fastFire, true));
+        StartRoutine(ThrowGrenadeRoutine(fastFire, true));
     } else {
         nextFireTime = Now() + Info.FireRate;
         if (auto* a = Anim())
@@ -1062,7 +1062,16 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
 }
 
-fps::Routine kx_Gun::ThrowGrenade(bool fastFire, bool useDelay) {
+void kx_Gun::ThrowGrenade(bool withDelay, bool quick) {
+    StartRoutine(ThrowGrenadeRoutine(quick, withDelay));
+}
+
+kx_FirstPersonControllerBase* kx_Gun::AnimationController() const {
+    auto* refs = const_cast<kx_Gun*>(this)->References();
+    return refs ? refs->firstPersonController.Get() : nullptr;
+}
+
+fps::Routine kx_Gun::ThrowGrenadeRoutine(bool fastFire, bool useDelay) {
     float animLength = 0;
     if (useDelay) {
         nextFireTime = Now() + Info.FireRate;
