@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +197,11 @@ public:
     bool OnPickUpAmmo(int bullets, int projectiles, int gunID);
     void SwitchFireMode();
     float KnifeFire(bool quickFire);
+    // Quick actions of the weapon manager: one strike or one throw, then
+    // `callback` and the weapon is put away.
+    void QuickMelee(std::function<void()> callback);
+    void FastGrenadeFire(std::function<void()> callback);
+    void SetDefaultWeaponCameraFOV(float fov);
     void GrenadeFire(bool fastFire);
     void ResumeReload();
 
@@ -244,6 +250,10 @@ private:
     fps::Routine DoReload(float waitTime);
     fps::Routine ReloadSounds();
     fps::Routine KnifeSendFire();
+    fps::Routine QuickMeleeSequence(std::function<void()> callback);
+    fps::Routine FastGrenadeSequence(std::function<void()> callback);
+    // Puts the weapon away after a quick action, through DisableWeapon first.
+    void HideAfterQuickAction();
     fps::Routine ThrowGrenadeRoutine(bool fastFire, bool useDelay);
     bool SoundsByAnimation() const override { return SoundReloadByAnim; }
     void FireOneProjectile(fps::Vector3 angular);
