@@ -11,6 +11,8 @@
 
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/Screenshot.h"
+#include "engine/anim/ModelInstance.h"
+#include "engine/anim/ModelLibrary.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -336,6 +338,51 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     EXPECT_FALSE(game_->Window().MouseCaptured());
 }
 
+// A window run recorded at its fixed frame time plays back to the same place,
+// whatever the real frame times were. With --touch the on-screen controls are there.
+TEST_F(DesktopScreenshotTest, ARecordedWindowRunReplaysToTheSamePlace) {
+    options_.recordPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(game_->World().Find("OnScreenControls"), nullptr);
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(game_->Frame(i % 2 ? 0.05 : 0.01));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 30;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(game_->Frame(0.03));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Vector3 recordedAt = refs->Position();
+    const fps::Quaternion recordedTurn = refs->Rotation();
+    EXPECT_GT(recordedAt.z, -15.5f) << "it walked";
+    game_.reset();  // writes the recording
+
+    options_.recordPath.clear();
+    options_.replayPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(0.02));
+    refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->Position(), recordedAt);
+    EXPECT_EQ(refs->Rotation(), recordedTurn);
+    game_.reset();
+
+    options_.replayPath.clear();
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(game_->World().Find("OnScreenControls"), nullptr);
+}
+
 // A scene built by code in front of a camera: materials, a mesh collider
 // and a texture that is not there.
 TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre) {
@@ -516,6 +563,46 @@ TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
     ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
     const Rgb hidden = frame_.At(x, y);
     EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
+}
+
+// A glTF soldier drawn lit and skinned: moving its root joint carries the
+// whole skinned mesh with it.
+TEST_F(DesktopScreenshotTest, ModelsAreDrawnSkinnedByTheirJoints) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Models");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 1, -5});
+    auto model = fps::Models().Load("models/soldier.gltf");
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->skins.empty());
+    fps::SceneObject& root = world.CreateObject("Soldier");
+    const std::vector<fps::SceneObject*> nodes =
+        fps::InstantiateModel(world, model, &root.GetTransform());
+
+    Capture(2, "soldier.png");
+    EXPECT_EQ(game_->Renderer().LastFrame().models, 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    const Rgb body = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(body)) << x << "," << y;
+    EXPECT_GT(body.Luma(), 60);
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+
+    const int rootJoint = model->skins[0].joints[0];
+    ASSERT_NE(nodes[static_cast<std::size_t>(rootJoint)], nullptr);
+    fps::Transform& joint = nodes[static_cast<std::size_t>(rootJoint)]->GetTransform();
+    joint.SetPosition(joint.Position() + fps::Vector3(3, 0, 0));
+    Capture(2, "soldier-moved.png");
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_FALSE(IsSky(frame_.At(x, y)));
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,

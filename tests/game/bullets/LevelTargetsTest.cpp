@@ -1,8 +1,6 @@
 // The first level's destroy targets fall to the player's rifle.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -40,16 +38,6 @@ protected:
     }
     void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
-    // Turns the body and pitches the head through the mouse look's targets.
-    void Aim(Vector3 at) {
-        auto* fpc = world().FindObjectOfType<kx_FirstPersonController>();
-        ASSERT_NE(fpc, nullptr);
-        Vector3 d = at - world().Find("Player/CameraRoot/Eyes")->GetTransform().Position();
-        float yaw = std::atan2(d.x, d.z) * fps::kRad2Deg;
-        float pitch = -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * fps::kRad2Deg;
-        fpc->mouseLook.m_CharacterTargetRot = fps::Quaternion::Euler(0, yaw, 0);
-        fpc->mouseLook.m_CameraTargetRot = fps::Quaternion::Euler(pitch, 0, 0);
-    }
     fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
     fps::test::TestWorld tw;
 };
@@ -62,6 +50,10 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
     SceneObject* player = world().Find("Player");
     SceneObject* eyes = world().Find("Player/CameraRoot/Eyes");
     ASSERT_TRUE(player && eyes);
+    auto* controller = player->GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
+    MouseLook& look = controller->mouseLook;
+    fps::Transform& aim = world().CreateObject("Aim").GetTransform();
     for (const char* name : {"RadioMast", "FuelDepot"}) {
         fps::Ref<SceneObject> target(world().Find(name));
         ASSERT_TRUE(target) << name;
@@ -69,14 +61,13 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
         // Eight metres short of it, outside its trigger.
         Vector3 from = at + Vector3(-8, 0, 0);
         player->GetTransform().SetPosition({from.x, 0.05f, from.z});
-        for (int i = 0; i < 30; ++i) {
-            Aim(at);
-            world().Step();
-        }
+        world().StepSeconds(0.5);
         if (aimed) script().PressKey(fps::MouseButton(1));
         script().PressKey(KeyCode::Mouse0);
+        // The look owns the view: aim through it, as the player's look would turn.
         for (int i = 0; i < 240 && target; ++i) {
-            Aim(at);
+            aim.SetRotation(fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+            look.LookAt(aim, true);
             world().Step();
         }
         script().ReleaseKey(KeyCode::Mouse0);
