@@ -104,3 +104,30 @@ TEST_F(GunTest, WithoutAnAnimationAPerRoundWeaponReloadsByMagazine) {
 
 }  // namespace
 }  // namespace fps::test
+
+namespace fps::test {
+namespace {
+
+TEST_F(GunTest, TheShippedShotgunReloadsShellByShellThroughItsAnimation) {
+    SceneObject* t = world().Templates().Get("weapons/PumpShotgun");
+    ASSERT_NE(t, nullptr);
+    SceneObject& o = world().Instantiate(*t, &holder->GetTransform());
+    auto* g = o.GetComponent<kx_Gun>();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->ReloadsPerBullet());
+    StepSeconds(2);
+    ASSERT_TRUE(g->CanFire()) << "drawn";
+    g->numberOfClips = 20;
+    g->SetBulletsLeft(2);
+    Tap(KeyCode::R);
+    StepSeconds(0.5);
+    EXPECT_TRUE(g->isReloading);
+    StepSeconds(15);
+    EXPECT_FALSE(g->isReloading);
+    EXPECT_EQ(g->bulletsLeft(), 8);
+    EXPECT_EQ(g->numberOfClips, 14);
+    EXPECT_TRUE(g->CanFire());
+}
+
+}  // namespace
+}  // namespace fps::test
