@@ -22,7 +22,7 @@ bool ParseSeconds(const std::string& s, double& v) {
 const char* AppUsage() {
     return "usage: fpsgame [--headless] [--scene NAME] [--seed N] [--max-time SECONDS]\n"
            "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n"
-           "               [--show-fps] [--fullscreen]\n";
+           "               [--show-fps] [--fullscreen] [--record FILE | --replay FILE]\n";
 }
 
 bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -55,6 +55,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             if (!value(out.prefsPath)) return false;
         } else if (a == "--content") {
             if (!value(out.contentRoot)) return false;
+        } else if (a == "--record") {
+            if (!value(out.recordPath)) return false;
+        } else if (a == "--replay") {
+            if (!value(out.replayPath)) return false;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!ParseU64(v, out.seed)) {
@@ -71,6 +75,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (!out.recordPath.empty() && !out.replayPath.empty()) {
+        error = "--record and --replay cannot be used together";
+        return false;
     }
     return true;
 }

@@ -15,6 +15,11 @@ struct AppOptions {
     bool quiet = false;
     bool help = false;
     bool mobile = false;
+    // Writes every frame's input to this file (headless and desktop runs).
+    std::string recordPath;
+    // Feeds a recorded run's input back instead of the autopilot; its seed
+    // and frame time replace the options'.
+    std::string replayPath;
     bool showFps = false;     // desktop: print frame time percentiles every few seconds
     bool fullscreen = false;  // desktop: start in full screen
 };

@@ -7,6 +7,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/RectTransform.h"
+#include "fpskit/input/kx_GameInput.h"
+#include "fpskit/input/kx_Joystick.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "game/missions/ui/TargetPointer.h"
 
@@ -17,6 +21,11 @@ constexpr float kCornerReach = 0.3f;
 constexpr float kSampleDistance = 4.0f;
 // Close enough to the last point: stop pressing forward.
 constexpr float kArrive = 0.15f;
+// Fingers of the touch controls: one on the stick, one looking.
+constexpr int kStickFinger = 1;
+constexpr int kLookFinger = 2;
+// How far the stick is pushed: walking, not running (past 0.8 runs).
+constexpr float kStickPush = 0.7f;
 
 fps::Vector3 Flat(fps::Vector3 v) {
     return {v.x, 0, v.z};
@@ -49,11 +58,53 @@ bool Autopilot::Repath(fps::Vector3 from, fps::Vector3 to) {
 void Autopilot::HoldForward(bool hold) {
     if (hold == forwardHeld_) return;
     forwardHeld_ = hold;
-    fps::ScriptedInput& keys = GetWorld().System<fps::Input>().Scripted();
-    if (hold)
-        keys.PressKey(fps::KeyCode::W);
-    else
-        keys.ReleaseKey(fps::KeyCode::W);
+    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    if (!kx_GameInput::isMobile()) {
+        if (hold)
+            input.PressKey(fps::KeyCode::W);
+        else
+            input.ReleaseKey(fps::KeyCode::W);
+        return;
+    }
+    const kx_Joystick* stick = GetWorld().FindObjectOfType<kx_Joystick>();
+    const auto* back = stick ? stick->GetComponent<fps::RectTransform>() : nullptr;
+    if (!back) return;
+    const fps::UiRect r = back->WorldRect();
+    const fps::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+    if (hold) {
+        input.FingerDown(kStickFinger, centre);
+        input.DragFinger(kStickFinger, {centre.x, centre.y + kStickPush * r.height / 2});
+    } else {
+        input.LiftFinger(kStickFinger);
+    }
+}
+
+void Autopilot::Turn(float degrees, float sensitivity, float dt) {
+    if (std::fabs(degrees) <= 1e-4f || sensitivity <= 0) return;
+    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    if (!kx_GameInput::isMobile()) {
+        // The look turns by sensitivity × "Mouse X", which is 0.1 per pixel.
+        input.MoveMouse({degrees / (sensitivity * fps::Input::kMouseSensitivity), 0});
+        return;
+    }
+    // A drag turns by pixels × sensitivity × frame time; the finger starts
+    // again mid-screen before it would run off the edge.
+    const float pixels = degrees / (sensitivity * dt);
+    const float width = static_cast<float>(fps::Screen::Width());
+    const fps::Vector2 home{width * 0.6f, static_cast<float>(fps::Screen::Height()) * 0.5f};
+    if (lookDown_ && (lookAt_.x + pixels < width * 0.4f || lookAt_.x + pixels > width * 0.95f)) {
+        input.LiftFinger(kLookFinger);
+        lookDown_ = false;
+        return;
+    }
+    if (!lookDown_) {
+        input.FingerDown(kLookFinger, home);
+        lookAt_ = home;
+        lookDown_ = true;
+        return;
+    }
+    lookAt_ = {lookAt_.x + pixels, lookAt_.y};
+    input.DragFinger(kLookFinger, lookAt_);
 }
 
 void Autopilot::OnFrame() {
@@ -93,10 +144,6 @@ void Autopilot::OnFrame() {
     const float desiredYaw = std::atan2(toAim.x, toAim.z) * fps::kRad2Deg;
     const float delta = fps::mathf::DeltaAngle(body.EulerAngles().y, desiredYaw);
     const float turn = fps::mathf::Clamp(delta, -turnSpeed * dt, turnSpeed * dt);
-    // The look turns by sensitivity × "Mouse X", which is 0.1 per pixel.
-    const float sensitivity = controller->mouseLook.CurrentSensitivity;
-    if (std::fabs(turn) > 1e-4f && sensitivity > 0)
-        GetWorld().System<fps::Input>().Scripted().MoveMouse(
-            {turn / (sensitivity * fps::Input::kMouseSensitivity), 0});
+    Turn(turn, controller->mouseLook.CurrentSensitivity, dt);
     HoldForward(std::fabs(delta - turn) <= walkAngle);
 }

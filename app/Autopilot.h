@@ -13,7 +13,9 @@ class Transform;
 // A scripted player for headless runs: it reads the mission HUD pointer's
 // current target and walks there over the navigation mesh the way a person
 // would, only through the input layer: it moves the mouse to turn toward the
-// next corner of its path and holds the forward key while it faces it. The
+// next corner of its path and holds the forward key while it faces it. With
+// the touch controls it does the same with two fingers: one pushing the
+// joystick forward, one dragging across the free screen to turn. The
 // player's controller does the moving.
 class Autopilot : public fps::Component {
     FPS_TYPE(Autopilot, fps::Component)
@@ -35,6 +37,7 @@ protected:
 private:
     bool Repath(fps::Vector3 from, fps::Vector3 to);
     void HoldForward(bool hold);
+    void Turn(float degrees, float sensitivity, float dt);
 
     fps::Ref<TargetPointer> pointer_;
     fps::Ref<kx_FirstPersonController> controller_;
@@ -44,6 +47,9 @@ private:
     std::size_t corner_ = 0;
     double lastRepath_ = -1e9;
     bool forwardHeld_ = false;
+    // The look finger's place while it is down (touch controls).
+    bool lookDown_ = false;
+    fps::Vector2 lookAt_;
     fps::Vector3 lastPosition_;
     float walked_ = 0;
 };

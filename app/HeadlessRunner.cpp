@@ -12,7 +12,11 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/platform/Application.h"
@@ -27,6 +31,7 @@ namespace {
 constexpr const char* kFirstStoryLevel = "Level1";
 constexpr double kDefaultMaxTime = 600.0;
 constexpr double kProgressEvery = 10.0;
+constexpr const char* kTouchControlsTemplate = "OnScreenControls";
 
 struct LevelState {
     bool hasMissions = false;
@@ -70,6 +75,13 @@ std::string MissionStates(const std::vector<fps::Ref<MissionManager>>& managers)
 }
 }  // namespace
 
+fps::SceneObject* AddTouchControls(fps::World& world) {
+    fps::SceneObject* controls = world.Templates().Get(kTouchControlsTemplate);
+    if (!controls) return nullptr;
+    world.System<fps::Input>().SetMouseAsTouch(true);
+    return &world.Instantiate(*controls);
+}
+
 void RegisterAllTypes() {
     fps::RegisterCoreTypes();
     fps::RegisterPhysicsTypes();
@@ -84,7 +96,20 @@ int RunHeadless(const AppOptions& options) {
     fps::Log::SetQuiet(options.quiet);
     fps::Application::SetMobile(options.mobile);
     RegisterAllTypes();
-    fps::Random::Seed(options.seed);
+
+    // A replay brings its own seed, frame time and scene.
+    fps::InputRecording replay;
+    if (!options.replayPath.empty()) {
+        std::string error;
+        if (!fps::InputRecording::Load(options.replayPath, replay, error)) {
+            std::fprintf(stderr, "fpsgame: replay file '%s' refused: %s\n",
+                         options.replayPath.c_str(), error.c_str());
+            return 2;
+        }
+    }
+    const bool replaying = !options.replayPath.empty();
+    const std::uint64_t seed = replaying ? replay.seed : options.seed;
+    fps::Random::Seed(seed);
     fps::Preferences::SetCurrentPath(
         options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
                                                                   fps::Application::ProductName())
@@ -92,15 +117,32 @@ int RunHeadless(const AppOptions& options) {
 
     fps::WorldOptions wo;
     wo.contentRoot = options.contentRoot;
+    if (replaying) wo.frameTime = replay.frameTime;
     fps::World world(wo);
-    const std::string scene = options.scene.empty() ? kFirstStoryLevel : options.scene;
+    std::string scene = options.scene.empty() ? kFirstStoryLevel : options.scene;
+    if (replaying && options.scene.empty() && !replay.scene.empty()) scene = replay.scene;
     // A load that fails leaves the empty start scene active.
     if (!world.LoadScene(scene) || world.ActiveSceneName() != scene) {
         std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", scene.c_str());
         return 2;
     }
-    if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
+    if (options.mobile && !AddTouchControls(world)) {
+        std::fprintf(stderr, "fpsgame: the touch controls template '%s' could not be loaded\n",
+                     kTouchControlsTemplate);
+        return 2;
+    }
+    fps::Input& input = world.System<fps::Input>();
+    if (replaying) {
+        input.Scripted().Play(std::move(replay.frames));
+    } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>()) {
         player->Owner().AddComponent<Autopilot>();
+    }
+    fps::InputRecording recording;
+    recording.seed = seed;
+    recording.frameTime = world.FrameTime();
+    recording.scene = scene;
+    fps::InputRecorder recorder(recording);
+    if (!options.recordPath.empty()) input.SetObserver(&recorder);
     // The level's mission managers, found once: the loop only reads them.
     std::vector<MissionManager*> found;
     world.FindObjectsOfType(found, true);
@@ -136,5 +178,13 @@ int RunHeadless(const AppOptions& options) {
         static_cast<unsigned long long>(world.Clock().FrameCount()), level.won,
         FormatStateHash(LevelStateHash(world, managers)).c_str());
     fps::Preferences::Current().Save();
+    if (!options.recordPath.empty()) {
+        input.SetObserver(nullptr);
+        std::string error;
+        if (!recording.Save(options.recordPath, error)) {
+            std::fprintf(stderr, "fpsgame: could not write the recording: %s\n", error.c_str());
+            return 2;
+        }
+    }
     return level.allWon ? 0 : 1;
 }

@@ -8,8 +8,18 @@
 // every 10 game seconds and a summary, both with the level's state hash
 // (LevelStateHash). Returns the process exit status: 0 when the level has
 // missions and every one was won, 1 otherwise (time ran out, or a level
-// without missions), 2 on a load error.
+// without missions), 2 on a load error. With a recording path it writes every
+// frame's input there; with a replay path it plays a recording back in place
+// of the autopilot, with the recording's seed and frame time.
 int RunHeadless(const AppOptions& options);
+
+// Places the on-screen controls in the level and lets the mouse act as a
+// finger (--touch). Null when the template cannot be loaded (logged).
+namespace fps {
+class SceneObject;
+class World;
+}  // namespace fps
+fps::SceneObject* AddTouchControls(fps::World& world);
 
 // Registers every reflected type the game's content may name.
 void RegisterAllTypes();

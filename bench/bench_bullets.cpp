@@ -19,14 +19,21 @@
 #include "engine/core/TemplateLibrary.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
+#include "fpskit/input/kx_Input.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
 #include "fpskit/weapon/BulletData.h"
 #include "fpskit/weapon/kx_Bullet.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "tests/harness/AllocationCounter.h"
 
 namespace {
 
@@ -172,13 +179,61 @@ void BM_BulletFlight_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletFlight_Bare);
 
+// Sustained fire of the shipped assault rifle through the key map: heap
+// allocations made by 1,000 shots once the pools, voices and call lists are warm.
+struct SustainedFire {
+    long allocations = -1;
+    int shots = 0;
+};
+SustainedFire FireAThousand() {
+    fps::RegisterCoreTypes();
+    fps::RegisterPhysicsTypes();
+    RegisterFpskitTypes();
+    fps::Log::SetSink([](const fps::LogLine&) {});
+    SustainedFire out;
+    {
+        fps::World world;
+        world.CreateObject("Kit").AddComponent<kx_UpdateManager>();
+        fps::SceneObject& t = world.Templates().Create("Bullet");
+        t.AddComponent<kx_Bullet>();
+        fps::SceneObject& po = world.CreateObject("Pool");
+        po.SetActive(false);
+        auto* pool = po.AddComponent<kx_ObjectPooling>();
+        pool->pooledTemplates = {{"bullet", &t, 64}};
+        po.SetActive(true);
+        fps::SceneObject& o = world.CreateObject("Rifle");
+        o.SetActive(false);
+        auto* gun = o.AddComponent<kx_Gun>();
+        gun->bulletsPerClip = 1200;
+        o.SetActive(true);
+        kx_Input::Initialize();
+        int shots = 0;
+        kx_EventHandler::onLocalPlayerFire.Subscribe([&shots](int) { ++shots; });
+        fps::Input::Current()->Scripted().PressKey(fps::KeyCode::Mouse0);
+        // Past the bullets' 5 s life, so every list has met its longest length.
+        world.StepFrames(400);
+        int before = shots;
+        fps::test::AllocationCounter counter;
+        for (int frame = 0; frame < 20000 && shots - before < 1000; ++frame)
+            world.Step();
+        out.allocations = counter.Count();
+        out.shots = shots - before;
+        kx_EventHandler::ClearAll();
+    }
+    fps::Log::SetSink({});
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    SustainedFire fire = FireAThousand();
     auto times = bench::RunForRatios(argc, argv);
     double r = bench::Ratio(times, "BM_BulletFlight_Ours", "BM_BulletFlight_Bare");
     if (r >= 0)
         std::printf("256 bullets in flight, ours / bare ray loop: %.3f (target at most 1.1)\n", r);
+    std::printf("sustained fire: %d shots after warm-up, %ld heap allocations (target 0)\n",
+                fire.shots, fire.allocations);
     benchmark::Shutdown();
     return 0;
 }

@@ -197,7 +197,7 @@ void MeasureLevel1() {
     ws.vsync = false;
     std::string error;
     if (!game.Start(error, ws)) return;
-    FrameTimes frames(600), render(600);
+    FrameTimes frames(600), render(600), prepare(600);
     using Clock = std::chrono::steady_clock;
     for (int i = 0; i < 660; ++i) {
         const auto t0 = Clock::now();
@@ -207,14 +207,16 @@ void MeasureLevel1() {
         if (i < 60) continue;  // shaders compile and caches fill in the first frames
         frames.Add(std::chrono::duration<double>(Clock::now() - t0).count());
         render.Add(game.Renderer().LastFrame().cpuSeconds);
+        prepare.Add(game.Renderer().LastFrame().prepareSeconds);
     }
     const fps::RenderStats& s = game.Renderer().LastFrame();
     std::printf(
         "Level1 at %dx%d on %s: frame time median %.2f ms, 99th percentile %.2f ms over %zu "
-        "frames; renderer CPU median %.2f ms, 99th %.2f ms for %d draw calls, %d boxes\n",
+        "frames; renderer CPU median %.2f ms, 99th %.2f ms (its own work %.3f ms) for %d draw "
+        "calls, %d boxes\n",
         kWidth, kHeight, game.Window().GlRendererName().c_str(), frames.Percentile(50) * 1e3,
         frames.Percentile(99) * 1e3, frames.Count(), render.Percentile(50) * 1e3,
-        render.Percentile(99) * 1e3, s.drawCalls, s.instances);
+        render.Percentile(99) * 1e3, prepare.Percentile(50) * 1e3, s.drawCalls, s.instances);
 }
 
 }  // namespace
@@ -230,9 +232,11 @@ int main(int argc, char** argv) {
         std::printf(
             "box field of %d boxes: renderer / bare instanced draw ratio %.2f; renderer CPU %.2f "
             "ms "
-            "in Render() for %d draw calls\n",
+            "in Render(), of which %.3f ms its own (find, cull, sort, fill) and the rest in its %d "
+            "GL draw calls; %d boxes in view, %d in the shadow map\n",
             kSide * kSide, bench::Ratio(times, "BM_RendererBoxField", "BM_BareInstancedBoxes"),
-            s.cpuSeconds * 1e3, s.drawCalls);
+            s.cpuSeconds * 1e3, s.prepareSeconds * 1e3, s.drawCalls, s.instances,
+            s.shadowInstances);
     }
     MeasureLevel1();
     benchmark::Shutdown();

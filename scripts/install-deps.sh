@@ -8,6 +8,7 @@ packages=(
   nlohmann-json3-dev libfmt-dev libicu-dev
   libbullet-dev librecast-dev
   libsdl2-dev libepoxy-dev libstb-dev libfreetype-dev
+  libopenal-dev libsndfile1-dev libtinygltf-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri mesa-utils
   clang-format

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_Vanta.h"
+#include "fpskit/input/kx_Input.h"
 #include "fpskit/match/kx_GameModeBase.h"
 #include "fpskit/misc/kx_NamePlateBase.h"
 #include "fpskit/misc/kx_UtilityHelper.h"
@@ -51,6 +52,7 @@ void kx_GameManager::OnCreate() {
     // The game keeps no player name.
     LocalActor.Name = "NickName";
     kx_PlayerReferences::SetLocalPlayer(LocalPlayerReferences.Get());
+    kx_Input::Initialize();
     SpawnPlayer(Team::None);
 }
 

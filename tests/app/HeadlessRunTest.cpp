@@ -247,6 +247,68 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     EXPECT_NE(bad.output.find("--seed takes a whole number"), std::string::npos) << bad.output;
 }
 
+// A recorded autopilot run, played back without the autopilot, passes
+// through the same states.
+TEST(RecordedInputTest, AReplayReachesTheSameStateHashes) {
+    const std::string dir = fps::test::MakeTempDir();
+    const std::string file = dir + "/run.input";
+    GameRun recorded = RunGame("--seed 11 --max-time 22 --record " + file);
+    ASSERT_TRUE(std::filesystem::exists(file)) << recorded.output;
+    // The replay takes the seed from the file, not from the command line.
+    GameRun replayed = RunGame("--seed 99 --max-time 22 --replay " + file);
+    RunFacts fr = Facts(recorded), fp = Facts(replayed);
+    ASSERT_FALSE(fr.progressStates.empty()) << recorded.output;
+    EXPECT_EQ(fr.progressStates, fp.progressStates) << replayed.output;
+    EXPECT_EQ(fr.summaryState, fp.summaryState) << replayed.output;
+    EXPECT_EQ(fr.missions, fp.missions);
+    EXPECT_EQ(recorded.status, replayed.status);
+
+    // Damaged, truncated or foreign files are refused with one error.
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 64u);
+    std::string flipped = bytes;
+    flipped[bytes.size() / 2] ^= 0x20;
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"damaged", flipped},
+        {"truncated", bytes.substr(0, bytes.size() / 2)},
+        {"foreign", "{\"type\": \"kx_GameData\"}"},
+    };
+    for (const Case& c : cases) {
+        const std::string bad = dir + "/bad.input";
+        std::ofstream(bad, std::ios::binary) << c.content;
+        GameRun r = RunGame("--replay " + bad);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
+        std::istringstream lines(r.output);
+        int errors = 0;
+        for (std::string line; std::getline(lines, line);)
+            errors += line.find("refused") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(errors, 1) << c.what << ": " << r.output;
+        EXPECT_EQ(r.output.find("summary:"), std::string::npos) << c.what;
+    }
+    GameRun missing = RunGame("--replay " + dir + "/none.input");
+    EXPECT_EQ(missing.status, 2);
+    GameRun both = RunGame("--record a --replay b");
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.output.find("cannot be used together"), std::string::npos) << both.output;
+    fps::test::RemoveTree(dir);
+}
+
+// With the on-screen controls the autopilot plays with its fingers and still wins.
+TEST(HeadlessRunTest, TheFirstLevelIsWonWithTheTouchControls) {
+    GameRun r = RunGame("--touch --seed 5");
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("missions: mission.level1.reach won, mission.level1.destroy won"),
+              std::string::npos)
+        << r.output;
+}
+
 // The scripted player walks through the input layer: no frame moves it
 // further than walking allows in the physics time that frame ran.
 TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/gl/FontSet.h"
+#include "engine/render/gl/GlEffectsDrawer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
 #include "engine/render/gl/GlTextureCache.h"
 #include "engine/render/gl/GlUiDrawer.h"
@@ -17,17 +18,19 @@ GlRenderer::GlRenderer(World& world)
       fonts_(std::make_unique<FontSet>()),
       glyphs_(std::make_unique<GlyphAtlas>(*fonts_)),
       scene_(std::make_unique<GlSceneDrawer>(*textures_)),
+      effects_(std::make_unique<GlEffectsDrawer>()),
       ui_(std::make_unique<GlUiDrawer>(*textures_, *glyphs_)) {}
 
 // The drawers free their GL objects first, the textures they share last.
 GlRenderer::~GlRenderer() {
     ui_.reset();
+    effects_.reset();
     scene_.reset();
     textures_.reset();
 }
 
 bool GlRenderer::Init() {
-    ready_ = scene_->Init() && ui_->Init();
+    ready_ = scene_->Init() && effects_->Init() && ui_->Init();
     return ready_;
 }
 
@@ -40,8 +43,10 @@ void GlRenderer::Render() {
     if (!ready_) return;
     const auto start = std::chrono::steady_clock::now();
     RenderStats stats;
-    scene_->Draw(world_, Camera::Main(), width_, height_, stats);
-    ui_->Draw(world_, width_, height_, stats);
+    const Camera* camera = Camera::Main();
+    scene_->Draw(world_, camera, width_, height_, stats);
+    if (camera) effects_->Draw(world_, *camera, stats);
+    ui_->Draw(world_, camera, width_, height_, stats);
     stats.cpuSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     last_ = stats;

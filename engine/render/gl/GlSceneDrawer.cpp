@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 
@@ -270,6 +271,7 @@ void GlSceneDrawer::ReleaseUnusedMeshes() {
 bool GlSceneDrawer::Init() {
     if (!litShader_.Build("lit", kLitVertex, kLitFragment)) return false;
     if (!shadowShader_.Build("shadow", kShadowVertex, kShadowFragment)) return false;
+    if (!models_.Init(kLitFragment)) return false;
 
     std::vector<float> cube;
     std::vector<unsigned short> cubeIndices;
@@ -446,16 +448,18 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!camera || !litShader_.Valid()) return;
 
+    const auto start = std::chrono::steady_clock::now();
     Collect(world);
     const Matrix4x4 lightViewProj = LightMatrix(*camera);
     const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     Upload(viewProj, lightViewProj);
     ReleaseUnusedMeshes();
+    stats.prepareSeconds +=
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (const Batch& b : batches_)
         stats.instances += static_cast<int>(b.count);
     for (const Batch& b : shadowBatches_)
         stats.shadowInstances += static_cast<int>(b.count);
-    if (sorted_.empty()) return;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -506,6 +510,19 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
         DrawBatch(b, stats);
     }
     glBindVertexArray(0);
+
+    LitPassState pass;
+    pass.viewProj = viewProj;
+    pass.lightViewProj = lightViewProj;
+    pass.shadowTexture = shadowTexture_;
+    pass.shadowTexel = 1.0f / static_cast<float>(lighting_.shadowMapSize);
+    pass.lightDirection = l;
+    pass.lightColor = lc;
+    pass.ambient = am;
+    pass.fog = sky;
+    pass.fogRange = {lighting_.fogStart, std::max(lighting_.fogEnd, lighting_.fogStart + 0.01f)};
+    pass.eye = eye;
+    models_.Draw(world, pass, stats);
     glDisable(GL_CULL_FACE);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
@@ -25,13 +26,13 @@ const char* kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-uniform vec2 uCanvasSize;
+uniform mat4 uMatrix;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = vec4(aPos / uCanvasSize * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uMatrix * vec4(aPos, 0.0, 1.0);
 }
 )";
 
@@ -54,17 +55,28 @@ Vector2 Rotate(Vector2 p, Vector2 pivot, float c, float s) {
     return {pivot.x + d.x * c - d.y * s, pivot.y + d.x * s + d.y * c};
 }
 
-// The rectangle a text fills: its own, else its parent's (a label that is a
-// bare child of a row), else a point at its position.
-UiRect TextRect(const Text& text) {
-    if (const auto* r = text.GetComponent<RectTransform>()) return r->WorldRect();
-    if (const Transform* p = text.GetTransform().Parent())
-        if (const auto* r = p->Owner().GetComponent<RectTransform>()) return r->WorldRect();
-    const Vector3 pos = text.GetTransform().Position();
-    return {pos.x, pos.y, 0, 0};
+}  // namespace
+
+Vector2 GlUiDrawer::ToCanvas(Vector3 world) const {
+    const Vector3 p = toCanvas_.MultiplyPoint(world);
+    return {p.x, p.y};
 }
 
-}  // namespace
+UiRect GlUiDrawer::CanvasRect(const RectTransform& rect) const {
+    const Vector2 p = ToCanvas(rect.Position());
+    const UiRect r = rect.LocalRect();
+    return {p.x + r.x, p.y + r.y, r.width, r.height};
+}
+
+UiRect GlUiDrawer::TextRect(const Text& text) const {
+    // Its own rectangle, else its parent's (a label that is a bare child of a
+    // row), else a point at its position.
+    if (const auto* r = text.GetComponent<RectTransform>()) return CanvasRect(*r);
+    if (const Transform* p = text.GetTransform().Parent())
+        if (const auto* r = p->Owner().GetComponent<RectTransform>()) return CanvasRect(*r);
+    const Vector2 pos = ToCanvas(text.GetTransform().Position());
+    return {pos.x, pos.y, 0, 0};
+}
 
 GlUiDrawer::GlUiDrawer(GlTextureCache& textures, GlyphAtlas& glyphs)
     : textures_(textures), glyphs_(glyphs) {}
@@ -103,35 +115,65 @@ bool GlUiDrawer::Init() {
     return true;
 }
 
-void GlUiDrawer::Draw(World& world, int viewportWidth, int viewportHeight, RenderStats& stats) {
+void GlUiDrawer::Draw(World& world, const Camera* camera, int viewportWidth, int viewportHeight,
+                      RenderStats& stats) {
     if (!shader_.Valid()) return;
     canvases_.clear();
     world.FindObjectsOfType(canvases_);
-    std::erase_if(canvases_, [](const Canvas* c) { return !c->IsScreenSpace(); });
     if (canvases_.empty()) return;
+    // World-space panels belong to the level: drawn first, against its depth.
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->IsScreenSpace() != b->IsScreenSpace()) return !a->IsScreenSpace();
         return a->SortingOrder() < b->SortingOrder();
     });
 
-    scale_ = static_cast<float>(viewportHeight) / static_cast<float>(Screen::Height());
     glyphs_.BeginFrame();
     glViewport(0, 0, viewportWidth, viewportHeight);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
     shader_.Use();
-    glUniform2f(shader_.Uniform("uCanvasSize"), static_cast<float>(Screen::Width()),
-                static_cast<float>(Screen::Height()));
     glUniform1i(shader_.Uniform("uTexture"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     vertices_.clear();
     boundTexture_ = 0;
-    for (const Canvas* c : canvases_)
-        DrawTree(c->GetTransform(), stats);
-    Flush(stats);
+
+    // Screen canvases sit at the origin, so their units are Screen pixels.
+    Matrix4x4 screen;
+    screen.At(0, 0) = 2.0f / static_cast<float>(Screen::Width());
+    screen.At(1, 1) = 2.0f / static_cast<float>(Screen::Height());
+    screen.At(0, 3) = -1;
+    screen.At(1, 3) = -1;
+    const float screenScale =
+        static_cast<float>(viewportHeight) / static_cast<float>(Screen::Height());
+    for (const Canvas* c : canvases_) {
+        if (!c->IsActiveAndEnabled()) continue;
+        const Transform& t = c->GetTransform();
+        Matrix4x4 m;
+        if (c->IsScreenSpace()) {
+            glDisable(GL_DEPTH_TEST);
+            toCanvas_ = Matrix4x4();
+            canvasRotation_ = Quaternion::Identity();
+            scale_ = screenScale;
+            m = screen;
+        } else {
+            if (!camera) continue;
+            glEnable(GL_DEPTH_TEST);
+            toCanvas_ = t.WorldToLocal();
+            canvasRotation_ = t.Rotation();
+            // Text on a panel is rasterised at its size in canvas units.
+            scale_ = 1;
+            m = camera->ProjectionMatrix() * camera->WorldToCameraMatrix() * t.LocalToWorld();
+        }
+        glUniformMatrix4fv(shader_.Uniform("uMatrix"), 1, GL_FALSE, m.m);
+        DrawTree(t, stats);
+        Flush(stats);
+    }
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
 }
 
@@ -151,11 +193,13 @@ void GlUiDrawer::DrawTree(const Transform& t, RenderStats& stats) {
 }
 
 void GlUiDrawer::DrawImage(const Image& image, const RectTransform& rect) {
-    const UiRect r = rect.WorldRect();
+    const UiRect r = CanvasRect(rect);
     if (r.width <= 0 || r.height <= 0) return;
-    const Vector3 p3 = rect.Position();
-    const Vector2 pivot{p3.x, p3.y};
-    const float angle = rect.RotationAngle() * kDeg2Rad;
+    const Vector2 pivot = ToCanvas(rect.Position());
+    // The turn within the canvas's plane.
+    const Vector3 right =
+        canvasRotation_.Inverse() * (rect.GetTransform().Rotation() * Vector3::Right());
+    const float angle = (right.x == 0 && right.y == 0) ? 0 : std::atan2(right.y, right.x);
     const float c = std::cos(angle), s = std::sin(angle);
     const Color col = image.GetColor();
 

@@ -10,6 +10,7 @@
 namespace fps {
 
 class World;
+class Camera;
 class Canvas;
 class Image;
 class Text;
@@ -18,11 +19,13 @@ class GlTextureCache;
 class GlyphAtlas;
 struct RenderStats;
 
-// Draws the screen-space canvases over the level, lower sorting orders
-// first, each as a depth-first walk of its active objects: an object's image
-// under its text, parents under children. Canvas units are Screen pixels;
-// they are stretched over the viewport, and text is rasterised at the
-// viewport's own pixel size so it stays sharp.
+// Draws the canvases, each as a depth-first walk of its active objects: an
+// object's image under its text, parents under children. World-space
+// canvases (health bars over enemies) come first, as panels in the level
+// seen by the camera and hidden by what stands in front of them; then the
+// screen-space canvases over everything, lower sorting orders first. Screen
+// canvas units are Screen pixels, stretched over the viewport; their text is
+// rasterised at the viewport's own pixel size so it stays sharp.
 class GlUiDrawer {
 public:
     GlUiDrawer(GlTextureCache& textures, GlyphAtlas& glyphs);
@@ -31,7 +34,8 @@ public:
     GlUiDrawer& operator=(const GlUiDrawer&) = delete;
 
     bool Init();
-    void Draw(World& world, int viewportWidth, int viewportHeight, RenderStats& stats);
+    void Draw(World& world, const Camera* camera, int viewportWidth, int viewportHeight,
+              RenderStats& stats);
 
     // Width of a line of text in canvas units at a font size.
     float MeasureLine(std::string_view line, int fontSize);
@@ -41,6 +45,10 @@ private:
         float x, y, u, v, r, g, b, a;
     };
 
+    // World positions to the current canvas's own plane (its units, x right, y up).
+    Vector2 ToCanvas(Vector3 world) const;
+    UiRect CanvasRect(const RectTransform& rect) const;
+    UiRect TextRect(const Text& text) const;
     void DrawTree(const Transform& t, RenderStats& stats);
     void DrawImage(const Image& image, const RectTransform& rect);
     void DrawText(const Text& text, UiRect rect, RenderStats& stats);
@@ -58,8 +66,10 @@ private:
     std::vector<Canvas*> canvases_;
     unsigned boundTexture_ = 0;
     bool boundCoverage_ = false;
-    // Viewport pixels per canvas unit.
+    // Glyph pixels per canvas unit.
     float scale_ = 1;
+    Matrix4x4 toCanvas_;
+    Quaternion canvasRotation_;
 };
 
 }  // namespace fps

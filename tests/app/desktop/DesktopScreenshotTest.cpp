@@ -11,6 +11,8 @@
 
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/Screenshot.h"
+#include "engine/anim/ModelInstance.h"
+#include "engine/anim/ModelLibrary.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -20,11 +22,15 @@
 #include "engine/physics/TriangleMesh.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "fpskit/player/kx_PlayerReferences.h"
 #include "game/localization/I18n.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
@@ -269,6 +275,43 @@ TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
     EXPECT_FALSE(game_->Frame(1.0 / 60.0));
 }
 
+// The window's key and mouse events, through the input layer, walk the
+// player forward and turn the view.
+TEST_F(DesktopScreenshotTest, SdlKeysAndMouseMoveAndTurnThePlayer) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Transform& body = refs->Owner().GetTransform();
+    const fps::Vector3 start = body.Position();
+    const fps::Vector3 startForward = fps::Camera::Main()->GetTransform().Forward();
+
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    const fps::Vector3 walked = body.Position() - start;
+    // A second of walking forward (+Z at the start) takes the player a few metres.
+    EXPECT_GT(walked.z, 1.0f) << walked.x << "," << walked.y << "," << walked.z;
+    EXPECT_LT(std::fabs(walked.x), 0.5f);
+
+    for (int i = 0; i < 10; ++i) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.xrel = 20;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    const fps::Vector3 forward = fps::Camera::Main()->GetTransform().Forward();
+    // Mouse to the right turns the view to the right (towards +X).
+    EXPECT_GT(forward.x, startForward.x + 0.1f) << forward.x;
+}
+
 TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     options_.mobile = true;
     StartGame();
@@ -293,6 +336,51 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
     // A click in touch mode does not capture the mouse.
     EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// A window run recorded at its fixed frame time plays back to the same place,
+// whatever the real frame times were. With --touch the on-screen controls are there.
+TEST_F(DesktopScreenshotTest, ARecordedWindowRunReplaysToTheSamePlace) {
+    options_.recordPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(game_->World().Find("OnScreenControls"), nullptr);
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(game_->Frame(i % 2 ? 0.05 : 0.01));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 30;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(game_->Frame(0.03));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Vector3 recordedAt = refs->Position();
+    const fps::Quaternion recordedTurn = refs->Rotation();
+    EXPECT_GT(recordedAt.z, -15.5f) << "it walked";
+    game_.reset();  // writes the recording
+
+    options_.recordPath.clear();
+    options_.replayPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(0.02));
+    refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->Position(), recordedAt);
+    EXPECT_EQ(refs->Rotation(), recordedTurn);
+    game_.reset();
+
+    options_.replayPath.clear();
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(game_->World().Find("OnScreenControls"), nullptr);
 }
 
 // A scene built by code in front of a camera: materials, a mesh collider
@@ -380,6 +468,141 @@ TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre)
     // One draw call per mesh and texture in each pass: cube white, cube
     // checker, quad; the shadow pass draws the cube and the quad.
     EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+}
+
+TEST_F(DesktopScreenshotTest, ParticlesAreRoundBillboardsAndTrailsRibbons) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Effects");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& sparks = world.CreateObject("Sparks");
+    auto* ps = sparks.AddComponent<fps::ParticleSystem>();
+    ps->startSpeed = 0;
+    ps->startSize = 2;
+    ps->startLifetime = 10;
+    ps->startColor = {1, 0, 0, 1};
+    ps->endColor = {1, 0, 0, 1};
+    ps->Emit(1);
+
+    fps::SceneObject& tracer = world.CreateObject("Tracer");
+    tracer.GetTransform().SetPosition({2, -2, 0});
+    auto* trail = tracer.AddComponent<fps::Trail>();
+    trail->time = 5;
+    trail->startWidth = trail->endWidth = 0.6f;
+    for (int i = 0; i <= 10; ++i) {
+        tracer.GetTransform().SetPosition({2 + 0.2f * static_cast<float>(i), -2, 0});
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    }
+    Capture(1, "effects.png");
+    const fps::RenderStats& stats = game_->Renderer().LastFrame();
+    EXPECT_EQ(stats.particles, 1);
+    EXPECT_EQ(stats.trails, 1);
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 0, 0}, x, y));
+    const Rgb centre = frame_.At(x, y);
+    EXPECT_GT(centre.r, 240);
+    EXPECT_LT(centre.g, 20);
+    // Round: the billboard's corner shows the sky.
+    ASSERT_TRUE(Project({0.95f, 0.95f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The ribbon behind the tracer: white over the sky.
+    ASSERT_TRUE(Project({3, -2, 0}, x, y));
+    const Rgb ribbon = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(ribbon));
+    EXPECT_GT(ribbon.Luma(), 200);
+    ASSERT_TRUE(Project({3, -1.5f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+}
+
+// A health bar over an enemy: a world-space canvas of 100 units a metre with
+// a half-filled image, partly behind a crate.
+TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Panels");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    fps::SceneObject& panel = world.CreateObject("HealthBar");
+    auto* canvas = panel.AddComponent<fps::Canvas>();
+    canvas->SetRenderMode(fps::CanvasRenderMode::WorldSpace);
+    panel.GetTransform().SetPosition({0, 1, 0});
+    panel.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    fps::SceneObject& fill = world.CreateObject("Fill", &panel.GetTransform());
+    fill.GetTransform().SetLocalPosition({0, 0, 0});
+    fill.AddComponent<fps::RectTransform>()->SetSize({400, 60});
+    auto* image = fill.AddComponent<fps::Image>();
+    image->SetColor({0.1f, 0.9f, 0.1f, 1});
+    image->SetType(fps::ImageType::Filled);
+    image->SetFillAmount(0.5f);
+    // A crate between the camera and the bar's left end.
+    fps::SceneObject& crate = world.CreateObject("Crate");
+    crate.GetTransform().SetPosition({-1.6f, 1, -2});
+    crate.AddComponent<fps::BoxCollider>()->SetSize({0.4f, 0.4f, 0.4f});
+
+    Capture(2, "panel.png");
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-1, 1, 0}, x, y));
+    const Rgb shown = frame_.At(x, y);
+    EXPECT_GT(shown.g, shown.r + 60) << x << "," << y;
+    // The empty half shows the sky.
+    ASSERT_TRUE(Project({1, 1, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    // The crate hides the bar.
+    ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
+    const Rgb hidden = frame_.At(x, y);
+    EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
+}
+
+// A glTF soldier drawn lit and skinned: moving its root joint carries the
+// whole skinned mesh with it.
+TEST_F(DesktopScreenshotTest, ModelsAreDrawnSkinnedByTheirJoints) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Models");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 1, -5});
+    auto model = fps::Models().Load("models/soldier.gltf");
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->skins.empty());
+    fps::SceneObject& root = world.CreateObject("Soldier");
+    const std::vector<fps::SceneObject*> nodes =
+        fps::InstantiateModel(world, model, &root.GetTransform());
+
+    Capture(2, "soldier.png");
+    EXPECT_EQ(game_->Renderer().LastFrame().models, 1);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    const Rgb body = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(body)) << x << "," << y;
+    EXPECT_GT(body.Luma(), 60);
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+
+    const int rootJoint = model->skins[0].joints[0];
+    ASSERT_NE(nodes[static_cast<std::size_t>(rootJoint)], nullptr);
+    fps::Transform& joint = nodes[static_cast<std::size_t>(rootJoint)]->GetTransform();
+    joint.SetPosition(joint.Position() + fps::Vector3(3, 0, 0));
+    Capture(2, "soldier-moved.png");
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_FALSE(IsSky(frame_.At(x, y)));
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every enemy-AI type that content can name.
+void RegisterEnemyAiTypes();

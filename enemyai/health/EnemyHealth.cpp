@@ -1,0 +1,157 @@
+#include "enemyai/health/EnemyHealth.h"
+
+#include <vector>
+
+#include "enemyai/anim/EnemyAnimation.h"
+#include "enemyai/controller/StateController.h"
+#include "enemyai/health/HealthBillboardManager.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/RectTransform.h"
+#include "game/missions/MissionKey.h"
+
+void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
+    b.Field("health", &EnemyHealth::health)
+        .Field("healthHUD", &EnemyHealth::healthHUD)
+        .Field("bloodSample", &EnemyHealth::bloodSample)
+        .Field("headshot", &EnemyHealth::headshot)
+        .Operation("Kill", &EnemyHealth::Kill)
+        .Validate([](EnemyHealth& h, fps::LoadContext& ctx) {
+            return h.health > 0 || ctx.FailAt("health", "an enemy starts with health above 0");
+        });
+}
+
+void EnemyHealth::OnStart() {
+    fps::World& world = GetWorld();
+    totalHealth = health;
+    if (fps::SceneObject* t = healthHUD.Get()) {
+        fps::SceneObject& copy = world.Instantiate(*t, &GetTransform());
+        hud.Reset(&copy.GetTransform());
+        if (fps::SceneObject* barObject = copy.Find("Bar"))
+            healthBar.Reset(barObject->GetComponent<fps::RectTransform>());
+        healthUI.Reset(copy.GetComponent<HealthBillboardManager>());
+        if (healthBar) originalBarScale = healthBar->Width();
+    }
+    anim.Reset(GetComponent<fps::Animator>());
+    controller.Reset(GetComponent<StateController>());
+    if (fps::Animator* a = anim.Get())
+        if (fps::Transform* hand = a->GetBoneTransform(fps::HumanBone::RightHand))
+            for (fps::Transform* child : hand->Children())
+                if (child->Find("muzzle")) {
+                    weapon.Reset(child);
+                    break;
+                }
+}
+
+int EnemyHealth::GetHealth() {
+    return static_cast<int>(health);
+}
+
+int EnemyHealth::GetMaxHealth() {
+    return static_cast<int>(totalHealth);
+}
+
+void EnemyHealth::TakeDamage(fps::Vector3 location, fps::Vector3 direction, float damage,
+                             fps::Collider* bodyPart, fps::SceneObject*) {
+    fps::World& world = GetWorld();
+    fps::Animator* a = anim.Get();
+    if (!dead && headshot && bodyPart && a &&
+        &bodyPart->GetTransform() == a->GetBoneTransform(fps::HumanBone::Head)) {
+        damage *= kHeadShotFactor;
+        if (fps::SceneObject* gc = world.FindWithTag("GameController"))
+            gc->Send("HeadShotCallback", {}, fps::SendMode::DontRequireReceiver);
+    }
+    if (fps::SceneObject* blood = bloodSample.Get())
+        world.Destroy(world.Instantiate(*blood, location, fps::Quaternion::LookRotation(-direction),
+                                        &GetTransform()),
+                      kBloodLifeTime);
+    health -= damage;
+    if (!dead) {
+        if (a) {
+            int layer = a->GetLayerIndex(kHitLayer);
+            if (layer >= 0 && !a->IsInTransition(layer) &&
+                a->GetCurrentAnimatorStateInfo(layer).IsName(kNoHitState))
+                a->SetTrigger("Hit");
+        }
+        if (HealthBillboardManager* ui = healthUI.Get()) ui->SetVisible();
+        UpdateHealthBar();
+        if (StateController* c = controller.Get()) {
+            c->variables.feelAlert = true;
+            if (fps::Transform* target = c->aimTarget.Get()) c->personalTarget = target->Position();
+        }
+    }
+    if (health <= 0) {
+        if (!dead) Kill();
+        if (bodyPart && direction.Magnitude() > 0)
+            if (fps::RigidBody* body = bodyPart->AttachedRigidBody())
+                body->AddForce(direction.Normalized() * 100, fps::ForceMode::Impulse);
+    }
+}
+
+void EnemyHealth::TakeDamage(float damage, bool& isDead) {
+    isDead = dead;
+    if (dead) return;
+    health -= damage;
+    if (health <= 0) {
+        Kill();
+        isDead = true;
+    }
+}
+
+void EnemyHealth::UpdateHealthBar() {
+    fps::RectTransform* bar = healthBar.Get();
+    if (!bar || totalHealth <= 0) return;
+    bar->SetWidth(originalBarScale * health / totalHealth);
+}
+
+void EnemyHealth::RemoveAllForces() {
+    std::vector<fps::RigidBody*> bodies;
+    Owner().GetComponentsInChildren<fps::RigidBody>(bodies, true);
+    for (fps::RigidBody* body : bodies) {
+        body->SetKinematic(false);
+        body->SetVelocity({});
+        body->SetAngularVelocity({});
+    }
+}
+
+void EnemyHealth::SetLayerAllChildren(fps::Transform& root, int layer) {
+    fps::SceneObject& o = root.Owner();
+    if (!o.ActiveInHierarchy()) return;
+    o.SetLayer(layer);
+    o.SetTag("DeadEnemy");
+    for (fps::Transform* child : root.Children())
+        SetLayerAllChildren(*child, layer);
+}
+
+void EnemyHealth::Kill() {
+    if (dead) return;
+    fps::World& world = GetWorld();
+    fps::SceneObject& self = Owner();
+    self.SetTag("Untagged");
+    self.SetLayer(0);
+    // The behaviour goes (the AI, its animation, a mission marker, other kit
+    // parts); the body's engine parts stay for the ragdoll.
+    std::vector<fps::Component*> doomed;
+    for (const auto& c : self.Components()) {
+        fps::Component* comp = c.get();
+        if (comp == this || !comp->IsLive()) continue;
+        if (dynamic_cast<StateController*>(comp) || dynamic_cast<EnemyAnimation*>(comp) ||
+            dynamic_cast<MissionKey*>(comp) || dynamic_cast<kx_Behaviour*>(comp))
+            doomed.push_back(comp);
+    }
+    for (fps::Component* comp : doomed)
+        world.Destroy(*comp);
+    if (fps::NavAgent* n = GetComponent<fps::NavAgent>()) world.Destroy(*n);
+    RemoveAllForces();
+    if (fps::Animator* a = anim.Get()) a->SetEnabled(false);
+    if (fps::Transform* w = weapon.Get()) world.Destroy(w->Owner());
+    if (fps::Transform* h = hud.Get()) world.Destroy(h->Owner());
+    dead = true;
+    SetLayerAllChildren(GetTransform(), 0);
+    Died.Raise(*this);
+}

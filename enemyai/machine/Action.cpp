@@ -1,0 +1,3 @@
+#include "enemyai/machine/Action.h"
+
+void Action::Reflect(fps::TypeBuilder<Action>&) {}
