@@ -1069,9 +1069,14 @@ fps::Routine kx_Gun::FastGrenadeSequence(std::function<void()> callback) {
     if (auto* a = Anim())
         wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
                a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
+    const int before = m_projectilesThrown;
     GrenadeFire(true);
     co_await fps::WaitSeconds{wait};
-    if (numberOfClips > 0) {
+    // The release waits DelayFire, which may outlast the draw: putting the
+    // weapon away before it would kill the throw and leave grenadeFired set.
+    while (grenadeFired && IsActiveAndEnabled())
+        co_await fps::WaitFrame{};
+    if (m_projectilesThrown > before && numberOfClips > 0) {
         SetBulletsLeft(bulletsLeft() + 1);
         if (!HaveInfinityAmmo) numberOfClips -= 1;
         UpdateUI();
@@ -1174,38 +1179,4 @@ void kx_Gun::FireOneProjectile(Vector3 angular) {
     grenadeFired = false;
     ++m_projectilesThrown;
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
-}
-
-void kx_Gun::QuickMelee(std::function<void()> callback) {
-    StartRoutine(QuickMeleeSequence(std::move(callback)));
-}
-
-fps::Routine kx_Gun::QuickMeleeSequence(std::function<void()> callback) {
-    float length = KnifeFire(true);
-    co_await fps::WaitSeconds{length};
-    if (callback) callback();
-    Owner().SetActive(false);
-}
-
-fps::Routine kx_Gun::FastGrenadeFire(std::function<void()> callback) {
-    float wait = 0;
-    if (auto* a = Anim()) {
-        wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
-               a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
-    }
-    const int before = m_projectilesThrown;
-    GrenadeFire(true);
-    co_await fps::WaitSeconds{wait};
-    // The release waits DelayFire, which may be longer than the draw: hiding
-    // the weapon before it would kill the throw and leave grenadeFired set.
-    while (grenadeFired && IsActiveAndEnabled())
-        co_await fps::WaitFrame{};
-    if (m_projectilesThrown > before && numberOfClips > 0) {
-        SetBulletsLeft(bulletsLeft() + 1);
-        if (!HaveInfinityAmmo) numberOfClips -= 1;
-        UpdateUI();
-    }
-    if (callback) callback();
-    StopAllRoutines();
-    Owner().SetActive(false);
 }

@@ -202,18 +202,13 @@ public:
     void SwitchFireMode();
     float KnifeFire(bool quickFire);
     // Quick actions of the weapon manager: one strike or one throw, then
-    // `callback` and the weapon is put away.
+    // `callback` and the weapon is put away. The throw calls back only once
+    // its projectile has left, and refills a round only after a throw.
     void QuickMelee(std::function<void()> callback);
     void FastGrenadeFire(std::function<void()> callback);
     void SetDefaultWeaponCameraFOV(float fov);
     void GrenadeFire(bool fastFire);
     void ResumeReload();
-    // The quick actions the weapon manager borrows this weapon for. Both end
-    // by calling `callback` and hiding the weapon; the throw calls it only
-    // once its projectile has left, and refills a round only after a throw.
-    void QuickMelee(std::function<void()> callback);
-    fps::Routine QuickMeleeSequence(std::function<void()> callback);
-    fps::Routine FastGrenadeFire(std::function<void()> callback);
     // Projectiles this weapon has released since it was made.
     int ProjectilesThrown() const { return m_projectilesThrown; }
 

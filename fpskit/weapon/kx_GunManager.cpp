@@ -291,7 +291,7 @@ void kx_GunManager::QuickKnife() {
     currentWeaponIndex = 3;
     if (kx_Gun* prev = Slot(PreviousGun)) prev->Owner().SetActive(false);
     k->Owner().SetActive(true);
-    StartRoutine(k->QuickMeleeSequence([this] { OnReturnWeapon(); }));
+    k->QuickMelee([this] { OnReturnWeapon(); });
     CanSwich = false;
 }
 
@@ -303,7 +303,7 @@ void kx_GunManager::QuickThrow() {
     currentWeaponIndex = 2;
     if (kx_Gun* prev = Slot(PreviousGun)) prev->Owner().SetActive(false);
     g->Owner().SetActive(true);
-    StartRoutine(g->FastGrenadeFire([this] { OnReturnWeapon(); }));
+    g->FastGrenadeFire([this] { OnReturnWeapon(); });
     CanSwich = false;
 }
 
