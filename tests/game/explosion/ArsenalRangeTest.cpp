@@ -23,6 +23,7 @@
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/weapon/kx_Gun.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "game/GameTypes.h"
 #include "game/combat/HealthManager.h"
 #include "tests/harness/TestWorld.h"
@@ -169,6 +170,34 @@ TEST_F(ArsenalRangeTest, ALauncherRoundBurstsWhereItMeetsTheBackstop) {
     EXPECT_EQ(world().FindObjectOfType<kx_GrenadeLauncherProjectile>(), nullptr);
     world().Step();
     EXPECT_EQ(near->blows.size(), 1u) << "the dummy beside the impact";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerLoadoutTest, ThePlayerTemplateSpawnsWithTheAssaultLoadout) {
+    RegisterAll();
+    kx_EventHandler::ClearAll();
+    fps::test::TestWorld tw;
+    SceneObject* t = tw.world().Templates().Get("Player");
+    ASSERT_NE(t, nullptr);
+    SceneObject& player = tw.world().Instantiate(*t);
+    tw.world().Step();
+    auto* manager = player.GetComponentInChildren<kx_GunManager>(true);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->PlayerEquip.size(), 4u);
+    const int want[] = {0, 1, 6, 5};  // rifle, pistol, grenade, knife
+    for (int slot = 0; slot < 4; ++slot) {
+        ASSERT_TRUE(manager->PlayerEquip[slot]) << slot;
+        EXPECT_EQ(manager->PlayerEquip[slot]->GunID, want[slot]) << slot;
+    }
+    EXPECT_EQ(manager->GetCurrentGunID(), 0);
+    int active = 0;
+    for (auto& g : manager->AllGuns)
+        active += g && g->Owner().ActiveSelf() ? 1 : 0;
+    EXPECT_EQ(active, 1) << "only the rifle in hand";
+    kx_EventHandler::ClearAll();
 }
 
 }  // namespace
