@@ -20,6 +20,7 @@
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/pickups/kx_Ammo.h"
+#include "fpskit/pickups/kx_GunPickUp.h"
 #include "fpskit/pickups/kx_ItemManager.h"
 #include "fpskit/pickups/kx_MedicalKit.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -228,6 +229,34 @@ TEST_F(PickupTest, ADoorOpensAwayFromThePlayerBothWaysAfterTenCycles) {
         world().Destroy(frame);
         world().Step();
     }
+}
+
+TEST_F(PickupTest, AWeaponPickUpRaisesItsListAndStaysUntilItsTimeIsUp) {
+    world().CreateObject("Guns").AddComponent<kx_GunPickUpManager>();
+    SceneObject& lying = Volume("Shotgun", {0, 1, 0});
+    lying.SetActive(false);
+    auto* pick = lying.AddComponent<kx_GunPickUp>();
+    pick->m_DetectMode = kx_GunPickUp::DetectMode::Trigger;
+    pick->DestroyIn = 6;
+    int taken = 0;
+    pick->onPickUp.AddListener([&] { ++taken; });
+    lying.SetActive(true);
+    fps::Ref<SceneObject> handle(&lying);
+    WalkTo({0, 0, 0});
+    EXPECT_TRUE(pick->localInsideTrigger);
+    EXPECT_EQ(kx_GunPickUpManager::Instance()->LastTrigger.Get(), pick);
+    auto& input = fps::Input::Current()->Scripted();
+    input.PressKey(fps::KeyCode::E);
+    world().Step();
+    input.ReleaseKey(fps::KeyCode::E);
+    world().Step();
+    EXPECT_EQ(taken, 1);
+    EXPECT_TRUE(handle) << "no weapon is handed over; the pick-up stays";
+    EXPECT_EQ(manager->PlayerEquip[1].Get(), nullptr);
+    WalkTo({0, 0, -20});
+    EXPECT_FALSE(pick->localInsideTrigger);
+    world().StepSeconds(6.2);
+    EXPECT_FALSE(handle) << "gone after DestroyIn";
 }
 
 TEST_F(PickupTest, PressingFWithNoDoorInReachDoesNothing) {
