@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/core/EnumValues.h"
 #include "engine/core/Object.h"
 #include "game/missions/MissionCondition.h"
 
@@ -38,4 +37,3 @@ private:
     std::vector<fps::Ref<fps::Transform>> _targets;
     int _targetIndex = 0;
 };
-FPS_ENUM_RANGE(DistanceMissionCondition::ConditionType, CloserThan, NoFurtherThan)
