@@ -167,6 +167,10 @@ void EnemyAnimation::OnRootMotion() {
 }
 
 void EnemyAnimation::OnAfterFrame() {
+    Aim();
+}
+
+void EnemyAnimation::Aim() {
     StateController* c = controller.Get();
     fps::Transform* sp = spine.Get();
     fps::Transform* hp = hips.Get();
