@@ -4,14 +4,14 @@
 
 #include <cmath>
 
+#include "enemyai/health/EnemyHealth.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/physics/Physics.h"
-#include "enemyai/health/EnemyHealth.h"
+#include "engine/nav/Navigation.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "game/combat/HealthManager.h"
@@ -19,6 +19,7 @@
 namespace {
 // Where it aims on a soldier without a skeleton: the chest, above its feet.
 constexpr float kChestHeight = 1.3f;
+constexpr float kTouchGain = 0.3f;
 
 fps::Vector3 Chest(EnemyHealth& e) {
     if (fps::Animator* a = e.anim.Get())
@@ -52,7 +53,12 @@ EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye) {
         fps::Vector3 chest = Chest(*e);
         float d = fps::Vector3::Distance(eye, chest);
         if (d >= bestDistance) continue;
-        if (fps::Physics::Linecast(eye, chest, fps::LayerMask(static_cast<std::uint32_t>(hideMask))))
+        // Sight over the navigation mesh, whose holes are the walls and cover:
+        // a physics query here would touch the physics world's state, and a
+        // replay of the recorded input, made without this component, would
+        // then part from the recorded run.
+        fps::NavMeshHit hit;
+        if (fps::Navigation::Raycast(GetTransform().Position(), e->GetTransform().Position(), hit))
             continue;
         best = e;
         bestDistance = d;
@@ -124,7 +130,10 @@ void AutopilotGunner::OnFrame() {
     const float dYaw = fps::mathf::DeltaAngle(yaw, wantYaw);
     const float dPitch = wantPitch - pitch;
     const float step = turnSpeed * dt;
-    const float turnYaw = fps::mathf::Clamp(dYaw, -step, step);
+    // A finger's drag reaches the view a frame late: there it closes part of
+    // the gap each frame instead of all of it, or it would swing past.
+    const float gain = kx_GameInput::isMobile() ? kTouchGain : 1.0f;
+    const float turnYaw = fps::mathf::Clamp(dYaw * gain, -step, step);
     const float turnPitch = fps::mathf::Clamp(dPitch, -step, step);
     Look(turnYaw, turnPitch, controller->mouseLook.CurrentSensitivity, dt);
     // With the touch controls the view does not pitch: only the bearing counts.

@@ -30,8 +30,6 @@ public:
     float fireAngle = 2.5f;
     // Health at which it backs away while fighting.
     int hurtHealth = 45;
-    // Layers that hide an enemy from view.
-    int hideMask = (1 << 0) | (1 << 10) | (1 << 11);
 
     bool Engaged() const { return engaged_; }
 

@@ -123,6 +123,28 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     EXPECT_EQ(h->GetHealth(), -60);
 }
 
+TEST_F(SoldierTest, APatrollingSoldierTurnsOntoItsRouteAndReachesEachPoint) {
+    // The first point lies behind it and the second to its side: the walking
+    // clips do not turn it, the angular speed does.
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10}, {0, 0, 1});
+    SceneObject& behind = world().CreateObject("Behind");
+    behind.GetTransform().SetPosition({-10, 0, -16});
+    SceneObject& side = world().CreateObject("Side");
+    side.GetTransform().SetPosition({-2, 0, -16});
+    c.patrolWayPoints = {Ref<Transform>(&behind.GetTransform()),
+                         Ref<Transform>(&side.GetTransform())};
+    std::vector<int> reached;
+    int last = 0;
+    for (int i = 0; i < 60 * 30 && reached.size() < 2; ++i) {
+        world().Step();
+        if (c.waypointIndex != last) {
+            reached.push_back(last);
+            last = c.waypointIndex;
+        }
+    }
+    EXPECT_EQ(reached, (std::vector<int>{0, 1}));
+}
+
 TEST_F(SoldierTest, TheUpperBodyTurnsToAimWhileTheLegsWalk) {
     StateController& c = Soldier("enemy/Rifleman", {-10, 0, -8}, {0, 0, 1});
     auto& attack = Make<AttackAction>();
