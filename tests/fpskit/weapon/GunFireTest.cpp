@@ -5,6 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/input/kx_GameInput.h"
+#include "fpskit/input/kx_TouchHelper.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 #include "tests/harness/AllocationCounter.h"
 
@@ -206,6 +208,26 @@ TEST_F(GunTest, SubscriptionsFollowEnableAndDisable) {
     EXPECT_EQ(shots, 0) << "the round is over";
 }
 
+TEST_F(GunTest, OnATouchScreenOneTapFiresOnceHoweverOftenTheWeaponWasDrawn) {
+    kx_GameInput::SetMobile(true);
+    kx_Gun* g = MakeGun(kPistol);
+    for (int i = 0; i < 3; ++i) {
+        g->Owner().SetActive(false);
+        g->Owner().SetActive(true);
+    }
+    EXPECT_EQ(kx_TouchHelper::OnFireClick.Count(), 1u);
+    EXPECT_EQ(kx_TouchHelper::OnReload.Count(), 1u);
+    Steps(10);
+    kx_TouchHelper::OnFireClick.Raise();
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(tw.log().Contains("OnFire True"));
+    g->Owner().SetActive(false);
+    EXPECT_EQ(kx_TouchHelper::OnFireClick.Count(), 0u);
+    kx_TouchHelper::OnFireClick.Raise();
+    EXPECT_EQ(shots, 1);
+    kx_GameInput::SetMobile(false);
+}
+
 TEST_F(GunTest, HidingTheWeaponMidBurstLetsItFireAgain) {
     kx_Gun* g = MakeGun(kBurst);
     Steps(30);
@@ -314,6 +336,27 @@ TEST_F(GunTest, KnifeStrikesWithTheCatalogueDamageAndUsesNoRound) {
     EXPECT_FALSE(knife->alreadyKnife);
     Tap(KeyCode::Mouse0);
     EXPECT_EQ(dummy->blows.size(), 2u);
+}
+
+TEST_F(GunTest, AQuickStrikeCallsBackAndPutsTheKnifeAwayReadyForTheNext) {
+    SceneObject& target = world().CreateObject("Crate");
+    target.GetTransform().SetPosition({0, 1.6f, 1.5f});
+    target.AddComponent<BoxCollider>();
+    auto* dummy = target.AddComponent<Dummy>();
+    kx_Gun* knife = MakeGun(kKnife);
+    Steps(30);
+    int called = 0;
+    knife->QuickMelee([&] { ++called; });
+    Steps(2);
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(knife->Owner().ActiveSelf());
+    EXPECT_FALSE(knife->alreadyKnife) << "put away mid-reset, it may strike again when drawn";
+    knife->Owner().SetActive(true);
+    StepSeconds(1);
+    knife->QuickMelee([&] { ++called; });
+    Steps(2);
+    EXPECT_EQ(dummy->blows.size(), 2u);
+    EXPECT_EQ(called, 2);
 }
 
 TEST_F(GunTest, GrenadeWithAnEmptyMagazineReloadsInsteadOfThrowing) {
