@@ -4,6 +4,8 @@
 #include "engine/ui/UiTypes.h"
 #include "game/bullets/BulletTypes.h"
 #include "game/combat/CombatTypes.h"
+#include "game/explosion/ExplosionTypes.h"
+#include "game/interactions/InteractionTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/localization/LocalizationTypes.h"
 #include "game/missions/MissionTypes.h"
@@ -11,6 +13,8 @@
 void RegisterGameTypes() {
     RegisterCombatTypes();
     RegisterBulletTypes();
+    RegisterExplosionTypes();
+    RegisterInteractionTypes();
     fps::RegisterUiTypes();
     fps::RegisterRenderTypes();
     RegisterMissionTypes();
