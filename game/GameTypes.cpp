@@ -2,8 +2,11 @@
 
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ads/AdsTypes.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/bullets/BulletTypes.h"
 #include "game/combat/CombatTypes.h"
+#include "game/flow/FlowTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/localization/LocalizationTypes.h"
 #include "game/missions/MissionTypes.h"
@@ -16,4 +19,7 @@ void RegisterGameTypes() {
     RegisterMissionTypes();
     RegisterLocalizationTypes();
     RegisterLevelTypes();
+    RegisterAdsTypes();
+    RegisterAnalyticsTypes();
+    RegisterFlowTypes();
 }
