@@ -5,6 +5,7 @@
 #include "game/ads/AdsTypes.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/bullets/BulletTypes.h"
+#include "game/campaign/CampaignTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/level/LevelTypes.h"
@@ -22,4 +23,5 @@ void RegisterGameTypes() {
     RegisterAdsTypes();
     RegisterAnalyticsTypes();
     RegisterFlowTypes();
+    RegisterCampaignTypes();
 }

@@ -1,5 +1,6 @@
 #include "game/flow/FlowTypes.h"
 
+#include "game/flow/LevelOutcome.h"
 #include "game/flow/LoadingScene.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/MissionResult.h"
@@ -14,4 +15,5 @@ void RegisterFlowTypes() {
     fps::Register<ResultCounter>();
     fps::Register<MissionResult>();
     fps::Register<UISettings>();
+    fps::Register<LevelOutcome>();
 }
