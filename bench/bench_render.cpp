@@ -196,7 +196,10 @@ void MeasureLevel1() {
     ws.height = kHeight;
     ws.vsync = false;
     std::string error;
-    if (!game.Start(error, ws)) return;
+    if (!game.Start(error, ws)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return;
+    }
     FrameTimes frames(600), render(600), prepare(600);
     using Clock = std::chrono::steady_clock;
     for (int i = 0; i < 660; ++i) {

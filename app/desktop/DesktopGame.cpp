@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.h"
+#include "app/desktop/Crosshair.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputRecording.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
@@ -30,6 +33,7 @@ constexpr double kReportEvery = 3.0;
 DesktopGame::DesktopGame(AppOptions options) : options_(std::move(options)) {}
 
 DesktopGame::~DesktopGame() {
+    SaveRecording();
     // The world's systems, the renderer among them, go while the GL context is current.
     world_.reset();
     window_.Close();
@@ -39,7 +43,15 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
     fps::Log::SetQuiet(options_.quiet);
     fps::Application::SetMobile(options_.mobile);
     RegisterAllTypes();
-    fps::Random::Seed(options_.seed);
+    fps::InputRecording replay;
+    if (!options_.replayPath.empty() &&
+        !fps::InputRecording::Load(options_.replayPath, replay, error)) {
+        error = "replay file '" + options_.replayPath + "' refused: " + error;
+        return false;
+    }
+    const bool replaying = !options_.replayPath.empty();
+    const std::uint64_t seed = replaying ? replay.seed : options_.seed;
+    fps::Random::Seed(seed);
     fps::Preferences::SetCurrentPath(
         options_.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
                                                                    fps::Application::ProductName())
@@ -66,10 +78,29 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
             "run `fpsgame --headless` to play without a window";
         return false;
     }
-    const std::string scene = options_.scene.empty() ? kFirstStoryLevel : options_.scene;
+    std::string scene = options_.scene.empty() ? kFirstStoryLevel : options_.scene;
+    if (replaying && options_.scene.empty() && !replay.scene.empty()) scene = replay.scene;
     if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
         error = "could not load scene '" + scene + "'";
         return false;
+    }
+    if (options_.mobile && !AddTouchControls(*world_)) {
+        error = "the on-screen controls could not be loaded";
+        return false;
+    }
+    if (replaying) {
+        fixedFrameTime_ = replay.frameTime;
+        // The recording stands in for the window's devices, which are gone.
+        devices.Scripted().Play(std::move(replay.frames));
+        input_ = nullptr;
+    } else if (!options_.recordPath.empty()) {
+        fixedFrameTime_ = 1.0f / 60.0f;
+        recording_ = std::make_unique<fps::InputRecording>();
+        recording_->seed = seed;
+        recording_->frameTime = fixedFrameTime_;
+        recording_->scene = scene;
+        recorder_ = std::make_unique<fps::InputRecorder>(*recording_);
+        devices.SetObserver(recorder_.get());
     }
     UpdateTitle();
     if (!options_.mobile) window_.SetMouseCaptured(true);
@@ -81,6 +112,7 @@ void DesktopGame::UpdateTitle() {
     if (scene == titleScene_) return;
     titleScene_ = scene;
     window_.SetTitle("fpsgame - " + scene);
+    AddCrosshairIfWanted(*world_);
 }
 
 void DesktopGame::HandleEvent(const SDL_Event& e) {
@@ -122,7 +154,10 @@ bool DesktopGame::Frame(double seconds, bool present) {
     fps::Screen::SetSize(static_cast<int>(static_cast<double>(w) * kCanvasHeight / h + 0.5),
                          kCanvasHeight);
     renderer_->SetViewport(w, h);
-    world_->SetFrameTime(static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime));
+    world_->SetFrameTime(
+        fixedFrameTime_ > 0
+            ? fixedFrameTime_
+            : static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime));
     world_->Step();
     UpdateTitle();
     if (present) Present();
@@ -163,7 +198,19 @@ int DesktopGame::Run() {
         if (options_.maxTime > 0 && world_->Clock().Time() >= options_.maxTime) break;
     }
     fps::Preferences::Current().Save();
-    return 0;
+    return SaveRecording() ? 0 : 2;
+}
+
+bool DesktopGame::SaveRecording() {
+    if (!recording_) return true;
+    if (world_)
+        if (fps::Input* devices = world_->FindSystem<fps::Input>()) devices->SetObserver(nullptr);
+    std::string error;
+    const bool saved = recording_->Save(options_.recordPath, error);
+    if (!saved) fps::Log::Error("The input recording could not be written: " + error);
+    recording_.reset();
+    recorder_.reset();
+    return saved;
 }
 
 int RunDesktop(const AppOptions& options) {

@@ -10,6 +10,8 @@
 namespace fps {
 class World;
 class GlRenderer;
+struct InputRecording;
+class InputRecorder;
 }  // namespace fps
 union SDL_Event;
 class SdlInputBackend;
@@ -19,7 +21,9 @@ class SdlInputBackend;
 // by the GL renderer, with the window's devices feeding the input layer and
 // sound through OpenAL (off, with a warning, when no device opens). Escape
 // frees the mouse, a click in the window takes it back, F11 switches full
-// screen. With --touch the mouse acts as a finger and is never captured.
+// screen. With --touch the mouse acts as a finger on the on-screen controls
+// and is never captured. --record and --replay step the world at a fixed
+// frame time (the recording's), so a replay runs as the recorded run did.
 class DesktopGame {
 public:
     explicit DesktopGame(AppOptions options);
@@ -46,6 +50,8 @@ private:
     void HandleEvent(const SDL_Event& e);
     void UpdateTitle();
     void ReportFrameTimes(double now);
+    // Writes the recording (when recording); false with the reason logged.
+    bool SaveRecording();
 
     AppOptions options_;
     DesktopWindow window_;
@@ -59,6 +65,10 @@ private:
     double clock_ = 0;
     double nextReport_ = 0;
     bool quit_ = false;
+    std::unique_ptr<fps::InputRecording> recording_;
+    std::unique_ptr<fps::InputRecorder> recorder_;
+    // Fixed frame time of a recording or replay; 0 for real frame times.
+    float fixedFrameTime_ = 0;
 };
 
 // The desktop face of fpsgame: the process exit status (2 when there is no

@@ -90,6 +90,10 @@ void DesktopWindow::SetTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+std::string DesktopWindow::Title() const {
+    return window_ ? SDL_GetWindowTitle(window_) : "";
+}
+
 void DesktopWindow::SetFullscreen(bool fullscreen) {
     if (!window_) return;
     if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)

@@ -33,6 +33,7 @@ public:
     void WindowSize(int& width, int& height) const;
     void Swap();
     void SetTitle(const std::string& title);
+    std::string Title() const;
     void SetFullscreen(bool fullscreen);
     bool Fullscreen() const { return fullscreen_; }
     // While captured the cursor is hidden and mouse motion is relative.

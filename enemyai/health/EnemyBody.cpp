@@ -27,7 +27,8 @@ void BodyPart::Reflect(fps::TypeBuilder<BodyPart>& b) {
                 return ctx.FailAt("parentBone", "not a humanoid bone or -1");
             if (!(p.radius > 0)) return ctx.FailAt("radius", "radius must be above 0");
             if (p.height < 0) return ctx.FailAt("height", "height must not be negative");
-            if (p.direction < 0 || p.direction > 2) return ctx.FailAt("direction", "an axis, 0 to 2");
+            if (p.direction < 0 || p.direction > 2)
+                return ctx.FailAt("direction", "an axis, 0 to 2");
             if (!(p.mass > 0)) return ctx.FailAt("mass", "mass must be above 0");
             if (p.damageMultiplier < 0)
                 return ctx.FailAt("damageMultiplier", "damageMultiplier must not be negative");
@@ -36,8 +37,9 @@ void BodyPart::Reflect(fps::TypeBuilder<BodyPart>& b) {
 }
 
 void EnemyBody::Reflect(fps::TypeBuilder<EnemyBody>& b) {
-    b.Field("parts", &EnemyBody::parts).Field("layer", &EnemyBody::layer).Validate(
-        [](EnemyBody& e, fps::LoadContext& ctx) {
+    b.Field("parts", &EnemyBody::parts)
+        .Field("layer", &EnemyBody::layer)
+        .Validate([](EnemyBody& e, fps::LoadContext& ctx) {
             return (e.layer >= 0 && e.layer < 32) || ctx.FailAt("layer", "a layer, 0 to 31");
         });
 }

@@ -326,7 +326,7 @@ float Animator::StateLength(const ControllerState& s) const {
         const AnimationClip* c = bound_->Clip(s.clip);
         return c ? c->length : 0.0f;
     }
-    float* w = const_cast<float*>(weights_.data());
+    float* w = weights_.data();
     BlendWeights(s, w);
     float len = 0;
     for (std::size_t i = 0; i < s.children.size(); ++i) {
@@ -629,6 +629,10 @@ void Animator::AddMotion(const LayerRuntime& l, const Motion& m, float weight, i
 void Animator::Advance(float deltaTime) {
     if (controller.Get() != bound_) SetController(controller.Get());
     if (!bound_) return;
+    for (LookedBone& l : looked_) {
+        if (Transform* t = l.bone.Get()) t->SetLocalRotation(l.local);
+        l.bone.Reset();
+    }
     const float dt = deltaTime * speed;
     const ControllerGraph& g = bound_->graph;
     rootDeltaLocal_ = {};
@@ -759,9 +763,15 @@ void Animator::ApplyOverrides() {
     overrides_.clear();
     if (lookWeight_ <= 0) return;
     const Vector3 forward = GetTransform().Forward();
+    int k = 0;
     auto turn = [&](HumanBone bone, float w) {
         Transform* t = GetBoneTransform(bone);
+        LookedBone& saved = looked_[k++];
         if (!t || w <= 0) return;
+        // Bones the clips do not pose would keep the turn and add to it next
+        // pass; they get their own rotation back first.
+        saved.bone.Reset(t);
+        saved.local = t->LocalRotation();
         Vector3 dir = lookAt_ - t->Position();
         if (dir.SqrMagnitude() < 1e-8f) return;
         Quaternion q = Quaternion::Slerp(Quaternion::Identity(), FromTo(forward, dir), w);

@@ -179,7 +179,7 @@ private:
     PoseAccumulator scratch_;
     std::vector<BonePose> pose_;
     std::vector<std::uint8_t> written_;
-    std::vector<float> weights_;  // blend-tree scratch
+    mutable std::vector<float> weights_;  // blend-tree scratch
     Ref<Transform> human_[static_cast<int>(HumanBone::Count)];
     struct PendingEvent {
         const ClipEvent* event;
@@ -197,6 +197,11 @@ private:
         Quaternion rotation;
     };
     std::vector<BoneOverride> overrides_;
+    struct LookedBone {
+        Ref<Transform> bone;
+        Quaternion local;
+    };
+    LookedBone looked_[3];
 };
 
 }  // namespace fps

@@ -1,6 +1,6 @@
-#include "engine/core/SceneObject.h"
 #include "engine/ui/PointerEventTrigger.h"
 
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
 namespace fps {

@@ -57,7 +57,7 @@ float LengthOver(const fps::ClipRef& clip, float speed) {
 }  // namespace
 
 kx_WeaponAnimationGun* kx_WeaponAnimation::ParentGun() const {
-    return dynamic_cast<kx_WeaponAnimationGun*>(gun_.Get());
+    return gun_.Get();
 }
 
 kx_WeaponAnimationManager* kx_WeaponAnimation::GunManager() const {
@@ -65,18 +65,13 @@ kx_WeaponAnimationManager* kx_WeaponAnimation::GunManager() const {
 }
 
 kx_PlayerReferences* kx_WeaponAnimation::playerReferences() const {
-    kx_WeaponAnimationManager* m = GunManager();
-    return m ? m->AnimationPlayerReferences() : nullptr;
+    if (kx_WeaponAnimationManager* m = GunManager()) return m->AnimationPlayerReferences();
+    return Owner().GetComponentInParent<kx_PlayerReferences>(true);
 }
 
 void kx_WeaponAnimation::Find() {
     // The weapon: on this object or a parent; the manager: among the parents.
-    for (fps::SceneObject* o = &Owner(); o && !gun_; o = o->Parent())
-        for (const auto& c : o->Components())
-            if (c->IsLive() && dynamic_cast<kx_WeaponAnimationGun*>(c.get())) {
-                gun_.Reset(c.get());
-                break;
-            }
+    if (!gun_.Get()) gun_.Find(Owner(), true);
     for (fps::SceneObject* o = Owner().Parent(); o && !manager_; o = o->Parent())
         for (const auto& c : o->Components())
             if (c->IsLive() && dynamic_cast<kx_WeaponAnimationManager*>(c.get())) {
@@ -87,6 +82,14 @@ void kx_WeaponAnimation::Find() {
 
 void kx_WeaponAnimation::OnCreate() {
     kx_WeaponAnimationBase::OnCreate();
+    EnsureSetup();
+}
+
+// The weapon may ask for a draw before this component's own creation ran
+// (a parent is created first), so every entry point sets up on demand.
+void kx_WeaponAnimation::EnsureSetup() {
+    if (setup_) return;
+    setup_ = true;
     Find();
     if (kx_WeaponAnimationGun* g = ParentGun()) gunType = g->AnimationGunType();
     if (!m_source) {
@@ -149,6 +152,7 @@ void kx_WeaponAnimation::CrossFadeClip(const fps::ClipRef& clip, float fade) {
 }
 
 float kx_WeaponAnimation::PlayTakeIn() {
+    EnsureSetup();
     if (!DrawName) return 0;
     if (UsesPlayer()) {
         PlayClip(DrawName, DrawSpeed);
@@ -165,6 +169,7 @@ void kx_WeaponAnimation::DrawWeapon() {
 }
 
 float kx_WeaponAnimation::PlayTakeOut() {
+    EnsureSetup();
     if (UsesPlayer()) {
         if (!TakeOut) return 0;
         PlayClip(TakeOut, HideSpeed);
@@ -188,6 +193,7 @@ float kx_WeaponAnimation::PlayAimFire() {
 }
 
 float kx_WeaponAnimation::PlayFire(AnimationFlags flags) {
+    EnsureSetup();
     fps::Animator* a = _controller.Get();
     if (gunType == GunType::Grenade) {
         if (flags & QuickFire) {
@@ -247,6 +253,7 @@ fps::Routine kx_WeaponAnimation::QuickThrow() {
 
 void kx_WeaponAnimation::PlayReload(float reloadDuration, std::span<const int> data,
                                     AnimationFlags flags, std::function<void()> onFinish) {
+    EnsureSetup();
     (void)onFinish;
     if (flags & SplitReload) {
         if (data.empty()) return;
@@ -337,6 +344,7 @@ void kx_WeaponAnimation::CancelAnimation(WeaponAnimationType animationType) {
 
 float kx_WeaponAnimation::GetAnimationDuration(WeaponAnimationType animationType,
                                                std::span<const float> data) {
+    EnsureSetup();
     switch (animationType) {
         case WeaponAnimationType::TakeIn:
             return LengthOver(DrawName, DrawSpeed);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/ClipRef.h"
 #include "engine/core/Routine.h"
+#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/core/kx_Enums.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
 
@@ -101,7 +102,10 @@ private:
     bool UsesPlayer() const { return m_AnimationType == AnimationType::Animation; }
     void Find();
 
-    fps::Ref<fps::Component> gun_;
+    void EnsureSetup();
+
+    mutable kx_GunLink gun_;
     fps::Ref<fps::Component> manager_;
+    bool setup_ = false;
     fps::RoutineId reloadRoutine_ = 0;
 };

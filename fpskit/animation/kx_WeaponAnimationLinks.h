@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Object.h"
 #include "fpskit/core/kx_Enums.h"
 
 namespace fps {
@@ -39,4 +43,29 @@ public:
     virtual void SetHeadAnimation(int state) = 0;
     virtual fps::Animator* HeadAnimator() = 0;
     virtual kx_PlayerReferences* AnimationPlayerReferences() = 0;
+};
+
+namespace fps {
+class Component;
+class SceneObject;
+}  // namespace fps
+
+// The face of a kit weapon (kx_Gun) as the animation parts see it, or of any
+// component that implements the face itself.
+class kx_GunLink {
+public:
+    // The first such weapon on `from` (and on its parents when `upwards`).
+    void Find(fps::SceneObject& from, bool upwards);
+    kx_WeaponAnimationGun* Get();
+    fps::Component* Component() const;
+
+private:
+    class GunFace;
+
+    fps::Ref<fps::Component> target_;
+    bool isGun_ = false;
+    struct Deleter {
+        void operator()(GunFace* f) const;
+    };
+    std::unique_ptr<GunFace, Deleter> face_;
 };

@@ -17,8 +17,8 @@ void kx_WeaponMovements::Reflect(fps::TypeBuilder<kx_WeaponMovements>& b) {
         .Field("rotationSpeedMultiplier", &M::rotationSpeedMultiplier);
 }
 
-kx_WeaponAnimationGun* kx_WeaponMovements::GunFace() const {
-    return dynamic_cast<kx_WeaponAnimationGun*>(Gun.Get());
+kx_WeaponAnimationGun* kx_WeaponMovements::GunFace() {
+    return Gun.Get();
 }
 
 void kx_WeaponMovements::OnCreate() {
@@ -26,12 +26,7 @@ void kx_WeaponMovements::OnCreate() {
     myTransform.Reset(&GetTransform());
     DefaultRot = GetTransform().LocalRotation();
     DefaultPos = GetTransform().LocalPosition();
-    if (fps::SceneObject* parent = Owner().Parent())
-        for (const auto& c : parent->Components())
-            if (c->IsLive() && dynamic_cast<kx_WeaponAnimationGun*>(c.get())) {
-                Gun.Reset(c.get());
-                break;
-            }
+    if (fps::SceneObject* parent = Owner().Parent()) Gun.Find(*parent, false);
     if (kx_WeaponAnimationGun* g = GunFace()) controller.Reset(g->AnimationController());
 }
 

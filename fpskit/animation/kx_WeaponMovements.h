@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/core/kx_Behaviour.h"
 
 class kx_FirstPersonControllerBase;
@@ -20,7 +21,7 @@ public:
     float vel = 0;
     fps::Quaternion DefaultRot;
     fps::Vector3 DefaultPos;
-    fps::Ref<fps::Component> Gun;
+    kx_GunLink Gun;
     fps::Ref<kx_FirstPersonControllerBase> controller;
 
     void OnLateTick() override;
@@ -29,5 +30,5 @@ protected:
     void OnCreate() override;
 
 private:
-    kx_WeaponAnimationGun* GunFace() const;
+    kx_WeaponAnimationGun* GunFace();
 };

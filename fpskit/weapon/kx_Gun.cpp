@@ -19,6 +19,7 @@
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_GameInput.h"
+#include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/match/kx_GameManager.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
 #include "fpskit/player/kx_PlayerParts.h"
@@ -311,6 +312,12 @@ void kx_Gun::Setup(bool initial) {
 }
 
 void kx_Gun::OnEnabled() {
+    if (kx_GameInput::isMobile()) {
+        if (!m_touchFireToken)
+            m_touchFireToken = kx_TouchHelper::OnFireClick.Subscribe([this] { OnFire(); });
+        if (!m_touchReloadToken)
+            m_touchReloadToken = kx_TouchHelper::OnReload.Subscribe([this] { OnReload(); });
+    }
     if (!isInitialized) return;
     kx_Behaviour::OnEnabled();
     PlayClip(TakeSound.Get(), 1);
@@ -338,7 +345,11 @@ void kx_Gun::OnDisabled() {
     kx_Behaviour::OnDisabled();
     if (m_ammoToken) kx_EventHandler::onAmmoPickUp.Unsubscribe(m_ammoToken);
     if (m_roundEndToken) kx_EventHandler::onRoundEnd.Unsubscribe(m_roundEndToken);
-    m_ammoToken = m_roundEndToken = 0;
+    if (m_touchFireToken) kx_TouchHelper::OnFireClick.Unsubscribe(m_touchFireToken);
+    if (m_touchReloadToken) kx_TouchHelper::OnReload.Unsubscribe(m_touchReloadToken);
+    // Every subscription of an enable goes with the disable, or a weapon drawn
+    // n times would answer one tap n times.
+    m_ammoToken = m_roundEndToken = m_touchFireToken = m_touchReloadToken = 0;
     // Hiding stops the weapon's routines; their flags go with them, or the
     // weapon would never fire again.
     StopWeaponRoutines();
@@ -442,6 +453,9 @@ void kx_Gun::HandleInput(const kx_GunInput& in) {
     const kx_GameData* data = kx_GameData::Instance();
     kx_AutoWeaponFire* autoFire =
         data && data->AutoWeaponFire ? kx_AutoWeaponFire::Instance() : nullptr;
+    const bool mobile = kx_GameInput::isMobile();
+    kx_TouchHelper* touch = mobile ? kx_TouchHelper::Instance() : nullptr;
+    const bool touchHeld = touch && touch->FireDown;
     if (autoFire) {
         if (CanFire()) {
             isFiring = autoFire->Fire();
@@ -452,6 +466,9 @@ void kx_Gun::HandleInput(const kx_GunInput& in) {
                     SingleFire();
             }
         }
+    } else if (mobile) {
+        // Single shots on touch come from the fire button's click (OnFire).
+        if (type == GunType::Machinegun && touchHeld && CanFire()) LoopFire();
     } else if (CanFire()) {
         if (in.fireDown) {
             SingleFire();
@@ -469,13 +486,15 @@ void kx_Gun::HandleInput(const kx_GunInput& in) {
         bulletsLeft() > 0)
         CancelReloading();
 
-    isAiming = in.aimHeld && CanAiming();
+    isAiming = (mobile ? touch && touch->isAim : in.aimHeld) && CanAiming();
     if (in.reloadDown && CanReload()) Reload(0.2f);
     if (in.fireModeDown &&
         (type == GunType::Machinegun || type == GunType::Pistol || type == GunType::Burst))
         SwitchFireMode();
     if (type == GunType::Grenade || type == GunType::Knife) return;
-    if (type != GunType::Machinegun) {
+    if (mobile) {
+        if (!autoFire) isFiring = touchHeld && CanFire();
+    } else if (type != GunType::Machinegun) {
         if (in.fireDown && CanFire()) {
             isFiring = true;
             CancelCall("CancelFiring");
@@ -487,6 +506,7 @@ void kx_Gun::HandleInput(const kx_GunInput& in) {
 }
 
 void kx_Gun::OnFire() {
+    if (!m_enable) return;
     fps::Log::Info(CanFire() ? "OnFire True" : "OnFire False");
     if (bulletsLeft() <= 0 && !isReloading) PlayEmptyClick();
     if (isReloading && (m_fireType == GunType::Shotgun || m_fireType == GunType::Sniper)) {

@@ -242,6 +242,8 @@ private:
     fps::Ref<fps::SceneObject> m_gameController;
     fps::CallbackToken m_ammoToken = 0;
     fps::CallbackToken m_roundEndToken = 0;
+    fps::CallbackToken m_touchFireToken = 0;
+    fps::CallbackToken m_touchReloadToken = 0;
     bool m_loggedMissingPool = false;
     bool m_loggedSilent = false;
     std::array<int, 1> m_reloadShells{};

@@ -4,9 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "engine/core/Random.h"
-#include "engine/core/TemplateLibrary.h"
-#include "engine/nav/NavAgent.h"
 #include "enemyai/actions/AttackActions.h"
 #include "enemyai/actions/CoverActions.h"
 #include "enemyai/actions/MoveActions.h"
@@ -16,6 +13,9 @@
 #include "enemyai/decisions/CounterDecisions.h"
 #include "enemyai/decisions/SensingDecisions.h"
 #include "enemyai/machine/State.h"
+#include "engine/core/Random.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/nav/NavAgent.h"
 #include "tests/enemyai/ArenaFixture.h"
 
 namespace fps::test {
@@ -32,7 +32,9 @@ protected:
         o.GetTransform().SetPosition(at);
         return o;
     }
-    static float Flat(Vector3 a, Vector3 b) { return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z}); }
+    static float Flat(Vector3 a, Vector3 b) {
+        return Vector3::Distance({a.x, 0, a.z}, {b.x, 0, b.z});
+    }
 };
 
 TEST_F(ActionsTest, PatrolWalksTheRouteAndWaitsAtEachPoint) {
@@ -43,7 +45,8 @@ TEST_F(ActionsTest, PatrolWalksTheRouteAndWaitsAtEachPoint) {
     Target({18, 0, 18});
     StateController& c = Bare("Guard", {-10, 0, -10}, &s);
     const Vector3 route[] = {{-10, 0, -5}, {-4, 0, -5}, {-4, 0, -10}};
-    for (Vector3 p : route) c.patrolWayPoints.emplace_back(&Waypoint(p).GetTransform());
+    for (Vector3 p : route)
+        c.patrolWayPoints.emplace_back(&Waypoint(p).GetTransform());
     std::vector<int> order;
     std::vector<double> changed;
     int last = c.waypointIndex;
@@ -58,9 +61,11 @@ TEST_F(ActionsTest, PatrolWalksTheRouteAndWaitsAtEachPoint) {
         }
     }
     ASSERT_GE(order.size(), 4u);
-    EXPECT_EQ((std::vector<int>{order[0], order[1], order[2], order[3]}), (std::vector<int>{1, 2, 0, 1}));
+    EXPECT_EQ((std::vector<int>{order[0], order[1], order[2], order[3]}),
+              (std::vector<int>{1, 2, 0, 1}));
     // Legs of 5-6 m at 3 m/s plus the 1 s wait.
-    for (std::size_t i = 1; i < changed.size(); ++i) EXPECT_GT(changed[i] - changed[i - 1], 2.0);
+    for (std::size_t i = 1; i < changed.size(); ++i)
+        EXPECT_GT(changed[i] - changed[i - 1], 2.0);
     EXPECT_EQ(c.nav->Speed(), 3);
 }
 
@@ -122,7 +127,8 @@ TEST_F(AttackTest, ABurstFiresItsRolledSizeAndCountsTheRounds) {
         sizes.insert(size);
         EXPECT_GE(size, 3);
         EXPECT_LT(size, 7);
-        for (int i = 0; i < 60 * 10 && c.currentState.Get() != &done; ++i) world().Step();
+        for (int i = 0; i < 60 * 10 && c.currentState.Get() != &done; ++i)
+            world().Step();
         EXPECT_EQ(c.currentState.Get(), &done);
         EXPECT_TRUE(c.Aiming());
         EXPECT_EQ(c.variables.currentShots, size);
@@ -215,7 +221,8 @@ TEST_F(CoverTest, CandidateSpotsLieRoundEachCoverOnTheMesh) {
     for (const auto& spots : lookup.allCoverSpots) {
         EXPECT_GE(spots.size(), 8u);
         EXPECT_LE(spots.size(), 12u);
-        for (Vector3 p : spots) EXPECT_NEAR(p.y, 0, 0.2f);
+        for (Vector3 p : spots)
+            EXPECT_NEAR(p.y, 0, 0.2f);
     }
     // A unit cube of scale 1: the naive points sit on its side faces.
     SceneObject& cube = Box("Cube", {0, 0.5f, -15}, {1, 1, 1}, kCoverLayer);
@@ -262,7 +269,8 @@ TEST_F(CoverTest, ASpotAnotherEnemyHoldsIsNotTaken) {
     Vector3 held = first.CoverSpot();
     ASSERT_FALSE(IsNoTarget(held));
     find.OnEnableAction(second);
-    EXPECT_TRUE(IsNoTarget(second.CoverSpot())) << "the only good spot is within reach of another's";
+    EXPECT_TRUE(IsNoTarget(second.CoverSpot()))
+        << "the only good spot is within reach of another's";
     // Refused and holding none: it stays where it is instead of running to infinity.
     EXPECT_LT(Flat(second.nav->Destination(), second.GetTransform().Position()), 0.3f);
     EXPECT_TRUE(std::isfinite(second.nav->Destination().x));

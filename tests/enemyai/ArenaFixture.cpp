@@ -1,5 +1,9 @@
 #include "tests/enemyai/ArenaFixture.h"
 
+#include "enemyai/EnemyAiTypes.h"
+#include "enemyai/controller/AiStats.h"
+#include "enemyai/machine/Action.h"
+#include "enemyai/machine/State.h"
 #include "engine/anim/AnimationRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/CoreTypes.h"
@@ -10,10 +14,6 @@
 #include "engine/nav/NavSystem.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PrimitiveColliders.h"
-#include "enemyai/EnemyAiTypes.h"
-#include "enemyai/controller/AiStats.h"
-#include "enemyai/machine/Action.h"
-#include "enemyai/machine/State.h"
 #include "fpskit/FpskitTypes.h"
 #include "game/GameTypes.h"
 
@@ -91,8 +91,7 @@ SceneObject& ArenaTest::Target(Vector3 at) {
 StateController& ArenaTest::Soldier(const std::string& templateName, Vector3 at, Vector3 facing) {
     SceneObject* original = world().Templates().Get(templateName);
     EXPECT_NE(original, nullptr) << templateName;
-    SceneObject& copy =
-        world().Instantiate(*original, at, Quaternion::LookRotation(facing));
+    SceneObject& copy = world().Instantiate(*original, at, Quaternion::LookRotation(facing));
     auto* c = copy.GetComponent<StateController>();
     EXPECT_NE(c, nullptr);
     if (target) c->aimTarget.Reset(&target->GetTransform());
@@ -123,7 +122,8 @@ StateController& ArenaTest::Bare(const std::string& name, Vector3 at, State* sta
 
 State& ArenaTest::StateOf(std::vector<::Action*> actions) {
     State& s = Make<State>();
-    for (Action* a : actions) s.actions.emplace_back(a);
+    for (Action* a : actions)
+        s.actions.emplace_back(a);
     return s;
 }
 

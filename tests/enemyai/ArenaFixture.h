@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "enemyai/controller/StateController.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "enemyai/controller/StateController.h"
 #include "game/combat/HealthManager.h"
 #include "tests/harness/TestWorld.h"
 
@@ -60,7 +60,8 @@ protected:
     // The target, placed after the mesh is built so it does not carve it.
     SceneObject& Target(Vector3 at);
     // A copy of a shipped soldier template at `at`.
-    StateController& Soldier(const std::string& templateName, Vector3 at, Vector3 facing = {0, 0, 1});
+    StateController& Soldier(const std::string& templateName, Vector3 at,
+                             Vector3 facing = {0, 0, 1});
     // A bodiless enemy: a nav agent, a target collider on the enemies' layer
     // and a controller on the fixture's stats, starting in `state`.
     StateController& Bare(const std::string& name, Vector3 at, State* state);

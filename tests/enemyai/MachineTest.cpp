@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "engine/core/AssetDatabase.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/TemplateLibrary.h"
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/decisions/CounterDecisions.h"
 #include "enemyai/decisions/SensingDecisions.h"
 #include "enemyai/machine/Action.h"
 #include "enemyai/machine/State.h"
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/TemplateLibrary.h"
 #include "tests/enemyai/ArenaFixture.h"
 
 namespace fps::test {
@@ -297,7 +297,8 @@ TEST(EnemyAiContent, BadAssetsAreLoadErrorsWithFileAndPosition) {
         {"ai/s3",
          R"({"type": "State", "fields": {"transitions": [{"decision": "ai/d", "trueState": "ai/s3"}]}})",
          "/fields/transitions/0/falseState"},
-        {"ai/g1", R"({"type": "GeneralStats", "fields": {"chaseSpeed": -1}})", "/fields/chaseSpeed"},
+        {"ai/g1", R"({"type": "GeneralStats", "fields": {"chaseSpeed": -1}})",
+         "/fields/chaseSpeed"},
         {"ai/c1", R"({"type": "ClassStats", "fields": {"shotRateFactor": -0.5}})",
          "/fields/shotRateFactor"},
         {"ai/c2", R"({"type": "ClassStats", "fields": {"changeCoverChance": 120}})",
@@ -350,7 +351,8 @@ TEST(EnemyAiContent, TheShippedAiAssetsAndSoldierTemplatesLoad) {
     ASSERT_TRUE(rifleman && sniper);
     EXPECT_GT(sniper->bulletDamage, rifleman->bulletDamage);
     EXPECT_LT(sniper->shotRateFactor, rifleman->shotRateFactor);
-    for (const char* t : {"enemy/Rifleman", "enemy/Sniper", "enemy/HealthBar", "enemy/EnemyBullet"}) {
+    for (const char* t :
+         {"enemy/Rifleman", "enemy/Sniper", "enemy/HealthBar", "enemy/EnemyBullet"}) {
         LoadError e;
         EXPECT_NE(tw.world().Templates().TryGet(t, e), nullptr) << e.Message();
     }

@@ -19,6 +19,7 @@ struct RenderStats {
     // Boxes drawn by the camera and into the shadow map.
     int instances = 0;
     int shadowInstances = 0;
+    int models = 0;
     int particles = 0;
     int trails = 0;
     int glyphs = 0;

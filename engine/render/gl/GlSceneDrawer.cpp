@@ -271,6 +271,7 @@ void GlSceneDrawer::ReleaseUnusedMeshes() {
 bool GlSceneDrawer::Init() {
     if (!litShader_.Build("lit", kLitVertex, kLitFragment)) return false;
     if (!shadowShader_.Build("shadow", kShadowVertex, kShadowFragment)) return false;
+    if (!models_.Init(kLitFragment)) return false;
 
     std::vector<float> cube;
     std::vector<unsigned short> cubeIndices;
@@ -459,7 +460,6 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
         stats.instances += static_cast<int>(b.count);
     for (const Batch& b : shadowBatches_)
         stats.shadowInstances += static_cast<int>(b.count);
-    if (sorted_.empty()) return;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -479,6 +479,7 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glUniformMatrix4fv(shadowShader_.Uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
     for (const Batch& b : shadowBatches_)
         DrawBatch(b, stats);
+    models_.DrawShadows(world, lightViewProj, stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
@@ -510,6 +511,19 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
         DrawBatch(b, stats);
     }
     glBindVertexArray(0);
+
+    LitPassState pass;
+    pass.viewProj = viewProj;
+    pass.lightViewProj = lightViewProj;
+    pass.shadowTexture = shadowTexture_;
+    pass.shadowTexel = 1.0f / static_cast<float>(lighting_.shadowMapSize);
+    pass.lightDirection = l;
+    pass.lightColor = lc;
+    pass.ambient = am;
+    pass.fog = sky;
+    pass.fogRange = {lighting_.fogStart, std::max(lighting_.fogEnd, lighting_.fogStart + 0.01f)};
+    pass.eye = eye;
+    models_.Draw(world, pass, stats);
     glDisable(GL_CULL_FACE);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/gl/GlModelDrawer.h"
 #include "engine/render/gl/GlShader.h"
 
 namespace fps {
@@ -31,10 +32,9 @@ struct SceneLighting {
 
 // Draws the solid colliders of the loaded scenes as lit meshes, seen by the
 // main camera: boxes as instanced unit cubes, mesh colliders as their
-// triangles (uploaded once per mesh, instanced too). Boxes outside the camera's
-// view are left out of the colour pass, and those outside the light's of the
-// shadow pass; the colour pass costs one draw call per texture, the shadow
-// pass one.
+// triangles (uploaded once per mesh, instanced too), and the glTF models. Boxes outside the
+// camera's view are left out of the colour pass, and those outside the light's of the shadow pass;
+// the colour pass costs one draw call per texture, the shadow pass one.
 class GlSceneDrawer {
 public:
     GlSceneDrawer(GlTextureCache& textures);
@@ -92,6 +92,7 @@ private:
     SceneLighting lighting_;
     GlShader litShader_;
     GlShader shadowShader_;
+    GlModelDrawer models_;
     unsigned cubeVao_ = 0, cubeVbo_ = 0, cubeIbo_ = 0, instanceVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
     std::size_t instanceCapacity_ = 0;

@@ -11,6 +11,8 @@
 
 #include "app/desktop/DesktopGame.h"
 #include "app/desktop/Screenshot.h"
+#include "engine/anim/ModelInstance.h"
+#include "engine/anim/ModelLibrary.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -169,6 +171,7 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     Capture(8, "level1.png");
     fps::World& world = game_->World();
     ASSERT_NE(fps::Camera::Main(), nullptr);
+    EXPECT_EQ(game_->Window().Title(), "fpsgame - Level1");
 
     // Not blank: the frame holds many colours.
     std::vector<bool> seen(4096);
@@ -213,6 +216,13 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     ASSERT_NE(title, nullptr);
     EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40)
         << "title '" << title->GetText() << "'";
+    // The crosshair's arms left and right of the middle, the middle itself open.
+    const int k10 = 10 * kHeight / 1080;
+    for (int dx : {-k10, k10}) {
+        const Rgb arm = frame_.At(kWidth / 2 + dx, kHeight / 2);
+        EXPECT_GT(arm.Luma(), 200) << dx;
+    }
+    EXPECT_LT(frame_.At(kWidth / 2, kHeight / 2).Luma(), 200);
     const fps::RenderStats& stats = game_->Renderer().LastFrame();
     EXPECT_GT(stats.glyphs, 10);
     EXPECT_EQ(stats.missingGlyphs, 0);
@@ -315,6 +325,16 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     StartGame();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(game_->Window().MouseCaptured());
+    // The on-screen controls are in the level and drawn: the joystick's pad
+    // lightens the floor under it.
+    const fps::SceneObject* stick = game_->World().Find("OnScreenControls/Joystick");
+    ASSERT_NE(stick, nullptr);
+    Capture(2, "level1-touch.png");
+    const fps::Vector3 at = stick->GetTransform().Position();
+    const int sx = static_cast<int>(at.x * kHeight / 1080.0f);
+    const int sy = kHeight - 1 - static_cast<int>(at.y * kHeight / 1080.0f);
+    const int pad = 100 * kHeight / 1080;
+    EXPECT_GT(frame_.At(sx + pad, sy).Luma(), frame_.At(sx + 3 * pad, sy).Luma() + 15);
     fps::Input* input = game_->World().FindSystem<fps::Input>();
     ASSERT_NE(input, nullptr);
     // The server's own pointer events (entering the new window) come first.
@@ -334,6 +354,51 @@ TEST_F(DesktopScreenshotTest, WithTouchTheMouseIsAFingerAndStaysFree) {
     EXPECT_NEAR(input->Touches()[0].position.y, fps::Screen::Height() / 2.0f, 2);
     // A click in touch mode does not capture the mouse.
     EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// A window run recorded at its fixed frame time plays back to the same place,
+// whatever the real frame times were. With --touch the on-screen controls are there.
+TEST_F(DesktopScreenshotTest, ARecordedWindowRunReplaysToTheSamePlace) {
+    options_.recordPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(game_->World().Find("OnScreenControls"), nullptr);
+    SDL_Event down = KeyEvent(SDL_KEYDOWN, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(game_->Frame(i % 2 ? 0.05 : 0.01));
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.xrel = 30;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+    SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(game_->Frame(0.03));
+    auto* refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    const fps::Vector3 recordedAt = refs->Position();
+    const fps::Quaternion recordedTurn = refs->Rotation();
+    EXPECT_GT(recordedAt.z, -15.5f) << "it walked";
+    game_.reset();  // writes the recording
+
+    options_.recordPath.clear();
+    options_.replayPath = dir_ + "/run.input";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(game_->Frame(0.02));
+    refs = game_->World().FindObjectOfType<kx_PlayerReferences>();
+    ASSERT_NE(refs, nullptr);
+    EXPECT_EQ(refs->Position(), recordedAt);
+    EXPECT_EQ(refs->Rotation(), recordedTurn);
+    game_.reset();
+
+    options_.replayPath.clear();
+    options_.mobile = true;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(game_->World().Find("OnScreenControls"), nullptr);
 }
 
 // A scene built by code in front of a camera: materials, a mesh collider
@@ -516,6 +581,55 @@ TEST_F(DesktopScreenshotTest, WorldSpaceCanvasesAreDrawnInTheLevel) {
     ASSERT_TRUE(Project({-1.6f, 1, -2.2f}, x, y));
     const Rgb hidden = frame_.At(x, y);
     EXPECT_LT(std::abs(hidden.r - hidden.g), 30) << x << "," << y;
+}
+
+// A glTF soldier drawn lit and skinned: moving its root joint carries the
+// whole skinned mesh with it.
+TEST_F(DesktopScreenshotTest, ModelsAreDrawnSkinnedByTheirJoints) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Models");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 1, -5});
+    auto model = fps::Models().Load("models/soldier.gltf");
+    ASSERT_NE(model, nullptr);
+    ASSERT_FALSE(model->skins.empty());
+    fps::SceneObject& root = world.CreateObject("Soldier");
+    const std::vector<fps::SceneObject*> nodes =
+        fps::InstantiateModel(world, model, &root.GetTransform());
+    fps::SceneObject& floor = world.CreateObject("Floor");
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<fps::BoxCollider>()->SetSize({10, 1, 10});
+
+    Capture(2, "soldier.png");
+    EXPECT_EQ(game_->Renderer().LastFrame().models, 1);
+    // The light falls from above, a little from the right and the camera's
+    // side: the torso's shadow lies on the floor behind and left of the feet.
+    int sx = 0, sy = 0, lx = 0, ly = 0;
+    ASSERT_TRUE(Project({-0.55f, 0, 0.55f}, sx, sy));
+    ASSERT_TRUE(Project({0.9f, 0, 0.55f}, lx, ly));
+    EXPECT_LT(frame_.At(sx, sy).Luma() + 20, frame_.At(lx, ly).Luma());
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    const Rgb body = frame_.At(x, y);
+    EXPECT_FALSE(IsSky(body)) << x << "," << y;
+    EXPECT_GT(body.Luma(), 60);
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+
+    const int rootJoint = model->skins[0].joints[0];
+    ASSERT_NE(nodes[static_cast<std::size_t>(rootJoint)], nullptr);
+    fps::Transform& joint = nodes[static_cast<std::size_t>(rootJoint)]->GetTransform();
+    joint.SetPosition(joint.Position() + fps::Vector3(3, 0, 0));
+    Capture(2, "soldier-moved.png");
+    ASSERT_TRUE(Project({0, 1.1f, 0}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y)));
+    ASSERT_TRUE(Project({3, 1.1f, 0}, x, y));
+    EXPECT_FALSE(IsSky(frame_.At(x, y)));
 }
 
 class DesktopLanguageTest : public DesktopScreenshotTest,

@@ -430,6 +430,11 @@ TEST_F(AnimatorTest, HumanBonesLookAtAndBoneOverridesActAfterThePose) {
     Step(0.1f);
     Vector3 f = head->Forward();
     EXPECT_NEAR(f.x, 1, 1e-3f) << "the head turned to the right, toward the point";
+    a->SetLookAtWeight(0.5f);
+    Step(0.1f);
+    Step(0.1f);
+    // The clips do not turn the head, yet the turn does not pile up pass after pass.
+    EXPECT_NEAR(Vector3::Angle(head->Forward(), Vector3::Forward()), 45, 0.5f);
 }
 
 TEST_F(AnimatorTest, ThePassAllocatesNothingOnceBound) {

@@ -187,6 +187,30 @@ TEST_F(InputDataTest, StoredKeyMapReplacesTheDefaultAndSavesBack) {
     EXPECT_TRUE(kx_Input::isGamePad());
 }
 
+TEST_F(InputDataTest, GamepadMappingReadsTheSticksAndTheStartButton) {
+    auto tw = TinyWorld();
+    kx_Input::Initialize();
+    kx_InputData::Instance()->ChangeMapped(1);
+    ASSERT_TRUE(kx_Input::isGamePad());
+    script().SetGamepadPresent(true);
+    script().SetGamepadAxis(1, 0.8f);
+    script().SetGamepadAxis(0, -0.4f);
+    Press(KeyCode::W);
+    tw->world().Step();
+    EXPECT_FLOAT_EQ(kx_GameInput::Vertical(), 0.8f) << "the stick overrides the key";
+    EXPECT_FLOAT_EQ(kx_GameInput::Horizontal(), -0.4f);
+    EXPECT_FALSE(kx_GameInput::Pause(GameInputType::Down));
+    Press(KeyCode::Escape);
+    tw->world().Step();
+    EXPECT_FALSE(kx_GameInput::Pause(GameInputType::Down)) << "Escape is not the pad's pause";
+    Press(fps::JoystickButton(7));
+    tw->world().Step();
+    EXPECT_TRUE(kx_GameInput::Pause(GameInputType::Down));
+    EXPECT_TRUE(kx_Input::isStartPad());
+    tw->world().Step();
+    EXPECT_FALSE(kx_GameInput::Pause(GameInputType::Hold)) << "the pad's pause is a press only";
+}
+
 TEST_F(InputDataTest, AxisBoundPrimaryReportsItsPressOnce) {
     auto tw = TinyWorld();
     kx_Input::Initialize();

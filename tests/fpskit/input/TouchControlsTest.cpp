@@ -260,23 +260,28 @@ TEST_F(TouchControlsTest, BlockerLogsAndWarnsAboutRepeatedIds) {
 TEST_F(TouchControlsTest, ButtonOperationsRaiseTheirListsThenTheGeneralOne) {
     std::vector<std::string> heard;
     struct Case {
-        void (kx_TouchHelper::*op)();
+        void (*op)(kx_TouchHelper&);
         fps::CallbackList<>* list;
         FPSMobileButton button;
     } cases[] = {
-        {&kx_TouchHelper::OnFireClicked, &kx_TouchHelper::OnFireClick, FPSMobileButton::Fire},
-        {&kx_TouchHelper::OnReloadClicked, &kx_TouchHelper::OnReload, FPSMobileButton::Reload},
-        {&kx_TouchHelper::OnCrouchClicked, &kx_TouchHelper::OnCrouch, FPSMobileButton::Crouch},
-        {&kx_TouchHelper::OnJumpClicked, &kx_TouchHelper::OnJump, FPSMobileButton::Jump},
-        {&kx_TouchHelper::OnKitClicked, &kx_TouchHelper::OnKit, FPSMobileButton::Kit},
-        {&kx_TouchHelper::OnPauseClick, &kx_TouchHelper::OnPause, FPSMobileButton::Pause},
+        {[](kx_TouchHelper& h) { h.OnFireClicked(); }, &kx_TouchHelper::OnFireClick,
+         FPSMobileButton::Fire},
+        {[](kx_TouchHelper& h) { h.OnReloadClicked(); }, &kx_TouchHelper::OnReload,
+         FPSMobileButton::Reload},
+        {[](kx_TouchHelper& h) { h.OnCrouchClicked(); }, &kx_TouchHelper::OnCrouch,
+         FPSMobileButton::Crouch},
+        {[](kx_TouchHelper& h) { h.OnJumpClicked(); }, &kx_TouchHelper::OnJump,
+         FPSMobileButton::Jump},
+        {[](kx_TouchHelper& h) { h.OnKitClicked(); }, &kx_TouchHelper::OnKit, FPSMobileButton::Kit},
+        {[](kx_TouchHelper& h) { h.OnPauseClick(); }, &kx_TouchHelper::OnPause,
+         FPSMobileButton::Pause},
     };
     auto general = kx_TouchHelper::onMobileButton.Subscribe(
         [&](FPSMobileButton b) { heard.push_back("general " + std::to_string(int(b))); });
     for (const Case& c : cases) {
         heard.clear();
         auto token = c.list->Subscribe([&] { heard.push_back("specific"); });
-        (helper->*c.op)();
+        c.op(*helper);
         c.list->Unsubscribe(token);
         EXPECT_EQ(heard, (std::vector<std::string>{"specific",
                                                    "general " + std::to_string(int(c.button))}));

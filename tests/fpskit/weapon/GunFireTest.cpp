@@ -5,6 +5,8 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/input/kx_GameInput.h"
+#include "fpskit/input/kx_TouchHelper.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 #include "tests/harness/AllocationCounter.h"
 
@@ -204,6 +206,26 @@ TEST_F(GunTest, SubscriptionsFollowEnableAndDisable) {
     Steps(10);
     Tap(KeyCode::Mouse0);
     EXPECT_EQ(shots, 0) << "the round is over";
+}
+
+TEST_F(GunTest, OnATouchScreenOneTapFiresOnceHoweverOftenTheWeaponWasDrawn) {
+    kx_GameInput::SetMobile(true);
+    kx_Gun* g = MakeGun(kPistol);
+    for (int i = 0; i < 3; ++i) {
+        g->Owner().SetActive(false);
+        g->Owner().SetActive(true);
+    }
+    EXPECT_EQ(kx_TouchHelper::OnFireClick.Count(), 1u);
+    EXPECT_EQ(kx_TouchHelper::OnReload.Count(), 1u);
+    Steps(10);
+    kx_TouchHelper::OnFireClick.Raise();
+    EXPECT_EQ(shots, 1);
+    EXPECT_TRUE(tw.log().Contains("OnFire True"));
+    g->Owner().SetActive(false);
+    EXPECT_EQ(kx_TouchHelper::OnFireClick.Count(), 0u);
+    kx_TouchHelper::OnFireClick.Raise();
+    EXPECT_EQ(shots, 1);
+    kx_GameInput::SetMobile(false);
 }
 
 TEST_F(GunTest, HidingTheWeaponMidBurstLetsItFireAgain) {

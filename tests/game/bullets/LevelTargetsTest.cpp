@@ -12,6 +12,7 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/input/kx_Input.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/GameTypes.h"
 #include "tests/harness/TestWorld.h"
@@ -49,6 +50,10 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
     SceneObject* player = world().Find("Player");
     SceneObject* eyes = world().Find("Player/CameraRoot/Eyes");
     ASSERT_TRUE(player && eyes);
+    auto* controller = player->GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
+    MouseLook& look = controller->mouseLook;
+    fps::Transform& aim = world().CreateObject("Aim").GetTransform();
     for (const char* name : {"RadioMast", "FuelDepot"}) {
         fps::Ref<SceneObject> target(world().Find(name));
         ASSERT_TRUE(target) << name;
@@ -59,9 +64,10 @@ TEST_P(LevelTargetsTest, HoldingTheTriggerOnATargetDestroysIt) {
         world().StepSeconds(0.5);
         if (aimed) script().PressKey(fps::MouseButton(1));
         script().PressKey(KeyCode::Mouse0);
+        // The look owns the view: aim through it, as the player's look would turn.
         for (int i = 0; i < 240 && target; ++i) {
-            eyes->GetTransform().SetRotation(
-                fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+            aim.SetRotation(fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+            look.LookAt(aim, true);
             world().Step();
         }
         script().ReleaseKey(KeyCode::Mouse0);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/gl/GlShader.h"
+
+namespace fps {
+
+class World;
+class ModelMesh;
+struct ModelData;
+struct MeshPrimitive;
+struct RenderStats;
+
+// What the level's colour pass has set up, for the models drawn in it.
+struct LitPassState {
+    Matrix4x4 viewProj;
+    Matrix4x4 lightViewProj;
+    unsigned shadowTexture = 0;
+    float shadowTexel = 0;
+    Vector3 lightDirection;
+    Color lightColor, ambient, fog;
+    Vector2 fogRange;
+    Vector3 eye;
+};
+
+// Draws the glTF models' meshes (ModelMesh components) lit like the level,
+// casting shadows and in its shadows: each triangle primitive is uploaded once, with its
+// skin's joints and weights, and skinned on the GPU from the joint matrices
+// of the frame. Skins with more joints than the shader holds draw unskinned.
+class GlModelDrawer {
+public:
+    static constexpr int kMaxJoints = 64;
+
+    GlModelDrawer() = default;
+    ~GlModelDrawer();
+    GlModelDrawer(const GlModelDrawer&) = delete;
+    GlModelDrawer& operator=(const GlModelDrawer&) = delete;
+
+    // `litFragment` is the level's fragment shader, shared so both light alike.
+    bool Init(const char* litFragment);
+    // Into the bound shadow map (depth only).
+    void DrawShadows(World& world, const Matrix4x4& lightViewProj, RenderStats& stats);
+    void Draw(World& world, const LitPassState& pass, RenderStats& stats);
+
+private:
+    struct GpuPrimitive {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int indexCount = 0;
+        std::shared_ptr<const ModelData> owner;
+    };
+    const GpuPrimitive* Upload(const std::shared_ptr<const ModelData>& model,
+                               const MeshPrimitive& primitive);
+    unsigned Texture(const std::shared_ptr<const ModelData>& model, int index);
+    void SetSkin(const GlShader& shader, const ModelMesh& mesh);
+
+    GlShader shader_;
+    GlShader shadowShader_;
+    unsigned white_ = 0;
+    std::unordered_map<const MeshPrimitive*, GpuPrimitive> primitives_;
+    std::unordered_map<const void*, std::vector<unsigned>> textures_;
+    std::vector<ModelMesh*> meshes_;
+    std::vector<Matrix4x4> joints_;
+};
+
+}  // namespace fps

@@ -1,0 +1,354 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "enemyai/actions/AttackActions.h"
+#include "enemyai/anim/EnemyAnimation.h"
+#include "enemyai/controller/AiStats.h"
+#include "enemyai/cover/CoverLookup.h"
+#include "enemyai/health/EnemyHealth.h"
+#include "enemyai/level/AlertManagement.h"
+#include "enemyai/level/EnemiesSpawner.h"
+#include "enemyai/machine/State.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Random.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
+#include "fpskit/weapon/DamageData.h"
+#include "game/bullets/HitBox.h"
+#include "game/missions/MissionKey.h"
+#include "tests/enemyai/ArenaFixture.h"
+
+namespace fps::test {
+namespace {
+
+class SoldierTest : public ArenaTest {
+protected:
+    void SetUp() override {
+        ArenaTest::SetUp();
+        BuildNav();
+        Target({0, 0, 15});
+    }
+    Collider* PartOn(StateController& c, HumanBone bone) {
+        Transform* t = c.Anim()->GetBoneTransform(bone);
+        return t ? t->Owner().GetComponent<Collider>() : nullptr;
+    }
+    // A state that runs only these actions, for a soldier of the template.
+    void Run(StateController& c, State& s) {
+        c.currentState.Reset(&s);
+        s.OnEnableActions(c);
+    }
+};
+
+TEST_F(SoldierTest, TheTemplateBuildsABodyOfHitBoxesAndAKinematicRagdoll) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    world().Step();
+    ASSERT_NE(c.enemyAnimation.Get(), nullptr);
+    EXPECT_NE(c.enemyAnimation->gunMuzzle.Get(), nullptr);
+    EXPECT_EQ(c.coverLookup->covers.size(), 2u);
+    for (HumanBone b :
+         {HumanBone::Hips, HumanBone::Chest, HumanBone::Head, HumanBone::LeftUpperLeg}) {
+        Collider* part = PartOn(c, b);
+        ASSERT_NE(part, nullptr) << HumanBoneName(b);
+        EXPECT_EQ(part->Owner().Layer(), kEnemyLayer);
+        ASSERT_NE(part->AttachedRigidBody(), nullptr);
+        EXPECT_TRUE(part->AttachedRigidBody()->IsKinematic());
+        auto* box = part->Owner().GetComponent<HitBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetHealthManager(), c.GetComponent<EnemyHealth>());
+    }
+    EXPECT_EQ(c.magBullets, 30);
+}
+
+TEST_F(SoldierTest, AHeadShotMultipliesAndKillsWhereABodyShotDoesNot) {
+    StateController& a = Soldier("enemy/Rifleman", {-10, 0, -10});
+    StateController& b = Soldier("enemy/Rifleman", {10, 0, -10});
+    world().Step();
+    auto* ha = a.GetComponent<EnemyHealth>();
+    auto* hb = b.GetComponent<EnemyHealth>();
+    ha->TakeDamage({-10, 1.7f, -10}, {0, 0, 1}, 10, PartOn(a, HumanBone::Head), nullptr);
+    hb->TakeDamage({10, 1.3f, -10}, {0, 0, 1}, 10, PartOn(b, HumanBone::Chest), nullptr);
+    EXPECT_EQ(ha->GetHealth(), 0);
+    EXPECT_TRUE(ha->dead);
+    EXPECT_EQ(hb->GetHealth(), 90);
+    EXPECT_FALSE(hb->dead);
+    // The hit alerts the one that lived.
+    EXPECT_TRUE(b.variables.feelAlert);
+    EXPECT_EQ(b.personalTarget, target->GetTransform().Position());
+    // Through the hit box the head's own multiplier applies too.
+    StateController& c = Soldier("enemy/Rifleman", {0, 0, -12});
+    world().Step();
+    auto* head = PartOn(c, HumanBone::Head)->Owner().GetComponent<HitBox>();
+    DamageData d;
+    d.Damage = 2;
+    d.Direction = {0, 1.7f, -20};
+    head->ReceiveDamage(d);
+    auto* hc = c.GetComponent<EnemyHealth>();
+    EXPECT_EQ(hc->GetHealth(), 100 - 2 * 3 * 10);
+}
+
+TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    MissionKey* key = c.Owner().AddComponent<MissionKey>();
+    world().Step();
+    auto* h = c.GetComponent<EnemyHealth>();
+    Ref<StateController> controller(&c);
+    Ref<MissionKey> marker(key);
+    int died = 0;
+    h->Died.Subscribe([&](EnemyHealth&) { ++died; });
+    bool isDead = false;
+    h->TakeDamage(150, isDead);
+    EXPECT_TRUE(isDead);
+    EXPECT_EQ(died, 1);
+    EXPECT_FALSE(controller);
+    EXPECT_FALSE(marker) << "the marker on the body counts the kill";
+    EXPECT_EQ(h->Owner().GetComponent<NavAgent>(), nullptr);
+    Collider* chest = h->Owner()
+                          .GetComponent<Animator>()
+                          ->GetBoneTransform(HumanBone::Chest)
+                          ->Owner()
+                          .GetComponent<Collider>();
+    ASSERT_NE(chest, nullptr);
+    EXPECT_FALSE(chest->AttachedRigidBody()->IsKinematic());
+    EXPECT_EQ(chest->Owner().Layer(), 0);
+    EXPECT_EQ(chest->Owner().Tag(), "DeadEnemy");
+    // Later blows change the health but never kill twice.
+    h->TakeDamage({-10, 1, -10}, {0, 0, 1}, 10, chest, nullptr);
+    h->TakeDamage(10, isDead);
+    EXPECT_TRUE(isDead);
+    EXPECT_EQ(died, 1);
+    EXPECT_EQ(h->GetHealth(), -60);
+}
+
+TEST_F(SoldierTest, TheUpperBodyTurnsToAimWhileTheLegsWalk) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -8}, {0, 0, 1});
+    auto& attack = Make<AttackAction>();
+    // Aiming only: a shot would play the shooting clip over the aim.
+    attack.startShootDelay = 1000;
+    State& s = StateOf({&attack});
+    world().Step();
+    Run(c, s);
+    c.personalTarget = {-10, 1.5f, 8};
+    world().StepFrames(30);
+    ASSERT_TRUE(c.Aiming()) << "facing the target, the pending aim starts";
+    // The target steps aside by 40 degrees while the soldier walks on.
+    c.personalTarget = {-10 + 16 * std::sin(40 * kDeg2Rad), 1.5f,
+                        -8 + 16 * std::cos(40 * kDeg2Rad)};
+    c.SetDestination({-10, 0, 6});
+    Animator* a = c.Anim();
+    Transform* spine = a->GetBoneTransform(HumanBone::Spine);
+    Transform* hips = a->GetBoneTransform(HumanBone::Hips);
+    float speed = 0, twist = 0;
+    Vector3 start = c.GetTransform().Position();
+    for (int i = 0; i < 60; ++i) {
+        c.focusSight = false;
+        world().Step();
+        speed = a->GetFloat("Speed");
+        twist = Quaternion::Angle(hips->Rotation(), spine->Rotation());
+    }
+    EXPECT_GT(speed, 0.5f) << "the legs walk";
+    EXPECT_GT(c.GetTransform().Position().z - start.z, 0.5f);
+    EXPECT_GT(Vector3::Dot(c.GetTransform().Forward(), {0, 0, 1}), 0.95f)
+        << "the body keeps its way";
+    EXPECT_GT(twist, 20.0f) << "the spine turns to the target";
+    Vector3 toTarget = c.personalTarget - spine->Position();
+    toTarget.y = 0;
+    Vector3 spineForward = spine->Forward();
+    spineForward.y = 0;
+    EXPECT_LT(Vector3::Angle(spineForward, toTarget), 8.0f) << "the spine looks at the target";
+}
+
+TEST_F(SoldierTest, AnAbortedAimIsNotRestoredByTheUnstuckPause) {
+    // Aiming ahead, the body is spun round: the spine cannot twist that far,
+    // so aiming pauses for a second and then comes back, unless aborted.
+    for (bool abort : {false, true}) {
+        StateController& c = Soldier("enemy/Rifleman", {abort ? 10.0f : -10.0f, 0, -8}, {0, 0, 1});
+        State& idle = StateOf({});
+        world().Step();
+        Run(c, idle);
+        c.personalTarget = c.GetTransform().Position() + Vector3{0, 1.5f, 10};
+        c.SetAiming(true);
+        world().StepFrames(30);
+        ASSERT_TRUE(c.Aiming());
+        c.GetTransform().SetRotation(Quaternion::LookRotation({0, 0, -1}));
+        world().StepFrames(3);
+        EXPECT_FALSE(c.Aiming()) << "the unstuck pause dropped the aim";
+        if (abort) c.enemyAnimation->AbortPendingAim();
+        world().StepSeconds(1.2);
+        EXPECT_EQ(c.Aiming(), !abort) << (abort ? "aborted" : "resumed");
+    }
+}
+
+class SpawnerTest : public SoldierTest {
+protected:
+    EnemiesSpawner& Spawner(int points, int count, int routes = 0) {
+        SceneObject& holder = world().CreateObject("Holder");
+        holder.SetActive(false);
+        SceneObject& o = world().CreateObject("Spawner", &holder.GetTransform());
+        for (int i = 0; i < points; ++i) {
+            SceneObject& p = world().CreateObject("Point", &o.GetTransform());
+            p.GetTransform().SetPosition({-15.0f + 6 * i, 0, -15});
+            p.AddComponent<SpawnPoint>();
+        }
+        auto* s = o.AddComponent<EnemiesSpawner>();
+        for (const char* t : {"enemy/Rifleman", "enemy/Sniper"})
+            s->_enemiesTemplates.emplace_back(
+                world().Templates().Get(t)->GetComponent<EnemyHealth>());
+        s->_enemiesCount = count;
+        s->_playerTarget.Reset(&target->GetTransform());
+        for (int r = 0; r < routes; ++r) {
+            Point route;
+            SceneObject& w = world().CreateObject("Route");
+            w.GetTransform().SetPosition({-10.0f + 5 * r, 0, -5});
+            route.list.emplace_back(&w.GetTransform());
+            s->_waypoinsList.push_back(route);
+        }
+        s->DiedAllEnemies.AddListener([this] { ++allDied; });
+        holder.SetActive(true);
+        return *s;
+    }
+    int Alive(EnemiesSpawner& s) {
+        int n = 0;
+        for (auto& e : s._spawnedEnemies)
+            if (e && !e->dead) ++n;
+        return n;
+    }
+    void KillOne(EnemiesSpawner& s) {
+        for (auto& e : s._spawnedEnemies)
+            if (e && !e->dead) {
+                e->Kill();
+                return;
+            }
+    }
+    int allDied = 0;
+};
+
+TEST_F(SpawnerTest, DeathsAreReplacedUntilTheCountIsUsedUpThenAllDiedOnce) {
+    struct Case {
+        int points, count, firstWave, total;
+    };
+    for (Case k : {Case{5, 3, 3, 3}, Case{3, 5, 3, 5}}) {
+        allDied = 0;
+        EnemiesSpawner& s = Spawner(k.points, k.count);
+        s.Spawn();
+        EXPECT_EQ(static_cast<int>(s._spawnedEnemies.size()), k.firstWave);
+        for (int i = 0; i < k.total; ++i) {
+            EXPECT_EQ(allDied, 0) << "after " << i << " deaths";
+            KillOne(s);
+            world().Step();
+        }
+        EXPECT_EQ(static_cast<int>(s._spawnedEnemies.size()), k.total);
+        EXPECT_EQ(Alive(s), 0);
+        EXPECT_EQ(s._enemiesDied, k.total);
+        EXPECT_EQ(allDied, 1);
+        s.KillAllEnemies();
+        EXPECT_EQ(allDied, 2) << "kill-all raises it once more, itself";
+        world().Destroy(s.Owner());
+        world().Step();
+    }
+}
+
+TEST_F(SpawnerTest, ASecondSpawnKeepsTheDeathsAlreadyCounted) {
+    EnemiesSpawner& s = Spawner(2, 2);
+    s.Spawn();
+    KillOne(s);
+    s.Spawn();
+    EXPECT_EQ(s._enemiesDied, 1);
+    EXPECT_EQ(s._spawnedEnemies.size(), 2u);
+    KillOne(s);
+    EXPECT_EQ(allDied, 1);
+}
+
+TEST_F(SpawnerTest, CopiesTakeTheTargetAndRouteAndTheTemplatesStayClean) {
+    EnemiesSpawner& s = Spawner(3, 3, 2);
+    s.Spawn();
+    world().Step();
+    for (auto& e : s._spawnedEnemies) {
+        auto* c = e->GetComponent<StateController>();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->aimTarget.Get(), &target->GetTransform());
+        ASSERT_EQ(c->patrolWayPoints.size(), 1u);
+        // Two templates, two routes: each kind walks its own.
+        bool rifleman = e->Owner().Name().find("Rifleman") != std::string::npos;
+        EXPECT_EQ(c->patrolWayPoints[0].Get(), s._waypoinsList[rifleman ? 0 : 1].list[0].Get());
+    }
+    for (const char* t : {"enemy/Rifleman", "enemy/Sniper"}) {
+        auto* c = world().Templates().Get(t)->GetComponent<StateController>();
+        EXPECT_FALSE(c->aimTarget) << t;
+        EXPECT_TRUE(c->patrolWayPoints.empty()) << t;
+    }
+}
+
+TEST_F(SpawnerTest, NoSpawnPointsSpawnsNothingAndSaysSo) {
+    EnemiesSpawner& s = Spawner(0, -1);
+    s.Spawn();
+    EXPECT_EQ(s._enemiesCount, 0);
+    EXPECT_TRUE(s._spawnedEnemies.empty());
+    EXPECT_TRUE(tw->log().Contains("has no spawn points"));
+}
+
+class AlertTest : public SoldierTest {
+protected:
+    AlertManagement& Alerts(float radius, int waves) {
+        SceneObject& gc = world().CreateObject("GameController");
+        gc.SetTag("GameController");
+        auto* a = gc.AddComponent<AlertManagement>();
+        a->alertRadius = radius;
+        a->extraWaves = waves;
+        a->alertMask = LayerMask::Of(kEnemyLayer);
+        return *a;
+    }
+};
+
+TEST_F(AlertTest, AShotAlertsWithinTheRadiusAndTheWavesRelayIt) {
+    struct Case {
+        int waves;
+        bool farHears;
+    };
+    for (Case k : {Case{0, false}, Case{1, true}}) {
+        AlertManagement& alerts = Alerts(8, k.waves);
+        State& idle = StateOf({});
+        // A chain: near is 5 m from the shot, far 7 m beyond near and 12 m from the shot.
+        StateController& near = Bare("Near", {-15, 0, 5}, &idle);
+        StateController& far = Bare("Far", {-15, 0, 12}, &idle);
+        StateController& out = Bare("Out", {15, 0, 15}, &idle);
+        world().Step();
+        SceneObject* gc = world().FindWithTag("GameController");
+        ASSERT_NE(gc, nullptr);
+        // Several shots in a second: one broadcast from the last.
+        gc->Send("RootAlertNearby", Vector3{-14, 1, 1}, SendMode::DontRequireReceiver);
+        gc->Send("RootAlertNearby", Vector3{-15, 1, 0}, SendMode::DontRequireReceiver);
+        EXPECT_FALSE(near.variables.hearAlert) << "not before the ping";
+        world().StepSeconds(1.05);
+        EXPECT_TRUE(near.variables.hearAlert) << k.waves;
+        EXPECT_EQ(near.personalTarget, (Vector3{-15, 1, 0}));
+        EXPECT_EQ(far.variables.hearAlert, k.farHears) << k.waves;
+        if (k.farHears) {
+            EXPECT_EQ(far.personalTarget, (Vector3{-15, 1, 0}));
+        }
+        EXPECT_FALSE(out.variables.hearAlert);
+        EXPECT_FALSE(alerts.alert);
+        world().Destroy(*gc);
+        for (StateController* c : {&near, &far, &out})
+            world().Destroy(c->Owner().GetTransform().Parent()->Owner());
+        world().Step();
+    }
+}
+
+TEST_F(AlertTest, ADeadTargetMakesAlertsChangeNothing) {
+    Alerts(10, 0);
+    State& idle = StateOf({});
+    StateController& near = Bare("Near", {-15, 0, 5}, &idle);
+    world().Step();
+    targetHealth->dead = true;
+    world().FindWithTag("GameController")->Send("RootAlertNearby", Vector3{-15, 1, 0});
+    world().StepSeconds(1.05);
+    EXPECT_FALSE(near.variables.hearAlert);
+    EXPECT_TRUE(IsNoTarget(near.personalTarget));
+}
+
+}  // namespace
+}  // namespace fps::test
