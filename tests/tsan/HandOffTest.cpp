@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -37,11 +38,12 @@ TEST(AdsHandOff, EveryEndReachesTheMainThreadOncePerShow) {
     sdk.SetListener(bridge);
     sdk.Initialize(kKey, fps::kAdInterstitial | fps::kAdRewardedVideo);
     int shownI = 0, shownR = 0;
-    for (int round = 0; round < 300; ++round) {
-        if (sdk.CanShow(fps::kAdInterstitial, "default") &&
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((shownI < 50 || shownR < 50) && std::chrono::steady_clock::now() < giveUp) {
+        if (shownI < 50 && sdk.CanShow(fps::kAdInterstitial, "default") &&
             sdk.Show(fps::kAdInterstitial, "default"))
             ++shownI;
-        if (sdk.CanShow(fps::kAdRewardedVideo, "default") &&
+        if (shownR < 50 && sdk.CanShow(fps::kAdRewardedVideo, "default") &&
             sdk.Show(fps::kAdRewardedVideo, "default"))
             ++shownR;
         fps::MainThreadQueue::Drain();
@@ -49,8 +51,8 @@ TEST(AdsHandOff, EveryEndReachesTheMainThreadOncePerShow) {
     }
     sdk.WaitIdle();
     fps::MainThreadQueue::Drain();
-    EXPECT_GT(shownI, 0);
-    EXPECT_GT(shownR, 0);
+    EXPECT_EQ(shownI, 50);
+    EXPECT_EQ(shownR, 50);
     EXPECT_EQ(interstitialEnds, shownI);
     EXPECT_EQ(rewardEnds, shownR);
     EXPECT_FALSE(offThread);
@@ -71,6 +73,10 @@ TEST(AdsHandOff, SwappingListenersWhileCallbacksAreInFlightIsSafe) {
         for (int i = 0; i < 5; ++i) {
             sdk.Show(fps::kAdInterstitial, "default");
             sdk.Show(fps::kAdRewardedVideo, "default");
+            fps::MainThreadQueue::Drain();
+        }
+        if (scene % 2 == 0) {  // and those scenes see their ads end
+            sdk.WaitIdle();
             fps::MainThreadQueue::Drain();
         }
         bridge->ClearTarget();

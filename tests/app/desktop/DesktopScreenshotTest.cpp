@@ -89,6 +89,7 @@ protected:
         dir_ = fps::test::MakeTempDir();
         options_.prefsPath = dir_ + "/prefs.json";
         options_.quiet = true;
+        options_.scene = "Level1";
     }
     void TearDown() override {
         game_.reset();
