@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 
@@ -19,6 +20,10 @@ Image* Button::TargetImage() const {
 void Button::Click() {
     if (!interactable_ || !IsActiveAndEnabled()) return;
     onClick.Raise();
+}
+
+void Button::OnCreate() {
+    GetWorld().System<PointerEvents>();
 }
 
 void Button::OnPointerUp(const PointerEventData& data) {

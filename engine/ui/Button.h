@@ -28,6 +28,10 @@ public:
 
     void OnPointerUp(const PointerEventData& data) override;
 
+protected:
+    // Pointers reach buttons only through the pointer system.
+    void OnCreate() override;
+
 private:
     bool interactable_ = true;
 };

@@ -5,7 +5,9 @@
 #include "game/missions/MissionManager.h"
 
 void LevelOutcome::Reflect(fps::TypeBuilder<LevelOutcome>& b) {
-    b.Field("_missionManager", &LevelOutcome::_missionManager).Field("onWon", &LevelOutcome::onWon);
+    b.Field("_missionManager", &LevelOutcome::_missionManager)
+        .Field("onWon", &LevelOutcome::onWon)
+        .Operation("ShowResults", &LevelOutcome::ShowResults);
 }
 
 void LevelOutcome::OnStart() {
@@ -15,6 +17,11 @@ void LevelOutcome::OnStart() {
 void LevelOutcome::OnFrame() {
     MissionManager* m = _missionManager.Get();
     if (raised_ || !m || m->LevelMissions().empty() || !m->AllMissionsWon()) return;
+    ShowResults();
+}
+
+void LevelOutcome::ShowResults() {
+    if (raised_) return;
     raised_ = true;
     onWon.Raise();
 }

@@ -15,6 +15,8 @@ public:
     fps::Ref<MissionManager> _missionManager;
     fps::EventList onWon;
 
+    // Raises `onWon` now (once); the frame check calls it when the level is won.
+    void ShowResults();
     bool Raised() const { return raised_; }
 
 protected:
