@@ -13,6 +13,7 @@
 #include "app/desktop/Screenshot.h"
 #include "engine/anim/ModelInstance.h"
 #include "engine/anim/ModelLibrary.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -31,6 +32,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/flow/LevelOutcome.h"
+#include "game/flow/ResultCounter.h"
 #include "game/localization/I18n.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
@@ -89,6 +92,7 @@ protected:
         dir_ = fps::test::MakeTempDir();
         options_.prefsPath = dir_ + "/prefs.json";
         options_.quiet = true;
+        options_.scene = "Level1";
     }
     void TearDown() override {
         game_.reset();
@@ -656,3 +660,101 @@ TEST_P(DesktopLanguageTest, HudTextIsDrawnWithRealGlyphs) {
 INSTANTIATE_TEST_SUITE_P(JapaneseAndRussian, DesktopLanguageTest, ::testing::Values("ja", "ru"));
 
 }  // namespace
+
+namespace {
+
+// The read-back colour at a canvas point (canvas units, y up).
+Rgb CanvasPixel(const Frame& f, float cx, float cy) {
+    const float k = static_cast<float>(f.height) / fps::Screen::Height();
+    int x = std::clamp(static_cast<int>(cx * k), 0, f.width - 1);
+    int y = std::clamp(static_cast<int>((fps::Screen::Height() - cy) * k), 0, f.height - 1);
+    return f.At(x, y);
+}
+
+bool Near(Rgb c, int r, int g, int b, int tolerance = 14) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
+           std::abs(c.b - b) <= tolerance;
+}
+
+void PushMouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(DesktopScreenshotTest, TheGameOpensOnTheMainMenuAndAClickOnPlayOpensTheModes) {
+    options_.scene.clear();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Capture(4, "mainmenu.png");
+    EXPECT_EQ(game_->Window().Title(), "fpsgame - MainMenu");
+    // The background, and the Play button beside its label.
+    EXPECT_TRUE(Near(CanvasPixel(frame_, 100, 100), 20, 25, 33)) << CanvasPixel(frame_, 100, 100).r;
+    const float playX = fps::Screen::Width() * 0.5f - 200;
+    EXPECT_TRUE(Near(CanvasPixel(frame_, playX, 560), 46, 82, 133));
+    // The balance and the button labels are drawn as text.
+    EXPECT_GT(TextPixels({fps::Screen::Width() * 0.5f - 300, 520, 600, 80}), 20);
+
+    // A click on Play, through the window's mouse, opens the mode chooser.
+    fps::SceneObject* chooser = nullptr;
+    for (fps::Component* c : game_->World().AllComponents())
+        if (c->Owner().Name() == "ModeChooser") chooser = &c->Owner();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->ActiveSelf());
+    const float k = static_cast<float>(kHeight) / fps::Screen::Height();
+    const int px = static_cast<int>(fps::Screen::Width() * 0.5f * k);
+    const int py = static_cast<int>((fps::Screen::Height() - 560) * k);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, px, py);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    PushMouseButton(SDL_MOUSEBUTTONUP, px, py);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    EXPECT_TRUE(chooser->ActiveSelf());
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+TEST_F(DesktopScreenshotTest, TheLoadingScreenFillsItsBarFromThreeFifths) {
+    {
+        fps::Preferences prefs;
+        prefs.Open(options_.prefsPath);
+        prefs.SetString("NameLoadingScene", "Level2");
+        ASSERT_TRUE(prefs.Save());
+    }
+    options_.scene = "Loading";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    // Half a second in: the bar stands at (3 + 0.5) / 5 of its width.
+    Capture(30, "loading.png");
+    EXPECT_EQ(game_->World().ActiveSceneName(), "Loading");
+    const float left = fps::Screen::Width() * 0.5f - 600;
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.05f, 480), 76, 191, 102));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.6f, 480), 76, 191, 102));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.9f, 480), 51, 51, 61));
+}
+
+TEST_F(DesktopScreenshotTest, TheResultScreenShowsTheEarningsAndItsButtons) {
+    options_.scene = "Level2";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    auto* counter = game_->World().FindObjectOfType<ResultCounter>();
+    auto* outcome = game_->World().FindObjectOfType<LevelOutcome>();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(outcome, nullptr);
+    for (int i = 0; i < 3; ++i)
+        counter->CounterDollars();
+    outcome->ShowResults();
+    Capture(3, "results.png");
+    const float cx = fps::Screen::Width() * 0.5f;
+    // The panel over the level, and the Claim button beside its label.
+    EXPECT_TRUE(Near(CanvasPixel(frame_, cx - 450, 540), 13, 18, 26));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, cx - 230, 540), 46, 82, 133));
+    EXPECT_GT(TextPixels({cx + 50, 715, 200, 50}), 10);  // "+60"
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}
