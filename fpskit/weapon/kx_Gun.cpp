@@ -1037,6 +1037,48 @@ float kx_Gun::KnifeFire(bool quickFire) {
     return result;
 }
 
+void kx_Gun::QuickMelee(std::function<void()> callback) {
+    StartRoutine(QuickMeleeSequence(std::move(callback)));
+}
+
+fps::Routine kx_Gun::QuickMeleeSequence(std::function<void()> callback) {
+    float t = KnifeFire(true);
+    co_await fps::WaitSeconds{t};
+    if (callback) callback();
+    HideAfterQuickAction();
+}
+
+void kx_Gun::FastGrenadeFire(std::function<void()> callback) {
+    StartRoutine(FastGrenadeSequence(std::move(callback)));
+}
+
+fps::Routine kx_Gun::FastGrenadeSequence(std::function<void()> callback) {
+    float wait = 0;
+    if (auto* a = Anim())
+        wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
+               a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
+    GrenadeFire(true);
+    co_await fps::WaitSeconds{wait};
+    if (numberOfClips > 0) {
+        SetBulletsLeft(bulletsLeft() + 1);
+        if (!HaveInfinityAmmo) numberOfClips -= 1;
+        UpdateUI();
+    }
+    if (callback) callback();
+    HideAfterQuickAction();
+}
+
+void kx_Gun::HideAfterQuickAction() {
+    // Stopping the routines through the disable step clears their flags, so
+    // the weapon can strike or throw again the next time it is drawn.
+    DisableWeapon(true);
+    Owner().SetActive(false);
+}
+
+void kx_Gun::SetDefaultWeaponCameraFOV(float fov) {
+    if (auto* wc = WeaponCamera.Get()) wc->SetFieldOfView(fov);
+}
+
 fps::Routine kx_Gun::KnifeSendFire() {
     co_await fps::WaitSeconds{0.5f};
     isFiring = false;
@@ -1053,7 +1095,7 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
     isFiring = grenadeFired = true;
     if (!ThrowByAnimation) {
-        StartRoutine(ThrowGrenade(fastFire, true));
+        StartRoutine(ThrowGrenadeRoutine(fastFire, true));
     } else {
         nextFireTime = Now() + Info.FireRate;
         if (auto* a = Anim())
@@ -1062,7 +1104,16 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
 }
 
-fps::Routine kx_Gun::ThrowGrenade(bool fastFire, bool useDelay) {
+void kx_Gun::ThrowGrenade(bool withDelay, bool quick) {
+    StartRoutine(ThrowGrenadeRoutine(quick, withDelay));
+}
+
+kx_FirstPersonControllerBase* kx_Gun::AnimationController() const {
+    auto* refs = const_cast<kx_Gun*>(this)->References();
+    return refs ? refs->firstPersonController.Get() : nullptr;
+}
+
+fps::Routine kx_Gun::ThrowGrenadeRoutine(bool fastFire, bool useDelay) {
     float animLength = 0;
     if (useDelay) {
         nextFireTime = Now() + Info.FireRate;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/EnumValues.h"
 #include "engine/core/Object.h"
 #include "game/missions/MissionCondition.h"
 
@@ -37,3 +38,4 @@ private:
     std::vector<fps::Ref<fps::Transform>> _targets;
     int _targetIndex = 0;
 };
+FPS_ENUM_RANGE(DistanceMissionCondition::ConditionType, CloserThan, NoFurtherThan)

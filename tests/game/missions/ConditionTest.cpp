@@ -140,6 +140,16 @@ TEST_P(DistanceThresholdTest, WaypointCountsAsReachedBySide) {
     EXPECT_EQ(changes, c.reached ? 1 : 0);
 }
 
+TEST_F(ConditionTest, AConditionTypeOutsideItsValuesIsALoadError) {
+    Write("assets/c/Reach.json", R"({"type": "DistanceMissionCondition", "fields": {
+        "_distance": 5, "_conditionType": 2, "_targetsKeys": ["wp"]}})");
+    EXPECT_EQ(Load<DistanceMissionCondition>("c/Reach"), nullptr);
+    const auto errors = log().Texts(fps::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Reach.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("/fields/_conditionType"), std::string::npos) << errors[0];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothSides, DistanceThresholdTest,
     ::testing::Values(
