@@ -8,4 +8,5 @@ void RegisterFpskitTypes() {
     RegisterKitAnimationTypes();
     RegisterKitInputTypes();
     RegisterKitWeaponTypes();
+    RegisterKitHudTypes();
 }

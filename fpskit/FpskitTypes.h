@@ -10,3 +10,4 @@ void RegisterKitMiscTypes();
 void RegisterKitAnimationTypes();
 void RegisterKitInputTypes();
 void RegisterKitWeaponTypes();
+void RegisterKitHudTypes();
