@@ -22,7 +22,7 @@ bool ParseSeconds(const std::string& s, double& v) {
 const char* AppUsage() {
     return "usage: fpsgame [--headless [--campaign]] [--scene NAME] [--seed N]\n"
            "               [--max-time SECONDS]\n"
-           "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n"
+           "               [--prefs PATH] [--content DIR] [--quiet] [--touch] [--stand-still]\n"
            "               [--show-fps] [--fullscreen] [--record FILE | --replay FILE]\n";
 }
 
@@ -46,6 +46,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.quiet = true;
         } else if (a == "--touch") {
             out.mobile = true;
+        } else if (a == "--stand-still") {
+            out.standStill = true;
         } else if (a == "--show-fps") {
             out.showFps = true;
         } else if (a == "--fullscreen") {

@@ -17,6 +17,8 @@ struct AppOptions {
     bool quiet = false;
     bool help = false;
     bool mobile = false;
+    // headless: the autopilot neither walks nor fights (the enemies can win)
+    bool standStill = false;
     // Writes every frame's input to this file (headless and desktop runs).
     std::string recordPath;
     // Feeds a recorded run's input back instead of the autopilot; its seed

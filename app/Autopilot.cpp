@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/AutopilotGunner.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -107,6 +108,12 @@ void Autopilot::Turn(float degrees, float sensitivity, float dt) {
     input.DragFinger(kLookFinger, lookAt_);
 }
 
+void Autopilot::TurnBy(float degrees) {
+    kx_FirstPersonController* controller = controller_.Get();
+    const float dt = GetWorld().Clock().DeltaTime();
+    if (controller && dt > 0) Turn(degrees, controller->mouseLook.CurrentSensitivity, dt);
+}
+
 void Autopilot::OnFrame() {
     fps::Transform& body = GetTransform();
     const fps::Vector3 position = body.Position();
@@ -115,6 +122,11 @@ void Autopilot::OnFrame() {
     kx_FirstPersonController* controller = controller_.Get();
     const float dt = GetWorld().Clock().DeltaTime();
     if (!controller || dt <= 0) return;
+    // While it fights, the gunner has the view and the feet.
+    if (const auto* gunner = GetComponent<AutopilotGunner>(); gunner && gunner->Engaged()) {
+        HoldForward(false);
+        return;
+    }
 
     fps::Transform* target = pointer_ ? pointer_->Target() : nullptr;
     if (!target) {

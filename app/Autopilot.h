@@ -27,6 +27,10 @@ public:
     float walkAngle = 50;
     float repathInterval = 0.5f;
 
+    // Turns the body by `degrees` this frame, the way it turns when walking
+    // (the gunner uses it on the touch controls).
+    void TurnBy(float degrees);
+
     // Metres walked so far.
     float Walked() const { return walked_; }
 

@@ -7,7 +7,9 @@
 #include "game/bullets/BulletTypes.h"
 #include "game/campaign/CampaignTypes.h"
 #include "game/combat/CombatTypes.h"
+#include "game/explosion/ExplosionTypes.h"
 #include "game/flow/FlowTypes.h"
+#include "game/interactions/InteractionTypes.h"
 #include "game/level/LevelTypes.h"
 #include "game/localization/LocalizationTypes.h"
 #include "game/missions/MissionTypes.h"
@@ -15,6 +17,8 @@
 void RegisterGameTypes() {
     RegisterCombatTypes();
     RegisterBulletTypes();
+    RegisterExplosionTypes();
+    RegisterInteractionTypes();
     fps::RegisterUiTypes();
     fps::RegisterRenderTypes();
     RegisterMissionTypes();

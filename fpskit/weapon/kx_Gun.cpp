@@ -27,6 +27,8 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/DamageData.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"
+#include "fpskit/weapon/kx_CustomGunBase.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_ProjectileBase.h"
 #include "fpskit/weapon/kx_Recoil.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
@@ -79,6 +81,7 @@ void kx_GunBase::SetBulletsLeft(int count) {
 
 void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
     b.Field("playerAnimation", &kx_Gun::playerAnimation)
+        .Field("customWeapon", &kx_Gun::customWeapon)
         .Field("CrossHairScale", &kx_Gun::CrossHairScale)
         .Field("bulletInstanceMethod", &kx_Gun::bulletInstanceMethod)
         .Field("BulletName", &kx_Gun::BulletName)
@@ -292,6 +295,7 @@ void kx_Gun::Creation() {
     if (auto* data = kx_GameData::Instance()) AmmoType = data->AmmoType;
     Setup(false);
     m_fireType = Info.Type;
+    if (auto* custom = customWeapon.Get()) custom->Initialitate(this);
     isInitialized = true;
 }
 
@@ -525,6 +529,10 @@ void kx_Gun::OnFire() {
 void kx_Gun::SingleFire() {
     SendAlert();
     fps::Log::Info("SingleFire");
+    if (auto* custom = customWeapon.Get()) {
+        custom->OnFireDown();
+        return;
+    }
     switch (m_fireType) {
         case GunType::Shotgun:
             ShotgunFire();
@@ -553,7 +561,11 @@ void kx_Gun::SingleFire() {
 void kx_Gun::LoopFire() {
     fps::Log::Info("LoopFire");
     SendAlert();
-    if (m_fireType == GunType::Machinegun) RateLimitedFire(false);
+    if (m_fireType != GunType::Machinegun) return;
+    if (auto* custom = customWeapon.Get())
+        custom->OnFire();
+    else
+        RateLimitedFire(false);
 }
 
 void kx_Gun::OpenRateGate() {
@@ -1046,6 +1058,53 @@ float kx_Gun::KnifeFire(bool quickFire) {
     return result;
 }
 
+void kx_Gun::QuickMelee(std::function<void()> callback) {
+    StartRoutine(QuickMeleeSequence(std::move(callback)));
+}
+
+fps::Routine kx_Gun::QuickMeleeSequence(std::function<void()> callback) {
+    float t = KnifeFire(true);
+    co_await fps::WaitSeconds{t};
+    if (callback) callback();
+    HideAfterQuickAction();
+}
+
+void kx_Gun::FastGrenadeFire(std::function<void()> callback) {
+    StartRoutine(FastGrenadeSequence(std::move(callback)));
+}
+
+fps::Routine kx_Gun::FastGrenadeSequence(std::function<void()> callback) {
+    float wait = 0;
+    if (auto* a = Anim())
+        wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
+               a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
+    const int before = m_projectilesThrown;
+    GrenadeFire(true);
+    co_await fps::WaitSeconds{wait};
+    // The release waits DelayFire, which may outlast the draw: putting the
+    // weapon away before it would kill the throw and leave grenadeFired set.
+    while (grenadeFired && IsActiveAndEnabled())
+        co_await fps::WaitFrame{};
+    if (m_projectilesThrown > before && numberOfClips > 0) {
+        SetBulletsLeft(bulletsLeft() + 1);
+        if (!HaveInfinityAmmo) numberOfClips -= 1;
+        UpdateUI();
+    }
+    if (callback) callback();
+    HideAfterQuickAction();
+}
+
+void kx_Gun::HideAfterQuickAction() {
+    // Stopping the routines through the disable step clears their flags, so
+    // the weapon can strike or throw again the next time it is drawn.
+    DisableWeapon(true);
+    Owner().SetActive(false);
+}
+
+void kx_Gun::SetDefaultWeaponCameraFOV(float fov) {
+    if (auto* wc = WeaponCamera.Get()) wc->SetFieldOfView(fov);
+}
+
 fps::Routine kx_Gun::KnifeSendFire() {
     co_await fps::WaitSeconds{0.5f};
     isFiring = false;
@@ -1062,7 +1121,7 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
     isFiring = grenadeFired = true;
     if (!ThrowByAnimation) {
-        StartRoutine(ThrowGrenade(fastFire, true));
+        StartRoutine(ThrowGrenadeRoutine(fastFire, true));
     } else {
         nextFireTime = Now() + Info.FireRate;
         if (auto* a = Anim())
@@ -1071,7 +1130,16 @@ void kx_Gun::GrenadeFire(bool fastFire) {
     }
 }
 
-fps::Routine kx_Gun::ThrowGrenade(bool fastFire, bool useDelay) {
+void kx_Gun::ThrowGrenade(bool withDelay, bool quick) {
+    StartRoutine(ThrowGrenadeRoutine(quick, withDelay));
+}
+
+kx_FirstPersonControllerBase* kx_Gun::AnimationController() const {
+    auto* refs = const_cast<kx_Gun*>(this)->References();
+    return refs ? refs->firstPersonController.Get() : nullptr;
+}
+
+fps::Routine kx_Gun::ThrowGrenadeRoutine(bool fastFire, bool useDelay) {
     float animLength = 0;
     if (useDelay) {
         nextFireTime = Now() + Info.FireRate;
@@ -1098,7 +1166,12 @@ fps::Routine kx_Gun::ThrowGrenade(bool fastFire, bool useDelay) {
             if (o) o->SetActive(false);
     if (fastFire || !AutoReload) co_return;
     if (useDelay && animLength > DelayFire) co_await fps::WaitSeconds{animLength - DelayFire};
-    if (bulletsLeft() <= 0 && numberOfClips > 0) Reload(0);
+    if (bulletsLeft() > 0) co_return;
+    if (numberOfClips > 0) {
+        Reload(0);
+    } else if (auto* refs = References()) {
+        if (auto* manager = refs->gunManager.Get()) manager->OnReturnWeapon();
+    }
 }
 
 void kx_Gun::FireOneProjectile(Vector3 angular) {
@@ -1113,5 +1186,6 @@ void kx_Gun::FireOneProjectile(Vector3 angular) {
         if (auto* p = copy.GetComponent<kx_ProjectileBase>()) p->InitProjectile(BulletSettings);
     }
     grenadeFired = false;
+    ++m_projectilesThrown;
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
 }

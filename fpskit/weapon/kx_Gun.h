@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/weapon/BulletData.h"
 #include "fpskit/weapon/kx_GunBase.h"
 
@@ -20,6 +22,8 @@ class ParticleSystem;
 class SceneObject;
 class Transform;
 }  // namespace fps
+class kx_CustomGunBase;
+class kx_GrenadeLauncher;
 class kx_PlayerReferences;
 class kx_PlayerSettings;
 class kx_WeaponAnimationBase;
@@ -43,12 +47,23 @@ struct kx_GunInput {
     bool fireModeDown = false;
 };
 
+// The weapon as its first-person animation sees it. The weapon's own field
+// `SoundReloadByAnim` takes that name in the weapon, so the animation's
+// question of the same name is answered here.
+class kx_GunAnimationSide : public kx_WeaponAnimationGun {
+public:
+    bool SoundReloadByAnim() const final { return SoundsByAnimation(); }
+
+protected:
+    virtual bool SoundsByAnimation() const = 0;
+};
+
 // The player's first-person weapon: rifle, pistol, burst rifle, shotgun,
 // sniper rifle, knife or grenade, by the type of its catalogue entry. While
 // active it reads fire, aim, reload and the fire-mode switch every frame,
 // fires pooled bullets at its catalogue rate, spreads, aims, kicks the view
 // and reloads. Firing allocates nothing.
-class kx_Gun : public kx_GunBase {
+class kx_Gun : public kx_GunBase, public kx_GunAnimationSide {
     FPS_TYPE(kx_Gun, kx_GunBase)
 public:
     enum class BulletInstanceMethod : std::int32_t { Pooled = 0, Instanced = 1 };
@@ -56,6 +71,8 @@ public:
 
     // Editor fields, in the order of the weapon's data.
     fps::Ref<OtherPlayerAnimation> playerAnimation;
+    // Replaces the built-in fire modes when set (the launcher).
+    fps::Ref<kx_CustomGunBase> customWeapon;
     float CrossHairScale = 8;
     BulletInstanceMethod bulletInstanceMethod = BulletInstanceMethod::Pooled;
     std::string BulletName = "bullet";
@@ -177,17 +194,37 @@ public:
     void LoopFire();
     void Reload(float delay);
     void CheckBullets(float delay);
-    void FinishReload();
-    void AddBullet(int n);
-    void PlayReloadAudio(int part);
+    void FinishReload() override;
+    void AddBullet(int n) override;
+    void PlayReloadAudio(int part) override;
     void SetInifinityAmmo(bool infinity);
     bool OnPickUpAmmo(int bullets, int projectiles, int gunID);
     void SwitchFireMode();
     float KnifeFire(bool quickFire);
+    // Quick actions of the weapon manager: one strike or one throw, then
+    // `callback` and the weapon is put away. The throw calls back only once
+    // its projectile has left, and refills a round only after a throw.
+    void QuickMelee(std::function<void()> callback);
+    void FastGrenadeFire(std::function<void()> callback);
+    void SetDefaultWeaponCameraFOV(float fov);
     void GrenadeFire(bool fastFire);
     void ResumeReload();
+    // Projectiles this weapon has released since it was made.
+    int ProjectilesThrown() const { return m_projectilesThrown; }
 
     void OnFrameTick() override;
+
+    // What the weapon animation reads and calls.
+    GunType AnimationGunType() const override { return m_fireType; }
+    float AnimationReloadTime() const override { return ReloadTime(); }
+    bool ReloadsPerBullet() const override { return reloadPer == ReloadPer::Bullet; }
+    PlayerFPState AnimationFPState() const override { return FPState; }
+    // The throw animation's release event.
+    void ThrowGrenade(bool withDelay, bool quick) override;
+    bool AnimationIsFiring() const override { return isFiring; }
+    bool AnimationIsAiming() const override { return isAiming; }
+    bool AnimationIsReloading() const override { return isReloading; }
+    kx_FirstPersonControllerBase* AnimationController() const override;
 
     // The inputs of this frame: the kit's game input.
     static kx_GunInput ReadInput();
@@ -198,6 +235,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    friend class kx_GrenadeLauncher;
     void Creation();
     void HandleInput(const kx_GunInput& in);
     void Aiming();
@@ -220,7 +258,12 @@ private:
     fps::Routine DoReload(float waitTime);
     fps::Routine ReloadSounds();
     fps::Routine KnifeSendFire();
-    fps::Routine ThrowGrenade(bool fastFire, bool useDelay);
+    fps::Routine QuickMeleeSequence(std::function<void()> callback);
+    fps::Routine FastGrenadeSequence(std::function<void()> callback);
+    // Puts the weapon away after a quick action, through DisableWeapon first.
+    void HideAfterQuickAction();
+    fps::Routine ThrowGrenadeRoutine(bool fastFire, bool useDelay);
+    bool SoundsByAnimation() const override { return SoundReloadByAnim; }
     void FireOneProjectile(fps::Vector3 angular);
     void SendAlert();
     void StopWeaponRoutines();
@@ -250,6 +293,7 @@ private:
     // Pellets fired in the current shotgun call.
     int m_pellets = 0;
     fps::RoutineId m_reloadRoutineId = 0;
+    int m_projectilesThrown = 0;
 };
 
 FPS_ENUM_RANGE(kx_Gun::BulletInstanceMethod, Pooled, Instanced)

@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "fpskit/player/MouseLook.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/kx_Gun.h"
 
@@ -50,12 +51,20 @@ bool kx_Recoil::CurrentWeaponFiring() {
     return gun && gun->isFiring;
 }
 
+MouseLook* kx_Recoil::Look() {
+    kx_PlayerReferences* refs = playerReferences.Get();
+    kx_FirstPersonControllerBase* fpc = refs ? refs->firstPersonController.Get() : nullptr;
+    return fpc ? fpc->GetMouseLook() : nullptr;
+}
+
 void kx_Recoil::SetVerticalOffset(float offset) {
     verticalOffset = offset;
+    if (MouseLook* look = Look()) look->SetVerticalOffset(offset);
 }
 
 void kx_Recoil::CombineVerticalOffset() {
     verticalOffset = 0;
+    if (MouseLook* look = Look()) look->CombineVerticalOffset();
 }
 
 void kx_Recoil::OnFrameTick() {

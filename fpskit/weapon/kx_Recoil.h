@@ -6,6 +6,7 @@
 
 class kx_PlayerReferences;
 class kx_Gun;
+class MouseLook;
 
 // One kick of the view.
 struct RecoilData {
@@ -29,8 +30,8 @@ public:
     bool wasFiring = false;
     float lerpRecoil = 0;
     fps::Ref<kx_PlayerReferences> playerReferences;
-    // The pitch offset handed to the view when the recoil does not come back
-    // by itself (degrees, negative: raised); the look folds it in.
+    // The pitch offset last handed to the mouse look when the recoil does not
+    // come back by itself (degrees, negative: raised).
     float verticalOffset = 0;
 
     void SetRecoil(const RecoilData& data) override;
@@ -43,6 +44,8 @@ protected:
     void OnStart() override;
 
 private:
+    // The mouse look of the player's controller; null without one.
+    MouseLook* Look();
     void SetVerticalOffset(float offset);
     void CombineVerticalOffset();
     fps::Ref<kx_Gun> m_weapon;

@@ -35,6 +35,8 @@
 #include "game/flow/LevelOutcome.h"
 #include "game/flow/ResultCounter.h"
 #include "game/localization/I18n.h"
+#include "game/missions/ui/MissionViewItem.h"
+#include "game/missions/ui/SubmissionViewItem.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
 
@@ -153,6 +155,26 @@ protected:
         return count;
     }
 
+    static float CanvasScale() { return static_cast<float>(kHeight) / fps::Screen::Height(); }
+
+    // Pixels of a canvas rectangle within a few steps of a colour.
+    int ColourPixels(fps::UiRect r, fps::Color colour) const {
+        const float k = CanvasScale();
+        const Rgb want{static_cast<int>(colour.r * 255), static_cast<int>(colour.g * 255),
+                       static_cast<int>(colour.b * 255)};
+        int count = 0;
+        for (int y = static_cast<int>((fps::Screen::Height() - r.YMax()) * k);
+             y < static_cast<int>((fps::Screen::Height() - r.y) * k); ++y)
+            for (int x = static_cast<int>(r.x * k); x < static_cast<int>(r.XMax() * k); ++x) {
+                if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) continue;
+                const Rgb c = frame_.At(x, y);
+                if (std::abs(c.r - want.r) < 24 && std::abs(c.g - want.g) < 24 &&
+                    std::abs(c.b - want.b) < 24)
+                    ++count;
+            }
+        return count;
+    }
+
     // The mission title widget of the HUD (the first text with content under "Hud").
     const fps::Text* MissionTitle() const {
         std::vector<fps::Text*> texts;
@@ -220,6 +242,39 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     ASSERT_NE(title, nullptr);
     EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40)
         << "title '" << title->GetText() << "'";
+    // The mission row stacks its title over its stage rows: the first stage's
+    // title is drawn on its own line below, next to its open marker.
+    const auto* row = world.FindObjectOfType<MissionViewItem>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->TitleText(), title);
+    ASSERT_FALSE(row->Rows().empty());
+    const SubmissionViewItem* stage = row->Rows().front();
+    ASSERT_NE(stage->TitleText(), nullptr);
+    ASSERT_NE(stage->NotCompliteMarker(), nullptr);
+    const fps::UiRect titleRect = title->GetComponent<fps::RectTransform>()->WorldRect();
+    const auto* stageTitleRect = stage->TitleText()->GetComponent<fps::RectTransform>();
+    const auto* markerRect = stage->NotCompliteMarker()->GetComponent<fps::RectTransform>();
+    ASSERT_NE(stageTitleRect, nullptr);
+    ASSERT_NE(markerRect, nullptr);
+    const fps::UiRect stageLine = stageTitleRect->WorldRect();
+    EXPECT_LE(stageLine.YMax(), titleRect.y)
+        << "stage line top " << stageLine.YMax() << ", title bottom " << titleRect.y;
+    EXPECT_GT(TextPixels(stageLine), 20) << "stage '" << stage->TitleText()->GetText() << "'";
+    const fps::Color open = stage->NotCompliteMarker()->GetColor();
+    const fps::UiRect m = markerRect->WorldRect();
+    ASSERT_GT(m.width, 0);
+    ASSERT_GT(m.height, 0);
+    EXPECT_LT(m.XMax(), stageLine.x + 1) << "the marker sits left of the stage title";
+    EXPECT_GT(ColourPixels(m, open),
+              static_cast<int>(m.width * m.height * CanvasScale() * CanvasScale() / 2))
+        << "open marker at " << m.x << "," << m.y;
+    // The target pointer shows its icon's amber, not the missing-texture checker.
+    const fps::SceneObject* pointer = world.Find("Hud/Pointer");
+    ASSERT_NE(pointer, nullptr);
+    const fps::UiRect p = pointer->GetComponent<fps::RectTransform>()->WorldRect();
+    EXPECT_GT(ColourPixels(p, {1, 196 / 255.0f, 40 / 255.0f, 1}), 40)
+        << "pointer at " << p.x << "," << p.y;
+    EXPECT_EQ(ColourPixels(p, {1, 0, 1, 1}), 0);
     // The crosshair's arms left and right of the middle, the middle itself open.
     const int k10 = 10 * kHeight / 1080;
     for (int dx : {-k10, k10}) {

@@ -136,3 +136,81 @@ TEST_F(RecoilTest, OffsetThroughTheLookWhenNotComingBack) {
 
 }  // namespace
 }  // namespace fps::test
+
+namespace fps::test {
+namespace {
+
+// A controller that only reports the state the test sets.
+class StateController : public kx_FirstPersonControllerBase {
+    FPS_TYPE(StateController, kx_FirstPersonControllerBase)
+public:
+    PlayerRunToAimBehave runToAim = PlayerRunToAimBehave::BlockAim;
+    Vector3 Velocity() const override { return {}; }
+    void SetVelocity(Vector3) override {}
+    float VelocityMagnitude() const override { return 0; }
+    void SetVelocityMagnitude(float) override {}
+    bool isControlable() const override { return true; }
+    void SetControlable(bool) override {}
+    bool isGrounded() const override { return true; }
+    void DoJump() override {}
+    void DoSlide() override {}
+    void DoDrop() override {}
+    void DoGliding() override {}
+    void PlatformJump(float) override {}
+    void UpdateMouseLook() override {}
+    void PlayFootStepSound() override {}
+    MouseLook* GetMouseLook() override { return nullptr; }
+    kx_Footstep* GetFootStep() override { return nullptr; }
+    float GetSpeedOnState(PlayerState, bool) override { return 0; }
+    float GetCurrentSpeed() override { return 0; }
+    PlayerRunToAimBehave GetRunToAimBehave() override { return runToAim; }
+    Vector2 GetHeadBobMagnitudes(float) override { return {}; }
+    float GetSprintFov() override { return 0; }
+};
+void StateController::Reflect(TypeBuilder<StateController>&) {}
+
+class MovingGunTest : public GunTest {
+protected:
+    void SetUp() override {
+        GunTest::SetUp();
+        controller = player->AddComponent<StateController>();
+        refs->firstPersonController.Reset(controller);
+    }
+    StateController* controller = nullptr;
+};
+
+TEST_F(MovingGunTest, CrouchingHalvesTheBaseSpreadAndItsGrowth) {
+    kx_Gun* g = MakeGun(kRifle, [](kx_Gun& gun) { gun.bulletsPerClip = 100; });
+    controller->State = PlayerState::Crouching;
+    Steps(5);
+    EXPECT_FLOAT_EQ(g->spread, 0.5f);
+    Press(KeyCode::Mouse0);
+    Steps(2);
+    EXPECT_NEAR(g->spread, 0.7f, 1e-4f);
+    Release(KeyCode::Mouse0);
+}
+
+TEST_F(MovingGunTest, SprintingNeitherFiresNorAims) {
+    kx_Gun* g = MakeGun(kRifle);
+    controller->State = PlayerState::Running;
+    Steps(5);
+    Press(KeyCode::Mouse0);
+    Press(fps::MouseButton(1));
+    Steps(5);
+    EXPECT_EQ(shots, 0);
+    EXPECT_FALSE(g->isAiming) << "run-to-aim blocks aiming";
+    EXPECT_EQ(g->FPState, PlayerFPState::Running);
+    controller->runToAim = PlayerRunToAimBehave::AimWhileRunning;
+    Steps(1);
+    EXPECT_TRUE(g->isAiming);
+    EXPECT_EQ(shots, 0) << "still no firing while sprinting";
+    controller->State = PlayerState::Walking;
+    Steps(3);
+    EXPECT_GT(shots, 0);
+    EXPECT_EQ(g->FPState, PlayerFPState::FireAiming);
+    Release(KeyCode::Mouse0);
+    Release(fps::MouseButton(1));
+}
+
+}  // namespace
+}  // namespace fps::test

@@ -338,6 +338,27 @@ TEST_F(GunTest, KnifeStrikesWithTheCatalogueDamageAndUsesNoRound) {
     EXPECT_EQ(dummy->blows.size(), 2u);
 }
 
+TEST_F(GunTest, AQuickStrikeCallsBackAndPutsTheKnifeAwayReadyForTheNext) {
+    SceneObject& target = world().CreateObject("Crate");
+    target.GetTransform().SetPosition({0, 1.6f, 1.5f});
+    target.AddComponent<BoxCollider>();
+    auto* dummy = target.AddComponent<Dummy>();
+    kx_Gun* knife = MakeGun(kKnife);
+    Steps(30);
+    int called = 0;
+    knife->QuickMelee([&] { ++called; });
+    Steps(2);
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(knife->Owner().ActiveSelf());
+    EXPECT_FALSE(knife->alreadyKnife) << "put away mid-reset, it may strike again when drawn";
+    knife->Owner().SetActive(true);
+    StepSeconds(1);
+    knife->QuickMelee([&] { ++called; });
+    Steps(2);
+    EXPECT_EQ(dummy->blows.size(), 2u);
+    EXPECT_EQ(called, 2);
+}
+
 TEST_F(GunTest, GrenadeWithAnEmptyMagazineReloadsInsteadOfThrowing) {
     kx_Gun* g = MakeGun(kGrenade, [](kx_Gun& gun) {
         gun.bulletsPerClip = 1;

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -123,6 +125,8 @@ TEST_F(RangeScenarioTest, TheDummysPartsTakeTheirShareOfTheRiflesDamage) {
 }
 
 TEST_F(RangeScenarioTest, ABottleBreaksAndTheBackstopTakesAnImpactFromThePool) {
+    fps::NullAudioBackend& audio = *world().System<fps::AudioSystem>().Null();
+    EXPECT_EQ(audio.CountPlays("audio/impact_concrete"), 0) << "idle pool copies stay silent";
     fps::Ref<SceneObject> bottle(world().Find("Lanes/Bottle2"));
     ASSERT_TRUE(bottle);
     ShootAt(bottle->GetTransform().Position());
@@ -135,8 +139,11 @@ TEST_F(RangeScenarioTest, ABottleBreaksAndTheBackstopTakesAnImpactFromThePool) {
         return n;
     };
     int before = active("decalc");
+    int sounds = audio.CountPlays("audio/impact_concrete");
     ShootAt({-1.5f, 3, 24.5f});  // clear of the dummy
     EXPECT_EQ(active("decalc"), before + 1);
+    EXPECT_EQ(audio.CountPlays("audio/impact_concrete"), sounds + 1);
+    EXPECT_GE(audio.CountPlays("audio/ar_shot"), 2) << "the shots themselves";
     EXPECT_TRUE(health->blows.empty());
 }
 
