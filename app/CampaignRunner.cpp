@@ -8,6 +8,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/StateHash.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -30,12 +31,16 @@ constexpr const char* kResultScreenTemplate = "flow/ResultScreen";
 // Menu presses are a few frames apart, as a person's would be.
 constexpr int kFramesBetweenPresses = 10;
 
-// Presses the button on the active object `name`; false when there is none.
+// Presses the button on the active object `name` at the start of the next
+// frame, inside it as a player's touch is, so the scene it may load waits
+// for the frame's end; false when there is no such button.
 bool Press(fps::World& world, const char* name) {
     fps::SceneObject* o = world.Find(name);
     fps::Button* b = o ? o->GetComponent<fps::Button>() : nullptr;
     if (!b || !b->Interactable()) return false;
-    b->Click();
+    fps::MainThreadQueue::Enqueue([button = fps::Ref<fps::Button>(b)] {
+        if (fps::Button* pressed = button.Get()) pressed->Click();
+    });
     return true;
 }
 
