@@ -8,6 +8,7 @@
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/health/EnemyHealth.h"
+#include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
 #include "enemyai/level/EnemiesSpawner.h"
 #include "enemyai/machine/State.h"
@@ -19,7 +20,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "enemyai/health/HealthBillboardManager.h"
 #include "fpskit/weapon/DamageData.h"
 #include "game/bullets/HitBox.h"
 #include "game/missions/MissionKey.h"
@@ -104,7 +104,8 @@ TEST_F(SoldierTest, TheHealthBarShowsAfterAHitAndFadesOut) {
     EXPECT_TRUE(h->hud->Owner().ActiveSelf());
     EXPECT_FLOAT_EQ(h->healthBar->Width(), full * 0.6f);
     world().StepSeconds(0.9);
-    EXPECT_EQ(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "a second at full colour";
+    EXPECT_EQ(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a)
+        << "a second at full colour";
     world().StepSeconds(0.6);
     EXPECT_LT(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "then it fades";
     EXPECT_TRUE(h->hud->Owner().ActiveSelf());
