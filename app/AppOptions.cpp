@@ -20,7 +20,8 @@ bool ParseSeconds(const std::string& s, double& v) {
 }  // namespace
 
 const char* AppUsage() {
-    return "usage: fpsgame [--headless] [--scene NAME] [--seed N] [--max-time SECONDS]\n"
+    return "usage: fpsgame [--headless [--campaign]] [--scene NAME] [--seed N]\n"
+           "               [--max-time SECONDS]\n"
            "               [--prefs PATH] [--content DIR] [--quiet] [--touch] [--stand-still]\n"
            "               [--show-fps] [--fullscreen] [--record FILE | --replay FILE]\n";
 }
@@ -39,6 +40,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--campaign") {
+            out.campaign = true;
         } else if (a == "--quiet") {
             out.quiet = true;
         } else if (a == "--touch") {
@@ -77,6 +80,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (out.campaign && (!out.scene.empty() || !out.replayPath.empty())) {
+        error = "--campaign starts at the main menu; it takes no --scene or --replay";
+        return false;
     }
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         error = "--record and --replay cannot be used together";

@@ -7,6 +7,8 @@
 // Command-line options of fpsgame.
 struct AppOptions {
     bool headless = false;
+    // Headless: the whole story campaign from the main menu instead of one level.
+    bool campaign = false;
     std::string scene;  // empty: the game's default start scene
     std::uint64_t seed = 1;
     double maxTime = 0;  // seconds of game time; 0: no limit (headless: the default limit)

@@ -8,4 +8,8 @@ void RegisterFpskitTypes() {
     RegisterKitAnimationTypes();
     RegisterKitInputTypes();
     RegisterKitWeaponTypes();
+    RegisterKitExplosionTypes();
+    RegisterKitPickupTypes();
+    RegisterKitDecalTypes();
+    RegisterKitHudTypes();
 }

@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchHelper.h"
@@ -26,6 +27,8 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/DamageData.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"
+#include "fpskit/weapon/kx_CustomGunBase.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_ProjectileBase.h"
 #include "fpskit/weapon/kx_Recoil.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
@@ -78,6 +81,7 @@ void kx_GunBase::SetBulletsLeft(int count) {
 
 void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
     b.Field("playerAnimation", &kx_Gun::playerAnimation)
+        .Field("customWeapon", &kx_Gun::customWeapon)
         .Field("CrossHairScale", &kx_Gun::CrossHairScale)
         .Field("bulletInstanceMethod", &kx_Gun::bulletInstanceMethod)
         .Field("BulletName", &kx_Gun::BulletName)
@@ -291,6 +295,7 @@ void kx_Gun::Creation() {
     if (auto* data = kx_GameData::Instance()) AmmoType = data->AmmoType;
     Setup(false);
     m_fireType = Info.Type;
+    if (auto* custom = customWeapon.Get()) custom->Initialitate(this);
     isInitialized = true;
 }
 
@@ -336,7 +341,10 @@ void kx_Gun::OnEnabled() {
             });
     if (!m_roundEndToken)
         m_roundEndToken = kx_EventHandler::onRoundEnd.Subscribe([this] { m_enable = false; });
-    GetFireType();
+    const FireType fireType = GetFireType();
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance())
+        readout->SetFireType(static_cast<int>(fireType));
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->SetupCrosshairForWeapon(this);
     for (auto& o : OnAmmoLauncher)
         if (o) o->SetActive(bulletsLeft() > 0);
 }
@@ -412,6 +420,7 @@ void kx_Gun::CancelReloading() {
 
 void kx_Gun::UpdateUI() {
     kx_EventHandler::DispatchLocalPlayerAmmoUpdate(bulletsLeft());
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance()) readout->SetAmmoOf(this);
 }
 
 void kx_Gun::SetToAim() {
@@ -444,6 +453,7 @@ void kx_Gun::OnFrameTick() {
     if (!m_enable) return;
     HandleInput(ReadInput());
     Aiming();
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->OnAim(isAiming);
     UpdateFPState();
     UpdateSpread();
 }
@@ -519,6 +529,10 @@ void kx_Gun::OnFire() {
 void kx_Gun::SingleFire() {
     SendAlert();
     fps::Log::Info("SingleFire");
+    if (auto* custom = customWeapon.Get()) {
+        custom->OnFireDown();
+        return;
+    }
     switch (m_fireType) {
         case GunType::Shotgun:
             ShotgunFire();
@@ -547,7 +561,11 @@ void kx_Gun::SingleFire() {
 void kx_Gun::LoopFire() {
     fps::Log::Info("LoopFire");
     SendAlert();
-    if (m_fireType == GunType::Machinegun) RateLimitedFire(false);
+    if (m_fireType != GunType::Machinegun) return;
+    if (auto* custom = customWeapon.Get())
+        custom->OnFire();
+    else
+        RateLimitedFire(false);
 }
 
 void kx_Gun::OpenRateGate() {
@@ -635,6 +653,7 @@ void kx_Gun::FireOneShot() {
         if (auto* p = o->GetComponent<kx_ProjectileBase>()) p->InitProjectile(BulletSettings);
     if (m_fireType != GunType::Grenade) PlayClip(FireSound.Get(), fps::Random::Range(1.0f, 1.5f));
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->OnFire();
     if (bulletsLeft() == 0 && !isReloading && Owner().ActiveInHierarchy()) {
         if (auto* g = playerAnimation.Get()) g->StartReloadAnimation();
         Reload(0.2f);
@@ -790,7 +809,9 @@ void kx_Gun::SwitchFireMode() {
             return;
     }
     m_fireType = t;
-    GetFireType();
+    const FireType fireType = GetFireType();
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance())
+        readout->SetFireType(static_cast<int>(fireType));
 }
 
 // ---- aiming and spread ---------------------------------------------------------
@@ -1057,9 +1078,14 @@ fps::Routine kx_Gun::FastGrenadeSequence(std::function<void()> callback) {
     if (auto* a = Anim())
         wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
                a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
+    const int before = m_projectilesThrown;
     GrenadeFire(true);
     co_await fps::WaitSeconds{wait};
-    if (numberOfClips > 0) {
+    // The release waits DelayFire, which may outlast the draw: putting the
+    // weapon away before it would kill the throw and leave grenadeFired set.
+    while (grenadeFired && IsActiveAndEnabled())
+        co_await fps::WaitFrame{};
+    if (m_projectilesThrown > before && numberOfClips > 0) {
         SetBulletsLeft(bulletsLeft() + 1);
         if (!HaveInfinityAmmo) numberOfClips -= 1;
         UpdateUI();
@@ -1140,7 +1166,12 @@ fps::Routine kx_Gun::ThrowGrenadeRoutine(bool fastFire, bool useDelay) {
             if (o) o->SetActive(false);
     if (fastFire || !AutoReload) co_return;
     if (useDelay && animLength > DelayFire) co_await fps::WaitSeconds{animLength - DelayFire};
-    if (bulletsLeft() <= 0 && numberOfClips > 0) Reload(0);
+    if (bulletsLeft() > 0) co_return;
+    if (numberOfClips > 0) {
+        Reload(0);
+    } else if (auto* refs = References()) {
+        if (auto* manager = refs->gunManager.Get()) manager->OnReturnWeapon();
+    }
 }
 
 void kx_Gun::FireOneProjectile(Vector3 angular) {
@@ -1155,5 +1186,6 @@ void kx_Gun::FireOneProjectile(Vector3 angular) {
         if (auto* p = copy.GetComponent<kx_ProjectileBase>()) p->InitProjectile(BulletSettings);
     }
     grenadeFired = false;
+    ++m_projectilesThrown;
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
 }

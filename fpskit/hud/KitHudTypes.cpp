@@ -1,0 +1,13 @@
+#include "fpskit/hud/KitHudTypes.h"
+
+#include "fpskit/hud/kx_Crosshair.h"
+#include "fpskit/hud/kx_EquippedWeaponUI.h"
+
+void RegisterKitHudTypes() {
+    fps::Register<kx_CrosshairBase>();
+    fps::Register<kx_EquippedWeaponUIBase>();
+    fps::Register<kx_UCrosshairInfo>();
+    fps::Register<WeaponCrosshair>();
+    fps::Register<kx_Crosshair>();
+    fps::Register<kx_EquippedWeaponUI>();
+}
