@@ -58,16 +58,19 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     const char* scenes[] = {"scene Level1,", "scene Level2,", "scene Level3,"};
     for (int i = 0; i < 3; ++i)
         EXPECT_NE(r.summaries[i].find(scenes[i]), std::string::npos) << r.summaries[i];
-    // Level2 pays three tanks (60 and 10, doubled), Level3 the bunker (20).
+    // Level1 pays its four soldiers (80 and 10), Level2 three tanks (60 and
+    // 10, doubled), Level3 the bunker (20).
+    EXPECT_NE(r.summaries[0].find("kills 4, dollars 80, experience 10"), std::string::npos)
+        << r.summaries[0];
     EXPECT_NE(r.summaries[1].find("kills 3, dollars 60, experience 10"), std::string::npos);
     EXPECT_NE(r.summaries[2].find("kills 1, dollars 20, experience 0"), std::string::npos);
     EXPECT_EQ(r.campaignEnd,
-              "campaign: 3 of 3 levels won, stored dollars 140, stored experience 20");
+              "campaign: 3 of 3 levels won, stored dollars 220, stored experience 30");
 
     fps::Preferences stored;
     ASSERT_TRUE(stored.Open(dir + "/prefs.json"));
-    EXPECT_EQ(stored.GetInt("AmountDollars"), 140);
-    EXPECT_EQ(stored.GetInt("AmountEXP"), 20);
+    EXPECT_EQ(stored.GetInt("AmountDollars"), 220);
+    EXPECT_EQ(stored.GetInt("AmountEXP"), 30);
     EXPECT_EQ(stored.GetString("NameLoadingScene"), "Level3");
 
     // The menu's level picks reached the analytics file beside the preferences.
@@ -83,7 +86,7 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     GamePlay again = Play(dir, std::string("--campaign --seed ") + GetParam());
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.campaignEnd,
-              "campaign: 3 of 3 levels won, stored dollars 280, stored experience 40");
+              "campaign: 3 of 3 levels won, stored dollars 440, stored experience 60");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CampaignRunTest, ::testing::Values("1", "20261224"));

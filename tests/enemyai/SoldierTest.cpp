@@ -22,6 +22,7 @@
 #include "engine/ui/RectTransform.h"
 #include "fpskit/weapon/DamageData.h"
 #include "game/bullets/HitBox.h"
+#include "game/flow/ResultCounter.h"
 #include "game/missions/MissionKey.h"
 #include "tests/enemyai/ArenaFixture.h"
 
@@ -114,6 +115,7 @@ TEST_F(SoldierTest, TheHealthBarShowsAfterAHitAndFadesOut) {
 }
 
 TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
+    auto* counter = world().CreateObject("Results").AddComponent<ResultCounter>();
     StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
     MissionKey* key = c.Owner().AddComponent<MissionKey>();
     world().Step();
@@ -126,6 +128,8 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     h->TakeDamage(150, isDead);
     EXPECT_TRUE(isDead);
     EXPECT_EQ(died, 1);
+    EXPECT_EQ(counter->killsCounter, 1) << "the kill is paid";
+    EXPECT_EQ(counter->amountDollars, 20);
     EXPECT_FALSE(controller);
     EXPECT_FALSE(marker) << "the marker on the body counts the kill";
     EXPECT_EQ(h->Owner().GetComponent<NavAgent>(), nullptr);
@@ -143,6 +147,7 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     h->TakeDamage(10, isDead);
     EXPECT_TRUE(isDead);
     EXPECT_EQ(died, 1);
+    EXPECT_EQ(counter->killsCounter, 1);
     EXPECT_EQ(h->GetHealth(), -60);
 }
 
