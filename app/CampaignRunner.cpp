@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/AutopilotGunner.h"
 #include "app/HeadlessRunner.h"
 #include "app/StateHash.h"
 #include "engine/core/Log.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/SimulatedAdSdk.h"
 #include "engine/ui/Button.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/combat/PlayerHeartManager.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/ResultCounter.h"
 #include "game/flow/StoredKeys.h"
@@ -130,8 +132,10 @@ int RunCampaign(const AppOptions& options) {
                 if (!world.FindObjectOfType<ResultCounter>(true))
                     if (fps::SceneObject* screen = world.Templates().Get(kResultScreenTemplate))
                         world.Instantiate(*screen);
-                if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
+                if (auto* player = world.FindObjectOfType<kx_PlayerReferences>()) {
                     player->Owner().AddComponent<Autopilot>();
+                    player->Owner().AddComponent<AutopilotGunner>();
+                }
                 std::vector<MissionManager*> found;
                 world.FindObjectsOfType(found, true);
                 managers.assign(found.begin(), found.end());
@@ -159,11 +163,19 @@ int RunCampaign(const AppOptions& options) {
                 Press(world, next % 2 == 0 ? "ClaimX2Button" : "ClaimButton");
                 continue;
             }
-            if (world.Clock().Time() - run.startTime > levelTime &&
-                (!counter || !counter->ChoiceTaken())) {
-                std::printf("summary: scene %s, not won within %.0f s of game time\n",
-                            scene.c_str(), levelTime);
-                failed = true;
+            const PlayerHeartManager* health = world.FindObjectOfType<PlayerHeartManager>();
+            const bool lost = health && health->dead;
+            if (lost || (world.Clock().Time() - run.startTime > levelTime &&
+                         (!counter || !counter->ChoiceTaken()))) {
+                if (lost)
+                    std::printf("summary: scene %s, lost: the player died after %.2f s\n",
+                                scene.c_str(), world.Clock().Time() - run.startTime);
+                else
+                    std::printf("summary: scene %s, not won within %.0f s of game time\n",
+                                scene.c_str(), levelTime);
+                // As the failed screen's menu button would; the campaign goes on.
+                ++next;
+                world.LoadScene(SceneNames::MainMenuBuildIndex);
             }
         }
         fps::Preferences& prefs = fps::Preferences::Current();

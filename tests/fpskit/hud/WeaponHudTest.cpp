@@ -1,9 +1,13 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "fpskit/hud/kx_Crosshair.h"
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
+#include "fpskit/hud/kx_ScopeUI.h"
+#include "fpskit/hud/kx_SniperScope.h"
+#include "fpskit/player/kx_PlayerParts.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 
 namespace fps::test {
@@ -123,6 +127,103 @@ TEST(EquippedWeaponUI, TheAmmoColourRunsAlongItsGradient) {
     EXPECT_FLOAT_EQ(ui.GradientAt(0.25f).g, 0.5f);
     EXPECT_FLOAT_EQ(ui.GradientAt(0.75f).r, 0.5f);
     EXPECT_EQ(ui.GradientAt(2).r, 0.0f);
+}
+
+}  // namespace
+}  // namespace fps::test
+
+namespace fps::test {
+namespace {
+
+class BreathProbe : public kx_CameraMotionBase {
+    FPS_TYPE(BreathProbe, kx_CameraMotionBase)
+
+public:
+    void AddCameraRotation(Vector3) override {}
+    void SetActiveBreathing(bool active, float amplitude) override {
+        breathing = active;
+        lastAmplitude = amplitude;
+    }
+    bool breathing = false;
+    float lastAmplitude = 0;
+};
+void BreathProbe::Reflect(TypeBuilder<BreathProbe>&) {}
+
+// A sniper rifle with its scope, the overlay and a weapon model the scope hides.
+class SniperScopeTest : public GunTest {
+protected:
+    void SetUp() override {
+        GunTest::SetUp();
+        Register<BreathProbe>();
+        breath = player->AddComponent<BreathProbe>();
+        refs->cameraMotion.Reset(breath);
+        kx_PlayerReferences::SetLocalPlayer(refs);
+        SceneObject& hud = world().CreateObject("ScopeHud");
+        hud.AddComponent<Canvas>();
+        SceneObject& content = world().CreateObject("Content", &hud.GetTransform());
+        content.SetActive(false);
+        overlay = hud.AddComponent<kx_ScopeUI>();
+        overlay->content.Reset(&content);
+        overlay->scopeImage.Reset(content.AddComponent<Image>());
+        rifle = MakeGun(kSniper, [this](kx_Gun& g) {
+            model = &world().CreateObject("Model", &g.GetTransform());
+            scope = g.Owner().AddComponent<kx_SniperScope>();
+            scope->scopeTexture.Reset(&sprite);
+            scope->OnScopeDisable = {Ref<SceneObject>(model)};
+        });
+        Steps(30);
+    }
+    void TearDown() override {
+        kx_PlayerReferences::SetLocalPlayer(nullptr);
+        GunTest::TearDown();
+    }
+    Sprite sprite;
+    BreathProbe* breath = nullptr;
+    kx_ScopeUI* overlay = nullptr;
+    kx_Gun* rifle = nullptr;
+    kx_SniperScope* scope = nullptr;
+    SceneObject* model = nullptr;
+};
+
+TEST_F(SniperScopeTest, AimingFadesTheOverlayInAfterItsDelayAndHidesTheModel) {
+    Press(fps::MouseButton(1));
+    world().Step();
+    ASSERT_TRUE(scope->aiming);
+    EXPECT_TRUE(breath->breathing);
+    EXPECT_FLOAT_EQ(breath->lastAmplitude, 0.14f);
+    StepSeconds(0.15);
+    EXPECT_EQ(overlay->Alpha(), 0);  // still within the 0.2 s delay
+    EXPECT_TRUE(model->ActiveSelf());
+    StepSeconds(0.35);
+    EXPECT_NEAR(overlay->Alpha(), 1, 1e-3);
+    EXPECT_FALSE(model->ActiveSelf());
+    Release(fps::MouseButton(1));
+    StepSeconds(0.5);
+    EXPECT_FALSE(scope->aiming);
+    EXPECT_FALSE(breath->breathing);
+    EXPECT_NEAR(overlay->Alpha(), 0, 1e-3);
+    EXPECT_TRUE(model->ActiveSelf());
+}
+
+TEST_F(SniperScopeTest, SwitchingWeaponWhileScopedStopsTheBreathingAndShowsTheModel) {
+    Press(fps::MouseButton(1));
+    StepSeconds(0.6);
+    ASSERT_FALSE(model->ActiveSelf());
+    ASSERT_TRUE(breath->breathing);
+    rifle->Owner().SetActive(false);  // the weapon manager puts it away
+    EXPECT_FALSE(breath->breathing);
+    EXPECT_TRUE(model->ActiveSelf());
+    EXPECT_FALSE(overlay->content->ActiveSelf());
+    Release(fps::MouseButton(1));
+}
+
+TEST_F(SniperScopeTest, AScopeWithoutAPictureNeverShowsTheOverlay) {
+    scope->scopeTexture.Reset();
+    Press(fps::MouseButton(1));
+    StepSeconds(0.6);
+    EXPECT_FALSE(scope->aiming);
+    EXPECT_EQ(overlay->Alpha(), 0);
+    EXPECT_TRUE(model->ActiveSelf());
 }
 
 }  // namespace
