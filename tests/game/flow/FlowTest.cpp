@@ -385,17 +385,19 @@ protected:
 
 TEST_F(SettingsPanel, TwoClicksRestoreEachToggleAndStoreOne) {
     struct Row {
-        void (UISettings::*click)();
+        void (*click)(UISettings&);
         const char* key;
         const char* object;
     };
-    for (Row r : {Row{&UISettings::ClickToVibration, PrefsKeys::Vibration, "Vibration"},
-                  Row{&UISettings::ClickAutoShooting, PrefsKeys::AutoShooting, "Auto"},
-                  Row{&UISettings::ClickToSounds, PrefsKeys::Sounds, "Sound"}}) {
-        (ui->*r.click)();
+    const Row rows[] = {
+        {[](UISettings& u) { u.ClickToVibration(); }, PrefsKeys::Vibration, "Vibration"},
+        {[](UISettings& u) { u.ClickAutoShooting(); }, PrefsKeys::AutoShooting, "Auto"},
+        {[](UISettings& u) { u.ClickToSounds(); }, PrefsKeys::Sounds, "Sound"}};
+    for (const Row& r : rows) {
+        r.click(*ui);
         EXPECT_EQ(Preferences::Current().GetInt(r.key, -1), 0) << r.key;
         EXPECT_EQ(Picture(r.object), "off.png");
-        (ui->*r.click)();
+        r.click(*ui);
         EXPECT_EQ(Preferences::Current().GetInt(r.key, -1), 1) << r.key;
         EXPECT_EQ(Picture(r.object), "on.png");
     }
