@@ -12,14 +12,22 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
+#include "engine/ui/PointerEventTrigger.h"
+#include "engine/ui/RectTransform.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_FirstPersonController.h"
+#include "fpskit/weapon/kx_Gun.h"
 #include "game/combat/HealthManager.h"
 
 namespace {
 // Where it aims on a soldier without a skeleton: the chest, above its feet.
 constexpr float kChestHeight = 1.3f;
 constexpr float kTouchGain = 0.3f;
+// The finger on the touch controls' fire button (the walking half uses 1 and 2).
+constexpr int kFireFinger = 5;
+// Frames of a burst cycle, and how many of them hold the trigger.
+constexpr int kBurstCycle = 8;
+constexpr int kBurstHeld = 6;
 
 fps::Vector3 Chest(EnemyHealth& e) {
     if (fps::Animator* a = e.anim.Get())
@@ -70,10 +78,32 @@ void AutopilotGunner::Hold(fps::KeyCode key, bool& held, bool hold) {
     if (hold == held) return;
     held = hold;
     fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    // On the touch controls the trigger is a finger on the fire button.
+    if (key == fps::KeyCode::Mouse0 && kx_GameInput::isMobile()) {
+        if (hold)
+            input.FingerDown(kFireFinger, FireButton());
+        else
+            input.LiftFinger(kFireFinger);
+        return;
+    }
     if (hold)
         input.PressKey(key);
     else
         input.ReleaseKey(key);
+}
+
+fps::Vector2 AutopilotGunner::FireButton() {
+    if (!fireButton_) {
+        std::vector<fps::PointerEventTrigger*> triggers;
+        GetWorld().FindObjectsOfType(triggers);
+        for (fps::PointerEventTrigger* t : triggers)
+            if (t->Owner().Name() == "Fire")
+                fireButton_.Reset(t->GetComponent<fps::RectTransform>());
+    }
+    const fps::RectTransform* rect = fireButton_.Get();
+    if (!rect) return {};
+    const fps::UiRect r = rect->WorldRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) {
@@ -107,6 +137,15 @@ void AutopilotGunner::OnFrame() {
     engaged_ = enemy != nullptr;
     Hold(fps::KeyCode::R, reloadHeld_, false);
     Hold(fps::KeyCode::C, crouchHeld_, false);
+    // A dry magazine while the trigger stays held: reload by hand (the
+    // rifle's own reload waits for a fresh pull of the trigger).
+    if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
+        if (enemy && gun->bulletsLeft() <= 0 && !gun->isReloading && !reloadHeld_) {
+            Hold(fps::KeyCode::Mouse0, firing_, false);
+            Hold(fps::KeyCode::R, reloadHeld_, true);
+            return;
+        }
+    }
     if (!enemy) {
         Hold(fps::KeyCode::Mouse0, firing_, false);
         Hold(fps::MouseButton(1), sightsHeld_, false);
@@ -139,7 +178,9 @@ void AutopilotGunner::OnFrame() {
     // With the touch controls the view does not pitch: only the bearing counts.
     const bool onTarget = std::fabs(dYaw) <= fireAngle &&
                           (kx_GameInput::isMobile() || std::fabs(dPitch) <= fireAngle);
-    Hold(fps::KeyCode::Mouse0, firing_, onTarget);
+    // Short bursts: each pull of the trigger starts the rifle's fire anew.
+    burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
+    Hold(fps::KeyCode::Mouse0, firing_, onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
     // Hurt: down behind whatever stands between it and the enemy (the key toggles).
     const bool hurt = own && own->GetHealth() <= hurtHealth;
     if (hurt && !crouched_ && !crouchHeld_) {

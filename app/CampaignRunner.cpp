@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/AutopilotGunner.h"
 #include "app/HeadlessRunner.h"
 #include "app/StateHash.h"
 #include "engine/core/Log.h"
@@ -131,8 +132,10 @@ int RunCampaign(const AppOptions& options) {
                 if (!world.FindObjectOfType<ResultCounter>(true))
                     if (fps::SceneObject* screen = world.Templates().Get(kResultScreenTemplate))
                         world.Instantiate(*screen);
-                if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
+                if (auto* player = world.FindObjectOfType<kx_PlayerReferences>()) {
                     player->Owner().AddComponent<Autopilot>();
+                    player->Owner().AddComponent<AutopilotGunner>();
+                }
                 std::vector<MissionManager*> found;
                 world.FindObjectsOfType(found, true);
                 managers.assign(found.begin(), found.end());

@@ -1,6 +1,9 @@
 // The first level's destroy targets fall to the player's rifle.
 #include <gtest/gtest.h>
 
+#include "enemyai/EnemyAiTypes.h"
+#include "engine/anim/AnimationRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -31,6 +34,10 @@ protected:
         fps::RegisterNavTypes();
         RegisterFpskitTypes();
         RegisterGameTypes();
+        // The level's soldiers.
+        fps::RegisterAnimationTypes();
+        fps::RegisterAudioTypes();
+        RegisterEnemyAiTypes();
         kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Level1"));
         kx_Input::Initialize();
