@@ -173,9 +173,11 @@ int RunCampaign(const AppOptions& options) {
                 else
                     std::printf("summary: scene %s, not won within %.0f s of game time\n",
                                 scene.c_str(), levelTime);
-                // As the failed screen's menu button would; the campaign goes on.
+                // Back to the menu through the failed screen; the campaign goes on.
                 ++next;
-                world.LoadScene(SceneNames::MainMenuBuildIndex);
+                if (!Press(world, "FailedMenuButton"))
+                    world.LoadScene(SceneNames::MainMenuBuildIndex);
+                waitFrames = kFramesBetweenPresses;
             }
         }
         fps::Preferences& prefs = fps::Preferences::Current();

@@ -10,6 +10,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "game/combat/PlayerHeartManager.h"
+#include "game/flow/LevelOutcome.h"
 #include "game/flow/LoadingScene.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/MissionResult.h"
@@ -385,17 +387,19 @@ protected:
 
 TEST_F(SettingsPanel, TwoClicksRestoreEachToggleAndStoreOne) {
     struct Row {
-        void (UISettings::*click)();
+        void (*click)(UISettings&);
         const char* key;
         const char* object;
     };
-    for (Row r : {Row{&UISettings::ClickToVibration, PrefsKeys::Vibration, "Vibration"},
-                  Row{&UISettings::ClickAutoShooting, PrefsKeys::AutoShooting, "Auto"},
-                  Row{&UISettings::ClickToSounds, PrefsKeys::Sounds, "Sound"}}) {
-        (ui->*r.click)();
+    const Row rows[] = {
+        {[](UISettings& u) { u.ClickToVibration(); }, PrefsKeys::Vibration, "Vibration"},
+        {[](UISettings& u) { u.ClickAutoShooting(); }, PrefsKeys::AutoShooting, "Auto"},
+        {[](UISettings& u) { u.ClickToSounds(); }, PrefsKeys::Sounds, "Sound"}};
+    for (const Row& r : rows) {
+        r.click(*ui);
         EXPECT_EQ(Preferences::Current().GetInt(r.key, -1), 0) << r.key;
         EXPECT_EQ(Picture(r.object), "off.png");
-        (ui->*r.click)();
+        r.click(*ui);
         EXPECT_EQ(Preferences::Current().GetInt(r.key, -1), 1) << r.key;
         EXPECT_EQ(Picture(r.object), "on.png");
     }
@@ -414,6 +418,37 @@ TEST_F(SettingsPanel, SoundOffMutesAndALaterPanelStartsOnAndMutesAgain) {
     later->ClickToSounds();
     EXPECT_EQ(later->sounds, 0);
     EXPECT_EQ(fps::Audio::Volume(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelOutcome, ThePlayersDeathOpensTheFailedScreenOnceAndNeverTheResults) {
+    flowtest::FlowFixture f;
+    f.Write("build.json", R"({"scenes": ["MainMenu", "Level"]})");
+    f.Write("scenes/MainMenu.json", R"({"objects": []})");
+    f.Write("scenes/Level.json", R"({"objects": [
+      {"name": "Hero", "components": [{"type": "PlayerHeartManager", "fields": {
+          "health": 100, "maxHealth": 100}}]},
+      {"name": "Won", "id": "won", "active": false},
+      {"name": "Failed", "id": "failed", "active": false},
+      {"name": "Outcome", "components": [{"type": "LevelOutcome", "fields": {
+          "onWon": [{"target": "won", "operation": "SetActive", "argument": true}],
+          "onLost": [{"target": "failed", "operation": "SetActive", "argument": true}]}}]}]})");
+    ASSERT_TRUE(f.world().LoadScene("Level"));
+    f.world().Step();
+    auto* outcome = f.world().FindObjectOfType<LevelOutcome>();
+    auto* hero = f.world().FindObjectOfType<PlayerHeartManager>();
+    ASSERT_NE(outcome, nullptr);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(outcome->Raised());
+    hero->TakeDamage(500.0f);
+    f.world().Step();
+    EXPECT_TRUE(outcome->Lost());
+    EXPECT_TRUE(f.world().Find("Failed") != nullptr);
+    outcome->ShowResults();  // a late win changes nothing
+    EXPECT_EQ(f.world().Find("Won"), nullptr);
 }
 
 }  // namespace
