@@ -20,8 +20,9 @@ bool ParseSeconds(const std::string& s, double& v) {
 }  // namespace
 
 const char* AppUsage() {
-    return "usage: fpsgame [--headless] [--scene NAME] [--seed N] [--max-time SECONDS]\n"
-           "               [--prefs PATH] [--content DIR] [--quiet] [--touch]\n"
+    return "usage: fpsgame [--headless [--campaign]] [--scene NAME] [--seed N]\n"
+           "               [--max-time SECONDS]\n"
+           "               [--prefs PATH] [--content DIR] [--quiet] [--touch] [--stand-still]\n"
            "               [--show-fps] [--fullscreen] [--record FILE | --replay FILE]\n";
 }
 
@@ -39,10 +40,14 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--campaign") {
+            out.campaign = true;
         } else if (a == "--quiet") {
             out.quiet = true;
         } else if (a == "--touch") {
             out.mobile = true;
+        } else if (a == "--stand-still") {
+            out.standStill = true;
         } else if (a == "--show-fps") {
             out.showFps = true;
         } else if (a == "--fullscreen") {
@@ -75,6 +80,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (out.campaign && (!out.scene.empty() || !out.replayPath.empty())) {
+        error = "--campaign starts at the main menu; it takes no --scene or --replay";
+        return false;
     }
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         error = "--record and --replay cannot be used together";

@@ -7,6 +7,8 @@
 // Command-line options of fpsgame.
 struct AppOptions {
     bool headless = false;
+    // Headless: the whole story campaign from the main menu instead of one level.
+    bool campaign = false;
     std::string scene;  // empty: the game's default start scene
     std::uint64_t seed = 1;
     double maxTime = 0;  // seconds of game time; 0: no limit (headless: the default limit)
@@ -15,6 +17,8 @@ struct AppOptions {
     bool quiet = false;
     bool help = false;
     bool mobile = false;
+    // headless: the autopilot neither walks nor fights (the enemies can win)
+    bool standStill = false;
     // Writes every frame's input to this file (headless and desktop runs).
     std::string recordPath;
     // Feeds a recorded run's input back instead of the autopilot; its seed

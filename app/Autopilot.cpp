@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/AutopilotGunner.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -20,6 +21,7 @@
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/bullets/BulletTarget.h"
+#include "game/level/LevelTrigger.h"
 #include "game/missions/ui/TargetPointer.h"
 
 namespace {
@@ -197,10 +199,6 @@ void Autopilot::TapReload() {
     reloadDown_ = true;
 }
 
-void Autopilot::CeaseFire() {
-    HoldFire(false);
-}
-
 kx_Gun* Autopilot::Gun() {
     kx_Gun* gun = gun_.Get();
     if (!gun || !gun->IsActiveAndEnabled()) {
@@ -268,6 +266,12 @@ bool Autopilot::Engage(const fps::Transform& target, fps::Vector3 point, float r
     return true;
 }
 
+void Autopilot::TurnBy(float yaw, float pitch) {
+    kx_FirstPersonController* controller = controller_.Get();
+    const float dt = GetWorld().Clock().DeltaTime();
+    if (controller && dt > 0) Turn(yaw, pitch, controller->mouseLook.CurrentSensitivity, dt);
+}
+
 void Autopilot::OnFrame() {
     fps::Transform& body = GetTransform();
     const fps::Vector3 position = body.Position();
@@ -280,6 +284,11 @@ void Autopilot::OnFrame() {
     kx_FirstPersonController* controller = controller_.Get();
     const float dt = GetWorld().Clock().DeltaTime();
     if (!controller || dt <= 0) return;
+    // While it fights, the gunner has the view, the trigger and the feet.
+    if (const auto* gunner = GetComponent<AutopilotGunner>(); gunner && gunner->Engaged()) {
+        HoldForward(false);
+        return;
+    }
 
     fps::Transform* target = pointer_ ? pointer_->Target() : nullptr;
     if (!target) {
@@ -287,7 +296,10 @@ void Autopilot::OnFrame() {
         CeaseFire();
         return;
     }
-    if (target->Owner().GetComponent<BulletTarget>()) {
+    // A target with a trigger of its own is walked into (that is what pays
+    // for it); one without is shot.
+    const fps::SceneObject& owner = target->Owner();
+    if (owner.GetComponent<BulletTarget>() && !owner.GetComponent<LevelTrigger>()) {
         float radius = 0;
         const fps::Vector3 point = AimPoint(*target, radius);
         if (Engage(*target, point, radius)) {

@@ -17,9 +17,9 @@ class Transform;
 // next corner of its path and holds the forward key while it faces it. With
 // the touch controls it does the same with two fingers: one pushing the
 // joystick forward, one dragging across the free screen to turn. The
-// player's controller does the moving. A target that bullets destroy is shot
-// instead of walked into: once it is in sight and range the autopilot stops,
-// aims with the mouse (or the look finger) and holds the fire button.
+// player's controller does the moving. A target that only bullets destroy is
+// shot instead of walked into: once it is in sight and range the autopilot
+// stops, aims with the mouse (or the look finger) and holds the fire button.
 class Autopilot : public fps::Component {
     FPS_TYPE(Autopilot, fps::Component)
 
@@ -32,6 +32,11 @@ public:
     // Targets further off than this (or than the weapon's range) are walked to first.
     float engageRange = 20;
 
+    // Turns the view by `yaw` degrees to the right and `pitch` degrees up this
+    // frame, the way it turns when walking (the gunner uses it on the touch
+    // controls).
+    void TurnBy(float yaw, float pitch = 0);
+
     // Metres walked so far.
     float Walked() const { return walked_; }
 
@@ -41,8 +46,10 @@ public:
     // magazine, and answers true. Otherwise lets go of the trigger and
     // answers false, and the caller goes on walking.
     bool Engage(const fps::Transform& target, fps::Vector3 point, float radius);
-    // Lets go of the trigger.
-    void CeaseFire();
+    // Holds or lets go of the trigger: the fire button, or a finger on the
+    // on-screen one.
+    void HoldFire(bool hold);
+    void CeaseFire() { HoldFire(false); }
 
 protected:
     void OnStart() override;
@@ -53,7 +60,6 @@ private:
     void HoldForward(bool hold);
     // Turns the view by `yaw` degrees to the right and `pitch` degrees up.
     void Turn(float yaw, float pitch, float sensitivity, float dt);
-    void HoldFire(bool hold);
     void TapReload();
     kx_Gun* Gun();
     fps::Transform* Eyes();

@@ -5,8 +5,13 @@
 #include <string>
 
 #include "app/Autopilot.h"
+#include "app/AutopilotGunner.h"
 #include "app/DemoHeartbeat.h"
 #include "app/StateHash.h"
+#include "enemyai/EnemyAiTypes.h"
+#include "enemyai/health/EnemyHealth.h"
+#include "engine/anim/AnimationRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
@@ -23,6 +28,7 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/GameTypes.h"
+#include "game/combat/HealthManager.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionManager.h"
 #include "game/missions/MissionValue.h"
@@ -89,7 +95,11 @@ void RegisterAllTypes() {
     RegisterFpskitTypes();
     RegisterGameTypes();
     fps::Register<DemoHeartbeat>();
+    fps::RegisterAnimationTypes();
+    fps::RegisterAudioTypes();
+    RegisterEnemyAiTypes();
     fps::Register<Autopilot>();
+    fps::Register<AutopilotGunner>();
 }
 
 int RunHeadless(const AppOptions& options) {
@@ -134,8 +144,10 @@ int RunHeadless(const AppOptions& options) {
     fps::Input& input = world.System<fps::Input>();
     if (replaying) {
         input.Scripted().Play(std::move(replay.frames));
-    } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>()) {
+    } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>();
+               player && !options.standStill) {
         player->Owner().AddComponent<Autopilot>();
+        player->Owner().AddComponent<AutopilotGunner>();
     }
     fps::InputRecording recording;
     recording.seed = seed;
@@ -152,10 +164,17 @@ int RunHeadless(const AppOptions& options) {
     const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = kProgressEvery;
     LevelState level = ReadLevel(managers);
+    fps::Ref<HealthManager> playerHealth;
+    if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
+        playerHealth.Reset(player->GetComponent<HealthManager>());
     while (world.Clock().Time() + 1e-9 < maxTime && !fps::Application::QuitRequested()) {
         world.Step();
         level = ReadLevel(managers);
         if (level.allWon) break;
+        if (playerHealth && playerHealth->dead) {
+            std::printf("the player died\n");
+            break;
+        }
         if (world.Clock().Time() + 1e-9 >= nextProgress) {
             if (!options.quiet)
                 std::printf(
@@ -168,14 +187,19 @@ int RunHeadless(const AppOptions& options) {
     level = ReadLevel(managers);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    // Kills and earnings come from the level's results counter, which the
-    // shipped levels do not carry yet.
+    // Earnings come from the level's results counter, which the shipped
+    // levels do not carry yet; the kills are the enemies that died.
+    std::vector<EnemyHealth*> enemies;
+    world.FindObjectsOfType(enemies, true);
+    int kills = 0;
+    for (EnemyHealth* e : enemies)
+        if (e->dead) ++kills;
     std::printf("missions: %s\n", MissionStates(managers).c_str());
     std::printf(
         "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
-        "kills n/a, dollars n/a, experience n/a, state %s\n",
+        "kills %d, dollars n/a, experience n/a, state %s\n",
         world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
-        static_cast<unsigned long long>(world.Clock().FrameCount()), level.won,
+        static_cast<unsigned long long>(world.Clock().FrameCount()), level.won, kills,
         FormatStateHash(LevelStateHash(world, managers)).c_str());
     fps::Preferences::Current().Save();
     if (!options.recordPath.empty()) {

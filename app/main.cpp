@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/CampaignRunner.h"
 #include "app/HeadlessRunner.h"
 #include "app/desktop/DesktopGame.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) return RunDesktop(options);
+    if (options.campaign) return RunCampaign(options);
     return RunHeadless(options);
 }

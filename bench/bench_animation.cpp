@@ -33,17 +33,7 @@ constexpr float kStep = 1.0f / 60;
 std::shared_ptr<fps::ModelData> MakeSoldier() {
     auto m = std::make_shared<fps::ModelData>();
     auto node = [&](const std::string& name, int parent) {
-        fps::NodeData n;
-        n.name = name;
-        n.parent = parent;
-        n.translation = {0, 0.1f, 0};
-        m->nodes.push_back(n);
-        int i = static_cast<int>(m->nodes.size()) - 1;
-        if (parent >= 0)
-            m->nodes[parent].children.push_back(i);
-        else
-            m->roots.push_back(i);
-        return i;
+        return m->AddNode(name, parent, {0, 0.1f, 0});
     };
     int hips = node("Hips", -1);
     int spine = node("Spine", hips);

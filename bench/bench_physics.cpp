@@ -29,6 +29,28 @@ namespace {
 
 using fps::Vector3;
 
+// 1024 rays from above the yard's floor, aimed level or a little down.
+void AddRays(std::mt19937& rng, std::vector<Vector3>& origins, std::vector<Vector3>& directions) {
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (int i = 0; i < 1024; ++i) {
+        origins.push_back({-100 + 200 * unit(rng), 1 + 4 * unit(rng), -100 + 200 * unit(rng)});
+        directions.push_back(
+            Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
+    }
+}
+
+// What a Bullet user writes for one closest-hit ray; true on a hit.
+bool BareRaycast(btCollisionWorld& world, Vector3 o, Vector3 d, float length, int mask,
+                 btVector3& point) {
+    Vector3 e = o + d * length;
+    btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_collisionFilterMask = mask;
+    world.rayTest(from, to, cb);
+    point = cb.m_hitPointWorld;
+    return cb.hasHit();
+}
+
 // A yard of 400 crates of mixed sizes on a floor, a fifth of them on layer 2
 // (which the default query mask leaves out), and a few resting bodies.
 struct Yard {
@@ -60,11 +82,7 @@ struct Yard {
         for (int i = 0; i < 20; ++i)
             box({-90 + 9.0f * i, 0.5f, 3}, {1, 1, 1}, 0).AddComponent<fps::RigidBody>();
         world->StepSeconds(3);  // the bodies settle and sleep
-        for (int i = 0; i < 1024; ++i) {
-            origins.push_back({-100 + 200 * unit(rng), 1 + 4 * unit(rng), -100 + 200 * unit(rng)});
-            directions.push_back(
-                Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
-        }
+        AddRays(rng, origins, directions);
         physics->SyncTransforms();
     }
 };
@@ -95,15 +113,12 @@ void BM_Raycast_Bare(benchmark::State& state) {
     btDiscreteDynamicsWorld* bw = y.physics->BulletWorld();
     std::size_t i = 0;
     int hits = 0;
+    btVector3 point;
     for (auto _ : state) {
-        Vector3 o = y.origins[i], e = y.origins[i] + y.directions[i] * kRayLength;
-        btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_collisionFilterMask = static_cast<int>(fps::kDefaultQueryLayers.bits);
-        bw->rayTest(from, to, cb);
-        hits += cb.hasHit();
+        hits += BareRaycast(*bw, y.origins[i], y.directions[i], kRayLength,
+                            static_cast<int>(fps::kDefaultQueryLayers.bits), point);
         i = (i + 1) & 1023;
-        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+        benchmark::DoNotOptimize(point);
     }
     state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
@@ -139,6 +154,22 @@ struct CollectObjects : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// What a Bullet user writes for the objects a sphere touches.
+int BareOverlap(btCollisionWorld& world, Vector3 c, int mask,
+                btAlignedObjectArray<const btCollisionObject*>& found) {
+    btSphereShape sphere(kOverlapRadius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
+    found.resize(0);
+    CollectObjects cb;
+    cb.out = &found;
+    cb.probe = &probe;
+    cb.m_collisionFilterMask = mask;
+    world.contactTest(&probe, cb);
+    return found.size();
+}
+
 void BM_OverlapSphere_Bare(benchmark::State& state) {
     Yard& y = TheYard();
     btDiscreteDynamicsWorld* bw = y.physics->BulletWorld();
@@ -146,18 +177,8 @@ void BM_OverlapSphere_Bare(benchmark::State& state) {
     std::size_t i = 0;
     long total = 0;
     for (auto _ : state) {
-        btSphereShape sphere(kOverlapRadius);
-        btCollisionObject probe;
-        probe.setCollisionShape(&sphere);
-        Vector3 c = y.origins[i];
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
-        found.resize(0);
-        CollectObjects cb;
-        cb.out = &found;
-        cb.probe = &probe;
-        cb.m_collisionFilterMask = static_cast<int>(fps::kDefaultQueryLayers.bits);
-        bw->contactTest(&probe, cb);
-        total += found.size();
+        total +=
+            BareOverlap(*bw, y.origins[i], static_cast<int>(fps::kDefaultQueryLayers.bits), found);
         i = (i + 1) & 1023;
         benchmark::DoNotOptimize(found.size());
     }
@@ -216,11 +237,7 @@ struct BusyYard {
                 Vector3 size{0.5f + 2 * unit(rng), 0.5f + 3 * unit(rng), 0.5f + 2 * unit(rng)};
                 crate({-95 + 10.0f * i, size.y / 2, -95 + 10.0f * j}, size, (i * 20 + j) % 4 == 0);
             }
-        for (int i = 0; i < 1024; ++i) {
-            origins.push_back({-100 + 200 * unit(rng), 1 + 4 * unit(rng), -100 + 200 * unit(rng)});
-            directions.push_back(
-                Vector3{unit(rng) - 0.5f, -0.3f * unit(rng), unit(rng) - 0.5f}.Normalized());
-        }
+        AddRays(rng, origins, directions);
         physics->SyncTransforms();
     }
 
@@ -250,12 +267,13 @@ BusyYard& TheBusyYard() {
     return yard;
 }
 
-void BM_MovingRaycast_Ours(benchmark::State& state) {
+// Rays through the busy yard, `movers` of its crates moved before each.
+void MovingRaycastOurs(benchmark::State& state, std::size_t movers) {
     BusyYard& y = TheBusyYard();
     std::size_t i = 0;
     int hits = 0;
     for (auto _ : state) {
-        y.MoveOurs();
+        y.MoveOurs(movers);
         fps::RaycastHit hit;
         hits += y.physics->Raycast(y.origins[i], y.directions[i], hit, kRayLength);
         i = (i + 1) & 1023;
@@ -263,58 +281,41 @@ void BM_MovingRaycast_Ours(benchmark::State& state) {
     }
     state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_MovingRaycast_Ours);
 
-void BM_MovingRaycast_Bare(benchmark::State& state) {
+void MovingRaycastBare(benchmark::State& state, std::size_t movers) {
     BusyYard& y = TheBusyYard();
     std::size_t i = 0;
     int hits = 0;
+    btVector3 point;
     for (auto _ : state) {
-        y.MoveBare();
-        Vector3 o = y.origins[i], e = y.origins[i] + y.directions[i] * kRayLength;
-        btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        y.bare.rayTest(from, to, cb);
-        hits += cb.hasHit();
+        y.MoveBare(movers);
+        hits += BareRaycast(y.bare, y.origins[i], y.directions[i], kRayLength,
+                            btBroadphaseProxy::AllFilter, point);
         i = (i + 1) & 1023;
-        benchmark::DoNotOptimize(cb.m_hitPointWorld);
+        benchmark::DoNotOptimize(point);
     }
     state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+}
+
+void BM_MovingRaycast_Ours(benchmark::State& state) {
+    MovingRaycastOurs(state, kMovers);
+}
+BENCHMARK(BM_MovingRaycast_Ours);
+
+void BM_MovingRaycast_Bare(benchmark::State& state) {
+    MovingRaycastBare(state, kMovers);
 }
 BENCHMARK(BM_MovingRaycast_Bare);
 
 // One crate moves between rays: the case where re-syncing every collider
 // showed most.
 void BM_OneMoveRaycast_Ours(benchmark::State& state) {
-    BusyYard& y = TheBusyYard();
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        y.MoveOurs(1);
-        fps::RaycastHit hit;
-        hits += y.physics->Raycast(y.origins[i], y.directions[i], hit, kRayLength);
-        i = (i + 1) & 1023;
-        benchmark::DoNotOptimize(hit);
-    }
-    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+    MovingRaycastOurs(state, 1);
 }
 BENCHMARK(BM_OneMoveRaycast_Ours);
 
 void BM_OneMoveRaycast_Bare(benchmark::State& state) {
-    BusyYard& y = TheBusyYard();
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        y.MoveBare(1);
-        Vector3 o = y.origins[i], e = y.origins[i] + y.directions[i] * kRayLength;
-        btVector3 from(o.x, o.y, o.z), to(e.x, e.y, e.z);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        y.bare.rayTest(from, to, cb);
-        hits += cb.hasHit();
-        i = (i + 1) & 1023;
-        benchmark::DoNotOptimize(cb.m_hitPointWorld);
-    }
-    state.counters["hits"] = benchmark::Counter(hits, benchmark::Counter::kAvgIterations);
+    MovingRaycastBare(state, 1);
 }
 BENCHMARK(BM_OneMoveRaycast_Bare);
 
@@ -340,17 +341,7 @@ void BM_MovingOverlap_Bare(benchmark::State& state) {
     long total = 0;
     for (auto _ : state) {
         y.MoveBare();
-        btSphereShape sphere(kOverlapRadius);
-        btCollisionObject probe;
-        probe.setCollisionShape(&sphere);
-        Vector3 c = y.origins[i];
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
-        found.resize(0);
-        CollectObjects cb;
-        cb.out = &found;
-        cb.probe = &probe;
-        y.bare.contactTest(&probe, cb);
-        total += found.size();
+        total += BareOverlap(y.bare, y.origins[i], btBroadphaseProxy::AllFilter, found);
         i = (i + 1) & 1023;
         benchmark::DoNotOptimize(found.size());
     }

@@ -8,4 +8,7 @@ void RegisterFpskitTypes() {
     RegisterKitAnimationTypes();
     RegisterKitInputTypes();
     RegisterKitWeaponTypes();
+    RegisterKitExplosionTypes();
+    RegisterKitPickupTypes();
+    RegisterKitDecalTypes();
 }

@@ -10,3 +10,6 @@ void RegisterKitMiscTypes();
 void RegisterKitAnimationTypes();
 void RegisterKitInputTypes();
 void RegisterKitWeaponTypes();
+void RegisterKitExplosionTypes();
+void RegisterKitPickupTypes();
+void RegisterKitDecalTypes();

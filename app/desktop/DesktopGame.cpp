@@ -9,9 +9,11 @@
 #include "app/desktop/Crosshair.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
@@ -19,9 +21,11 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "fpskit/player/kx_PlayerReferences.h"
+#include "game/flow/LevelOutcome.h"
 
 namespace {
-constexpr const char* kFirstStoryLevel = "Level1";
+constexpr const char* kStartScene = "MainMenu";
 // Canvas content is laid out for this screen height; wider or narrower
 // windows get more or less width, never a squashed layout.
 constexpr int kCanvasHeight = 1080;
@@ -78,7 +82,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
             "run `fpsgame --headless` to play without a window";
         return false;
     }
-    std::string scene = options_.scene.empty() ? kFirstStoryLevel : options_.scene;
+    std::string scene = options_.scene.empty() ? kStartScene : options_.scene;
     if (replaying && options_.scene.empty() && !replay.scene.empty()) scene = replay.scene;
     if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
         error = "could not load scene '" + scene + "'";
@@ -103,7 +107,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         devices.SetObserver(recorder_.get());
     }
     UpdateTitle();
-    if (!options_.mobile) window_.SetMouseCaptured(true);
+    if (!PointerMode()) window_.SetMouseCaptured(true);
     return true;
 }
 
@@ -113,6 +117,14 @@ void DesktopGame::UpdateTitle() {
     titleScene_ = scene;
     window_.SetTitle("fpsgame - " + scene);
     AddCrosshairIfWanted(*world_);
+    sceneHasPlayer_ = world_->FindObjectOfType<kx_PlayerReferences>(true) != nullptr;
+    outcome_.Reset(world_->FindObjectOfType<LevelOutcome>(true));
+}
+
+bool DesktopGame::PointerMode() const {
+    if (options_.mobile || !sceneHasPlayer_ || fps::Time::TimeScale() == 0) return true;
+    const LevelOutcome* outcome = outcome_.Get();
+    return outcome && outcome->Raised();
 }
 
 void DesktopGame::HandleEvent(const SDL_Event& e) {
@@ -126,7 +138,7 @@ void DesktopGame::HandleEvent(const SDL_Event& e) {
                 window_.SetFullscreen(!window_.Fullscreen());
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (!window_.MouseCaptured() && !options_.mobile) window_.SetMouseCaptured(true);
+            if (!window_.MouseCaptured() && !PointerMode()) window_.SetMouseCaptured(true);
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_.SetMouseCaptured(false);
@@ -142,6 +154,9 @@ bool DesktopGame::Frame(double seconds, bool present) {
     // Something may have put another backend in place of the window's.
     fps::Input* devices = world_->FindSystem<fps::Input>();
     const bool feed = devices && devices->Backend() == static_cast<fps::InputBackend*>(input_);
+    const bool pointer = PointerMode();
+    if (devices) devices->SetMouseAsTouch(pointer);
+    if (pointer && window_.MouseCaptured()) window_.SetMouseCaptured(false);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         HandleEvent(e);

@@ -6,6 +6,7 @@
 #include "app/AppOptions.h"
 #include "app/desktop/DesktopWindow.h"
 #include "app/desktop/FrameTimes.h"
+#include "engine/core/Object.h"
 
 namespace fps {
 class World;
@@ -24,6 +25,8 @@ class SdlInputBackend;
 // screen. With --touch the mouse acts as a finger on the on-screen controls
 // and is never captured. --record and --replay step the world at a fixed
 // frame time (the recording's), so a replay runs as the recorded run did.
+class LevelOutcome;
+
 class DesktopGame {
 public:
     explicit DesktopGame(AppOptions options);
@@ -49,6 +52,9 @@ public:
 private:
     void HandleEvent(const SDL_Event& e);
     void UpdateTitle();
+    // The mouse acts as a finger on menus (a scene without a player, the
+    // pause menu, the result screen) and stays free, so buttons click.
+    bool PointerMode() const;
     void ReportFrameTimes(double now);
     // Writes the recording (when recording); false with the reason logged.
     bool SaveRecording();
@@ -62,6 +68,8 @@ private:
     FrameTimes frameTimes_;
     FrameTimes renderTimes_;
     std::string titleScene_;
+    bool sceneHasPlayer_ = false;
+    fps::Ref<LevelOutcome> outcome_;
     double clock_ = 0;
     double nextReport_ = 0;
     bool quit_ = false;

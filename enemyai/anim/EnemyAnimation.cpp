@@ -163,10 +163,26 @@ void EnemyAnimation::OnRootMotion() {
     float dt = clock.DeltaTime();
     if (clock.TimeScale() > 0 && dt > 0) n->SetVelocity(a->deltaPosition / dt);
     StateController* c = controller.Get();
-    if (!c || !c->Strafing()) GetTransform().SetRotation(a->rootRotation);
+    if (c && c->Strafing()) return;
+    fps::Quaternion rotation = a->rootRotation;
+    // Clips that move without turning (walking, running) would carry the
+    // body straight on past a bend of its path: there it turns at the rate
+    // the angular speed asks for, never past the angle left to turn.
+    if (angularSpeed != 0 && fps::Quaternion::Angle(a->deltaRotation, fps::Quaternion::Identity()) < 0.01f) {
+        const float response = c && c->generalStats ? c->generalStats->angleResponseTime : 0.2f;
+        const float left = angularSpeed * response * fps::kRad2Deg;
+        float yaw = angularSpeed * fps::kRad2Deg * dt;
+        if (std::fabs(yaw) > std::fabs(left)) yaw = left;
+        rotation = fps::Quaternion::AngleAxis(yaw, fps::Vector3::Up()) * rotation;
+    }
+    GetTransform().SetRotation(rotation);
 }
 
 void EnemyAnimation::OnAfterFrame() {
+    Aim();
+}
+
+void EnemyAnimation::Aim() {
     StateController* c = controller.Get();
     fps::Transform* sp = spine.Get();
     fps::Transform* hp = hips.Get();

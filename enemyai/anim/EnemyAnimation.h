@@ -42,6 +42,8 @@ public:
     void AbortPendingAim();
     void Setup(float speed, float angle, fps::Vector3 strafeDirection);
     void NavAnimSetup();
+    // The spine's aim or guard pose, once the animation has posed the skeleton.
+    void Aim();
 
     // Signed angle in degrees from `a` to `b` about `axis`.
     static float SignedAngle(fps::Vector3 a, fps::Vector3 b, fps::Vector3 axis);

@@ -1,4 +1,5 @@
 #include "enemyai/controller/StateController.h"
+#include "enemyai/controller/AiQueries.h"
 
 #include <string>
 
@@ -136,7 +137,8 @@ bool StateController::BlockedSight() {
         generalStats ? (generalStats->coverMask | generalStats->obstacleMask) : fps::LayerMask();
     fps::Vector3 d = target - origin;
     float length = d.Magnitude();
-    blockedSight = length > 0 && fps::Physics::Raycast(origin, d / length, length, mask);
+    fps::RaycastHit hit;
+    blockedSight = length > 0 && AiQueries::Raycast(origin, d / length, hit, length, mask);
     return blockedSight;
 }
 
@@ -146,7 +148,13 @@ void StateController::TransitionToState(State* nextState, Decision*) {
 
 HealthManager* StateController::TargetHealth() const {
     fps::Transform* t = aimTarget.Get();
-    return t ? t->Root().Owner().GetComponent<HealthManager>() : nullptr;
+    if (!t) return nullptr;
+    // Asked several times a frame; the search goes through every component of the root.
+    if (healthOf_.Get() != t || !targetHealth_) {
+        healthOf_.Reset(t);
+        targetHealth_.Reset(t->Root().Owner().GetComponent<HealthManager>());
+    }
+    return targetHealth_.Get();
 }
 
 bool StateController::TargetIsDead() {
@@ -186,7 +194,7 @@ void StateController::SetDestination(fps::Vector3 destination) {
     if (!n) return;
     if (destination == asked_ && (n->HasPath() || n->PathPending())) return;
     asked_ = destination;
-    n->SetDestination(destination);
+    AiQueries::SetDestination(*n, destination);
 }
 
 AssetMemory& StateController::Memory(const fps::Object& asset) {
@@ -230,6 +238,10 @@ void StateController::OnStart() {
 }
 
 void StateController::OnFrame() {
+    Think();
+}
+
+void StateController::Think() {
     checkedOnLoop = false;
     if (!aiActive) return;
     State* s = currentState.Get();

@@ -94,6 +94,8 @@ public:
     bool IsNearOtherSpot(fps::Vector3 spot, float margin) const;
     bool BlockedSight();
     void TransitionToState(State* nextState, Decision* decision);
+    // One pass of the machine: the current state's actions, then its transitions.
+    void Think();
 
     // The health on the root of the aim target, or null.
     HealthManager* TargetHealth() const;
@@ -126,6 +128,9 @@ protected:
 private:
     std::vector<AssetMemory> memory_;
     fps::Vector3 asked_ = kNoTarget;
+    // The health found on the target's root, for the target it was found on.
+    mutable fps::Ref<HealthManager> targetHealth_;
+    mutable fps::Ref<fps::Transform> healthOf_;
     std::vector<fps::Collider*> scratch_;
     bool registered_ = false;
     bool warnedTarget_ = false;

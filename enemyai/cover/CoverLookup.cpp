@@ -1,4 +1,5 @@
 #include "enemyai/cover/CoverLookup.h"
+#include "enemyai/controller/AiQueries.h"
 
 #include <cmath>
 
@@ -128,7 +129,7 @@ std::pair<std::int32_t, float> CoverLookup::FilterSpots(StateController& control
             // runs for the distance (the squared value reached far past it).
             fps::RaycastHit hit;
             float length = std::sqrt(dt);
-            if (length <= 0 || !fps::Physics::Raycast(k, toTarget / length, hit, length, mask) ||
+            if (length <= 0 || !AiQueries::Raycast(k, toTarget / length, hit, length, mask) ||
                 hit.collider.Get() != first)
                 continue;
             if (TargetInPath(p, k, target, controller.viewAngle / 4)) continue;

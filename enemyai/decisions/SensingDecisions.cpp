@@ -1,4 +1,5 @@
 #include "enemyai/decisions/SensingDecisions.h"
+#include "enemyai/controller/AiQueries.h"
 
 #include "enemyai/anim/EnemyAnimation.h"
 #include "enemyai/controller/AiStats.h"
@@ -130,8 +131,8 @@ bool ClearShotDecision::Decide(StateController& c) {
     fps::Vector3 dir = direction / distance;
     fps::LayerMask mask = g->coverMask | g->obstacleMask;
     fps::RaycastHit hit;
-    if (fps::Physics::SphereCast(origin, agentRadius, dir, hit, c.nearRadius, mask)) return false;
-    if (!fps::Physics::Raycast(origin, dir, hit, distance, mask)) return true;
+    if (AiQueries::SphereCast(origin, agentRadius, dir, hit, c.nearRadius, mask)) return false;
+    if (!AiQueries::Raycast(origin, dir, hit, distance, mask)) return true;
     fps::Transform* target = c.aimTarget.Get();
     return target && hit.transform && &hit.transform->Root() == &target->Root();
 }

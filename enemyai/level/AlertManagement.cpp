@@ -1,4 +1,5 @@
 #include "enemyai/level/AlertManagement.h"
+#include "enemyai/controller/AiQueries.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -40,7 +41,7 @@ void AlertManagement::AlertNearby(fps::Vector3 origin, fps::Vector3 target, int 
     if (static_cast<int>(found_.size()) <= wave) found_.resize(wave + 1);
     std::vector<fps::Collider*>& found = found_[wave];
     found.clear();
-    fps::Physics::OverlapSphere(origin, alertRadius, found, alertMask);
+    AiQueries::OverlapSphere(origin, alertRadius, found, alertMask);
     for (std::size_t i = 0; i < found_[wave].size(); ++i) {
         fps::Collider* c = found_[wave][i];
         fps::Vector3 at = c->GetTransform().Position();

@@ -1,4 +1,5 @@
 #include "enemyai/machine/Decision.h"
+#include "enemyai/controller/AiQueries.h"
 
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/controller/StateController.h"
@@ -14,6 +15,6 @@ bool Decision::CheckTargetsInRadius(StateController& controller, float radius,
     found.clear();
     fps::LayerMask mask =
         controller.generalStats ? controller.generalStats->targetMask : fps::LayerMask();
-    int n = fps::Physics::OverlapSphere(controller.GetTransform().Position(), radius, found, mask);
+    int n = AiQueries::OverlapSphere(controller.GetTransform().Position(), radius, found, mask);
     return handleTargets(controller, n > 0, found);
 }

@@ -428,8 +428,8 @@ void Animator::UpdateTransitions(LayerRuntime& l, int layerIndex) {
         }
 }
 
-void Animator::Play(std::string_view state, int layer, float normalizedTime) {
-    if (!bound_) return;
+template <class Visit>
+bool Animator::ForLayersWithState(std::string_view state, int layer, Visit&& visit) {
     std::uint32_t h = AnimatorHash(state);
     bool found = false;
     for (int li = 0; li < LayerCount(); ++li) {
@@ -437,33 +437,33 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
         int s = bound_->graph.layers[li].FindState(h);
         if (s < 0) continue;
         found = true;
-        LayerRuntime& l = layers_[li];
+        visit(layers_[li], s);
+    }
+    return found;
+}
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    if (!bound_) return;
+    bool found = ForLayersWithState(state, layer, [&](LayerRuntime& l, int s) {
         float t = std::isnan(normalizedTime) ? l.current.time : normalizedTime;
         l.current = {s, t, t, true};
         l.next.state = -1;
-    }
+    });
     if (!found) Unknown(state, "no state '" + std::string(state) + "' to play");
 }
 
 void Animator::CrossFadeInFixedTime(std::string_view state, float seconds, int layer,
                                     float normalizedOffset) {
     if (!bound_) return;
-    std::uint32_t h = AnimatorHash(state);
-    bool found = false;
-    for (int li = 0; li < LayerCount(); ++li) {
-        if (layer >= 0 && li != layer) continue;
-        int s = bound_->graph.layers[li].FindState(h);
-        if (s < 0) continue;
-        found = true;
-        LayerRuntime& l = layers_[li];
+    bool found = ForLayersWithState(state, layer, [&](LayerRuntime& l, int s) {
         // Asking again for the fade under way, or for the state already
         // playing, leaves it alone, so a request repeated each frame settles.
-        if (l.next.state == s || (l.next.state < 0 && l.current.state == s)) continue;
+        if (l.next.state == s || (l.next.state < 0 && l.current.state == s)) return;
         if (l.next.state >= 0) l.current = l.next;
         float t = std::isnan(normalizedOffset) ? l.current.time : normalizedOffset;
         l.interruptible = false;
         BeginFade(l, s, seconds, t);
-    }
+    });
     if (!found) Unknown(state, "no state '" + std::string(state) + "' to cross-fade to");
 }
 

@@ -161,6 +161,10 @@ private:
     void StartTransition(LayerRuntime& l, int layerIndex, const ControllerTransition& t);
     void BeginFade(LayerRuntime& l, int state, float seconds, float offset);
     void UpdateTransitions(LayerRuntime& l, int layerIndex);
+    // visit(layer, stateIndex) on each layer (only `layer` when not negative)
+    // that has `state`; false when none has it.
+    template <class Visit>
+    bool ForLayersWithState(std::string_view state, int layer, Visit&& visit);
     void AddMotion(const LayerRuntime& l, const Motion& m, float weight, int layerIndex);
     void FireEvents(const AnimationClip& clip, float from, float to, bool loop, bool fresh);
     void RootDelta(const AnimationClip& clip, int clipIndex, float from, float to, bool loop,

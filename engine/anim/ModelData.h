@@ -74,6 +74,9 @@ struct ModelData {
     std::vector<AnimationClip> clips;
 
     int FindNode(const std::string& name) const;
+    // For models built in code: appends a node under `parent` (a root when
+    // negative) and returns its index.
+    int AddNode(std::string name, int parent, Vector3 translation);
     const AnimationClip* FindClip(const std::string& name) const;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace fps {
 
@@ -10,6 +11,8 @@ std::function<void(const LogLine&)>& Sink() {
     return sink;
 }
 bool g_quiet = false;
+// The ad SDK's thread logs too; lines must not interleave or race the sink.
+std::recursive_mutex g_logMutex;
 
 void DefaultSink(const LogLine& line) {
     if (g_quiet && line.level == LogLevel::Info) return;
@@ -23,6 +26,7 @@ void DefaultSink(const LogLine& line) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogLine line{level, std::string(text)};
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     if (Sink())
         Sink()(line);
     else
@@ -30,16 +34,20 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 void Log::SetSink(std::function<void(const LogLine&)> sink) {
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     Sink() = std::move(sink);
 }
 void Log::SetQuiet(bool quiet) {
     g_quiet = quiet;
 }
 
-LogCapture::LogCapture() : previous_(Sink()) {
+LogCapture::LogCapture() {
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
+    previous_ = Sink();
     Sink() = [this](const LogLine& l) { lines_.push_back(l); };
 }
 LogCapture::~LogCapture() {
+    std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     Sink() = std::move(previous_);
 }
 

@@ -159,6 +159,8 @@ SceneObject& World::Instantiate(const SceneObject& original, Vector3 position, Q
 }
 
 void World::KeepOnLoad(SceneObject& object) {
+    // A dying object stays where it is and goes with its scene.
+    if (!object.IsLive()) return;
     SceneObject& root = object.GetTransform().Root().Owner();
     Scene* from = root.GetScene();
     if (!from || from == persistentScene_.get() || from->State() != SceneState::Loaded) return;

@@ -106,6 +106,20 @@ bool UnitDirection(Vector3 direction, float maxDistance, Vector3& dir) {
     return true;
 }
 
+bool HitsTriggers(QueryTriggers triggers, bool byDefault) {
+    return triggers == QueryTriggers::Default ? byDefault : triggers == QueryTriggers::Include;
+}
+
+// A sphere placed for a contact test.
+struct SphereProbe {
+    btSphereShape shape;
+    btCollisionObject object;
+    SphereProbe(Vector3 center, float radius) : shape(std::max(radius, 1e-4f)) {
+        object.setCollisionShape(&shape);
+        object.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
+    }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
@@ -115,8 +129,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     SyncTransforms();
     float t0, t1;
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return false;
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers});
     impl_->dynamics.rayTest(Bt(origin + dir * t0), Bt(origin + dir * t1), cb);
     if (!cb.proxy) return false;
@@ -133,8 +146,7 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
     SyncTransforms();
     float t0, t1;
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return 0;
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     auto& raw = impl_->rawHits;
     raw.clear();
     detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers}, &raw);
@@ -188,8 +200,7 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
     if (!UnitDirection(direction, maxDistance, dir)) return false;
     SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     return Sweep(*impl_, withTriggers, sphere, radius, Quaternion::Identity(), origin, dir,
                  maxDistance, mask, hit);
 }
@@ -205,8 +216,7 @@ bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 directio
     btBoxShape box(half);
     // A thin margin: it rounds the box's edges, and casts should be exact.
     box.setMargin(std::min(0.002f, 0.5f * half[half.minAxis()]));
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     return Sweep(*impl_, withTriggers, box, half.length(), orientation, center, dir, maxDistance,
                  mask, hit);
 }
@@ -215,16 +225,12 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
                                 LayerMask mask, QueryTriggers triggers) {
     out.clear();
     SyncTransforms();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
+    SphereProbe probe(center, radius);
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     auto& found = impl_->overlapScratch;
     found.clear();
-    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe, &found, false);
-    impl_->dynamics.contactTest(&probe, cb);
+    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe.object, &found, false);
+    impl_->dynamics.contactTest(&probe.object, cb);
     // Creation order: the same scene answers the same way every run.
     std::sort(found.begin(), found.end(),
               [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
@@ -237,14 +243,10 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
 bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask,
                                QueryTriggers triggers) {
     SyncTransforms();
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(center)));
-    bool withTriggers = triggers == QueryTriggers::Default ? queriesHitTriggers_
-                                                           : triggers == QueryTriggers::Include;
-    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe, nullptr, true);
-    impl_->dynamics.contactTest(&probe, cb);
+    SphereProbe probe(center, radius);
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
+    Overlaps cb({*impl_, mask.bits, withTriggers}, &probe.object, nullptr, true);
+    impl_->dynamics.contactTest(&probe.object, cb);
     return cb.found;
 }
 

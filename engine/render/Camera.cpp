@@ -108,10 +108,15 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 Camera* Camera::Main() {
     World* w = World::CurrentOrNull();
     if (!w) return nullptr;
-    std::vector<Camera*> cameras;
-    w->FindObjectsOfType(cameras);
-    for (Camera* c : cameras)
-        if (c->Enabled() && c->Owner().CompareTag(kMainCameraTag)) return c;
+    // Called many times a frame (pointers, health bars, the renderer): a walk
+    // over the components, with no list built.
+    for (Component* c : w->AllComponents()) {
+        if (!c->IsLive() || !c->Enabled()) continue;
+        auto* camera = dynamic_cast<Camera*>(c);
+        if (!camera) continue;
+        const SceneObject& o = camera->Owner();
+        if (!o.Dormant() && o.ActiveInHierarchy() && o.CompareTag(kMainCameraTag)) return camera;
+    }
     return nullptr;
 }
 

@@ -1,7 +1,9 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace fps {
 
@@ -18,6 +20,21 @@ Image* Button::TargetImage() const {
 void Button::Click() {
     if (!interactable_ || !IsActiveAndEnabled()) return;
     onClick.Raise();
+}
+
+void Button::OnCreate() {
+    GetWorld().System<PointerEvents>();
+}
+
+void Button::OnPointerUp(const PointerEventData& data) {
+    const RectTransform* rect = GetComponent<RectTransform>();
+    Vector2 local;
+    if (!rect || !ScreenPointToLocalPoint(*rect, data.position, local)) return;
+    const UiRect r = rect->LocalRect();
+    // Dragged off before the release: no click, as on a phone.
+    if (local.x < r.x || local.y < r.y || local.x > r.x + r.width || local.y > r.y + r.height)
+        return;
+    Click();
 }
 
 }  // namespace fps

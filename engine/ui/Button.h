@@ -2,13 +2,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EventList.h"
+#include "engine/ui/PointerEvents.h"
 
 namespace fps {
 
 class Image;
 
 // A pressable element. Its picture is the image widget on the same object.
-class Button : public Component {
+// A pointer pressed on it and released over it clicks it.
+class Button : public Component, public PointerHandler {
     FPS_TYPE(Button, Component)
 
 public:
@@ -23,6 +25,12 @@ public:
     // A press by the player (or a script): raises onClick when the button is
     // interactable and active; otherwise nothing happens.
     void Click();
+
+    void OnPointerUp(const PointerEventData& data) override;
+
+protected:
+    // Pointers reach buttons only through the pointer system.
+    void OnCreate() override;
 
 private:
     bool interactable_ = true;

@@ -1,9 +1,9 @@
 #include "fpskit/core/kx_GameData.h"
 
-#include "engine/core/AssetDatabase.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "fpskit/core/kx_DataResource.h"
 
 void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
     b.Field("AllWeapons", &kx_GameData::AllWeapons);
@@ -82,21 +82,7 @@ kx_GameData::~kx_GameData() {
 }
 
 kx_GameData* kx_GameData::LoadFromResources() {
-    fps::World* world = fps::World::CurrentOrNull();
-    if (!world) return nullptr;
-    // Malformed or missing content is logged once by the resource store.
-    fps::Asset* asset = world->Resources().Load(kResourcePath);
-    auto* data = dynamic_cast<kx_GameData*>(asset);
-    if (asset && !data) {
-        static fps::Ref<fps::Asset> reported;
-        if (reported.Get() != asset) {
-            reported.Reset(asset);
-            fps::Log::Error(std::string("resource '") + kResourcePath + "' is a " +
-                            (asset->Type() ? asset->Type()->name : std::string("data asset")) +
-                            ", not a kx_GameData");
-        }
-    }
-    return data;
+    return kx_LoadDataResource<kx_GameData>(kResourcePath);
 }
 
 void kx_GameData::OnDataCached() {

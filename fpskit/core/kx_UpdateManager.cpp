@@ -1,5 +1,6 @@
 #include "fpskit/core/kx_UpdateManager.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -106,7 +107,10 @@ void kx_UpdateManager::RemoveSpecificItem(kx_Behaviour* behaviour) {
 }
 
 void kx_UpdateManager::RemoveSpecificItemAndDestroyIt(kx_Behaviour* behaviour) {
-    instance()->RemoveSpecificItemFromArray(behaviour);
+    kx_UpdateManager* manager = instance();
+    FPS_ASSERT(manager,
+               "RemoveSpecificItemAndDestroyIt needs a kx_UpdateManager in the loaded scenes");
+    manager->RemoveSpecificItemFromArray(behaviour);
     behaviour->GetWorld().DestroyImmediate(behaviour->Owner());
 }
 

@@ -2,14 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/AssetDatabase.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "fpskit/core/kx_DataResource.h"
 
 namespace {
 fps::Ref<kx_InputData> g_instance;
@@ -88,19 +87,7 @@ kx_InputData::~kx_InputData() = default;
 
 kx_InputData* kx_InputData::Instance() {
     if (g_instance) return g_instance.Get();
-    fps::World* world = fps::World::CurrentOrNull();
-    if (!world) return nullptr;
-    fps::Asset* asset = world->Resources().Load(kResourcePath);
-    auto* data = dynamic_cast<kx_InputData*>(asset);
-    if (asset && !data) {
-        static fps::Ref<fps::Asset> reported;
-        if (reported.Get() != asset) {
-            reported.Reset(asset);
-            fps::Log::Error(std::string("resource '") + kResourcePath + "' is a " +
-                            (asset->Type() ? asset->Type()->name : std::string("data asset")) +
-                            ", not a kx_InputData");
-        }
-    }
+    auto* data = kx_LoadDataResource<kx_InputData>(kResourcePath);
     g_instance.Reset(data);
     return data;
 }

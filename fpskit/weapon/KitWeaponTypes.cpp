@@ -4,9 +4,12 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"
 #include "fpskit/weapon/kx_Bullet.h"
+#include "fpskit/weapon/kx_CustomGunBase.h"
 #include "fpskit/weapon/kx_Gun.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_HitBoxBase.h"
 #include "fpskit/weapon/kx_HitBoxManager.h"
+#include "fpskit/weapon/kx_PlayerClassLoadout.h"
 #include "fpskit/weapon/kx_Recoil.h"
 #include "fpskit/weapon/kx_WeaponFX.h"
 
@@ -24,6 +27,10 @@ void RegisterKitWeaponTypes() {
     fps::Register<kx_WeaponFXBase>();
     fps::Register<kx_WeaponFX>();
     fps::Register<kx_GunBase>();
+    fps::Register<kx_CustomGunBase>();
     fps::Register<kx_Gun>();
+    fps::Register<kx_PlayerClassLoadout>();
+    fps::Register<kx_GunManager>();
     fps::Register<kx_Recoil>();
 }
+void kx_CustomGunBase::Reflect(fps::TypeBuilder<kx_CustomGunBase>&) {}

@@ -10,6 +10,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
+#include "fpskit/decals/kx_BulletDecalManagerBase.h"
+#include "fpskit/explosion/kx_Explosive.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -156,6 +158,11 @@ bool kx_Bullet::OnHit(const fps::RaycastHit& h) {
         }
     }
     if (auto* target = col->Owner().GetComponent<IBulletTarget>()) target->OnHit();
+    if (auto* prop = col->Owner().GetComponent<kx_Explosive>()) {
+        prop->Explode();
+        // The blast may have destroyed what was hit.
+        if (!h.collider || !h.transform) return true;
+    }
 
     const fps::SceneObject& o = ht->Owner();
     if (o.CompareTag("Enemy") || o.CompareTag("AI")) {
@@ -217,6 +224,7 @@ void kx_Bullet::DamageEnemy(const fps::RaycastHit& h) {
 void kx_Bullet::InstanceHitParticle(std::string_view poolName, const fps::RaycastHit& h,
                                     bool overrideDamageable) {
     fps::SceneObject* effect = FromPool(poolName, h.point, Quaternion::LookRotation(h.normal));
+    kx_BulletDecalManagerBase::InstantiateDecal(h);
     if (effect && h.transform) effect->GetTransform().SetParent(h.transform.Get(), true);
     if ((checkDamageables || overrideDamageable) && h.transform) {
         if (auto* target = h.transform->Owner().GetComponent<IVantaDamageable>()) {

@@ -26,6 +26,8 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/DamageData.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"
+#include "fpskit/weapon/kx_CustomGunBase.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_ProjectileBase.h"
 #include "fpskit/weapon/kx_Recoil.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
@@ -78,6 +80,7 @@ void kx_GunBase::SetBulletsLeft(int count) {
 
 void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
     b.Field("playerAnimation", &kx_Gun::playerAnimation)
+        .Field("customWeapon", &kx_Gun::customWeapon)
         .Field("CrossHairScale", &kx_Gun::CrossHairScale)
         .Field("bulletInstanceMethod", &kx_Gun::bulletInstanceMethod)
         .Field("BulletName", &kx_Gun::BulletName)
@@ -291,6 +294,7 @@ void kx_Gun::Creation() {
     if (auto* data = kx_GameData::Instance()) AmmoType = data->AmmoType;
     Setup(false);
     m_fireType = Info.Type;
+    if (auto* custom = customWeapon.Get()) custom->Initialitate(this);
     isInitialized = true;
 }
 
@@ -519,6 +523,10 @@ void kx_Gun::OnFire() {
 void kx_Gun::SingleFire() {
     SendAlert();
     fps::Log::Info("SingleFire");
+    if (auto* custom = customWeapon.Get()) {
+        custom->OnFireDown();
+        return;
+    }
     switch (m_fireType) {
         case GunType::Shotgun:
             ShotgunFire();
@@ -547,7 +555,11 @@ void kx_Gun::SingleFire() {
 void kx_Gun::LoopFire() {
     fps::Log::Info("LoopFire");
     SendAlert();
-    if (m_fireType == GunType::Machinegun) RateLimitedFire(false);
+    if (m_fireType != GunType::Machinegun) return;
+    if (auto* custom = customWeapon.Get())
+        custom->OnFire();
+    else
+        RateLimitedFire(false);
 }
 
 void kx_Gun::OpenRateGate() {
@@ -1057,9 +1069,14 @@ fps::Routine kx_Gun::FastGrenadeSequence(std::function<void()> callback) {
     if (auto* a = Anim())
         wait = a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::AimFire, {}) +
                a->GetAnimationDuration(kx_WeaponAnimationBase::WeaponAnimationType::TakeIn, {});
+    const int before = m_projectilesThrown;
     GrenadeFire(true);
     co_await fps::WaitSeconds{wait};
-    if (numberOfClips > 0) {
+    // The release waits DelayFire, which may outlast the draw: putting the
+    // weapon away before it would kill the throw and leave grenadeFired set.
+    while (grenadeFired && IsActiveAndEnabled())
+        co_await fps::WaitFrame{};
+    if (m_projectilesThrown > before && numberOfClips > 0) {
         SetBulletsLeft(bulletsLeft() + 1);
         if (!HaveInfinityAmmo) numberOfClips -= 1;
         UpdateUI();
@@ -1140,7 +1157,12 @@ fps::Routine kx_Gun::ThrowGrenadeRoutine(bool fastFire, bool useDelay) {
             if (o) o->SetActive(false);
     if (fastFire || !AutoReload) co_return;
     if (useDelay && animLength > DelayFire) co_await fps::WaitSeconds{animLength - DelayFire};
-    if (bulletsLeft() <= 0 && numberOfClips > 0) Reload(0);
+    if (bulletsLeft() > 0) co_return;
+    if (numberOfClips > 0) {
+        Reload(0);
+    } else if (auto* refs = References()) {
+        if (auto* manager = refs->gunManager.Get()) manager->OnReturnWeapon();
+    }
 }
 
 void kx_Gun::FireOneProjectile(Vector3 angular) {
@@ -1155,5 +1177,6 @@ void kx_Gun::FireOneProjectile(Vector3 angular) {
         if (auto* p = copy.GetComponent<kx_ProjectileBase>()) p->InitProjectile(BulletSettings);
     }
     grenadeFired = false;
+    ++m_projectilesThrown;
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
 }

@@ -22,6 +22,8 @@ class ParticleSystem;
 class SceneObject;
 class Transform;
 }  // namespace fps
+class kx_CustomGunBase;
+class kx_GrenadeLauncher;
 class kx_PlayerReferences;
 class kx_PlayerSettings;
 class kx_WeaponAnimationBase;
@@ -69,6 +71,8 @@ public:
 
     // Editor fields, in the order of the weapon's data.
     fps::Ref<OtherPlayerAnimation> playerAnimation;
+    // Replaces the built-in fire modes when set (the launcher).
+    fps::Ref<kx_CustomGunBase> customWeapon;
     float CrossHairScale = 8;
     BulletInstanceMethod bulletInstanceMethod = BulletInstanceMethod::Pooled;
     std::string BulletName = "bullet";
@@ -198,12 +202,15 @@ public:
     void SwitchFireMode();
     float KnifeFire(bool quickFire);
     // Quick actions of the weapon manager: one strike or one throw, then
-    // `callback` and the weapon is put away.
+    // `callback` and the weapon is put away. The throw calls back only once
+    // its projectile has left, and refills a round only after a throw.
     void QuickMelee(std::function<void()> callback);
     void FastGrenadeFire(std::function<void()> callback);
     void SetDefaultWeaponCameraFOV(float fov);
     void GrenadeFire(bool fastFire);
     void ResumeReload();
+    // Projectiles this weapon has released since it was made.
+    int ProjectilesThrown() const { return m_projectilesThrown; }
 
     void OnFrameTick() override;
 
@@ -228,6 +235,7 @@ protected:
     void OnDisabled() override;
 
 private:
+    friend class kx_GrenadeLauncher;
     void Creation();
     void HandleInput(const kx_GunInput& in);
     void Aiming();
@@ -285,6 +293,7 @@ private:
     // Pellets fired in the current shotgun call.
     int m_pellets = 0;
     fps::RoutineId m_reloadRoutineId = 0;
+    int m_projectilesThrown = 0;
 };
 
 FPS_ENUM_RANGE(kx_Gun::BulletInstanceMethod, Pooled, Instanced)

@@ -21,6 +21,11 @@ void kx_HitBoxBase::Reflect(fps::TypeBuilder<kx_HitBoxBase>& b) {
 
 void kx_HitBox::Reflect(fps::TypeBuilder<kx_HitBox>&) {}
 
+fps::Component* kx_HitBoxBase::DamageOwner() {
+    if (auto* m = hitBoxManager.Get()) return m;
+    return this;
+}
+
 void kx_HitBoxBase::ScaleAndReport(DamageData& d) {
     double scaled = std::floor(static_cast<double>(hitBoxInfo.DamageMultiplier) * d.Damage);
     d.Damage = static_cast<int>(std::fmax(std::fmin(scaled, 2e9), -2e9));

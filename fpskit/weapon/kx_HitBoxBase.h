@@ -13,6 +13,10 @@ public:
     HitBoxInfo hitBoxInfo;
     fps::Ref<kx_HitBoxManager> hitBoxManager;
 
+    // The component whose health this part's blows reach: the body's
+    // identity for area damage, which strikes each body once per blast.
+    virtual fps::Component* DamageOwner();
+
 protected:
     // The part's own scaling: damage = floor(multiplier x damage); head shot
     // when the bone is the head; then the manager hears of it.

@@ -11,6 +11,11 @@ void HitBox::Reflect(fps::TypeBuilder<HitBox>& b) {
 
 void AutoHitBox::Reflect(fps::TypeBuilder<AutoHitBox>&) {}
 
+fps::Component* HitBox::DamageOwner() {
+    if (auto* h = _healthManager.Get()) return h;
+    return kx_HitBoxBase::DamageOwner();
+}
+
 void HitBox::ReceiveDamage(DamageData& d) {
     ScaleAndReport(d);
     ::HealthManager* health = _healthManager.Get();

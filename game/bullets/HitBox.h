@@ -11,6 +11,7 @@ class HitBox : public kx_HitBoxBase {
 public:
     fps::Ref<::HealthManager> _healthManager;
     ::HealthManager* GetHealthManager() const { return _healthManager.Get(); }
+    fps::Component* DamageOwner() override;
     // The blow lands where the record says it hit (the collider's centre when
     // it does not say) and pushes from the shooter toward that point.
     void ReceiveDamage(DamageData& d) override;

@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "fpskit/core/kx_Behaviour.h"
+#include "fpskit/pickups/kx_HealthReadout.h"
 
 namespace fps {
 class Collider;
@@ -12,7 +13,7 @@ class SceneObject;
 // The health of everything that can be hurt (the player, every enemy). Damage
 // sources use only these entry points and read-outs, never the concrete type.
 // A kit behaviour that takes no tick.
-class HealthManager : public kx_Behaviour {
+class HealthManager : public kx_Behaviour, public kx_HealthReadout {
     FPS_TYPE(HealthManager, kx_Behaviour)
 
 public:
@@ -39,8 +40,8 @@ public:
     // Set once the owner has died.
     bool dead = false;
 
-    virtual int GetHealth() = 0;
-    virtual int GetMaxHealth() = 0;
+    int GetHealth() override = 0;
+    int GetMaxHealth() override = 0;
     // A located blow (player bullets on an enemy hit box). Does nothing here.
     virtual void TakeDamage(fps::Vector3 location, fps::Vector3 direction, float damage,
                             fps::Collider* bodyPart, fps::SceneObject* origin);

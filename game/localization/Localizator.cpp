@@ -24,9 +24,16 @@ Localizator* Localizator::Instance() {
 }
 
 const std::vector<LocaleType>& Localizator::LocaleList() {
+    // English and Russian keep indices 0 and 1, so choices stored by
+    // earlier versions still name the same language.
     static const std::vector<LocaleType> list = {
-        {"en", "english", "English"},
-        {"ru", "russian", "Русский"},
+        {"en", "english", "English"},      {"ru", "russian", "Русский"},
+        {"es", "spanish", "Español"},      {"de", "german", "Deutsch"},
+        {"fr", "french", "Français"},      {"it", "italian", "Italiano"},
+        {"pl", "polish", "Polski"},        {"pt-BR", "brazilian", "Português (Brasil)"},
+        {"tr", "turkish", "Türkçe"},       {"uk", "ukrainian", "Українська"},
+        {"ja", "japanese", "日本語"},      {"ko", "koreana", "한국어"},
+        {"zh-CN", "schinese", "简体中文"},
     };
     return list;
 }

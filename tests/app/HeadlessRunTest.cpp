@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Autopilot.h"
+#include "app/AutopilotGunner.h"
 #include "app/HeadlessRunner.h"
 #include "app/StateHash.h"
 #include "engine/core/Random.h"
@@ -225,6 +226,21 @@ TEST(HeadlessRunTest, TheFirstLevelIsWonWithAnySeed) {
     }
 }
 
+// The first level's soldiers fight back: the autopilot wins by killing all
+// four of them, and a player who stands still is found and shot dead.
+TEST(HeadlessRunTest, TheEnemiesFallToTheAutopilotAndKillAPlayerWhoStandsStill) {
+    for (const char* seed : {"1", "2"}) {
+        GameRun won = RunGame(std::string("--seed ") + seed);
+        EXPECT_EQ(won.status, 0) << won.output;
+        EXPECT_NE(won.output.find("kills 4,"), std::string::npos) << won.output;
+        GameRun still = RunGame(std::string("--stand-still --seed ") + seed);
+        EXPECT_EQ(still.status, 1) << still.output;
+        EXPECT_NE(still.output.find("the player died"), std::string::npos) << still.output;
+        EXPECT_NE(still.output.find("kills 0,"), std::string::npos) << still.output;
+        EXPECT_NE(still.output.find("Player hit"), std::string::npos) << still.output;
+    }
+}
+
 TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     // No frame runs and nothing is won: that is not a won level.
     GameRun none = RunGame("--max-time 1e-300");
@@ -321,6 +337,8 @@ TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     auto* controller = player->Owner().GetComponent<kx_FirstPersonController>();
     ASSERT_NE(controller, nullptr);
     auto* pilot = player->Owner().AddComponent<Autopilot>();
+    // Its fighting half: the level's soldiers stand between it and the targets.
+    player->Owner().AddComponent<AutopilotGunner>();
     auto* missions = world.FindObjectOfType<MissionManager>();
     ASSERT_NE(missions, nullptr);
     const float walking = controller->GetSpeedOnState(PlayerState::Walking, true);

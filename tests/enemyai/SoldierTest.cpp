@@ -17,6 +17,9 @@
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "enemyai/health/HealthBillboardManager.h"
 #include "fpskit/weapon/DamageData.h"
 #include "game/bullets/HitBox.h"
 #include "game/missions/MissionKey.h"
@@ -90,6 +93,25 @@ TEST_F(SoldierTest, AHeadShotMultipliesAndKillsWhereABodyShotDoesNot) {
     EXPECT_EQ(hc->GetHealth(), 100 - 2 * 3 * 10);
 }
 
+TEST_F(SoldierTest, TheHealthBarShowsAfterAHitAndFadesOut) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    world().StepFrames(2);
+    auto* h = c.GetComponent<EnemyHealth>();
+    ASSERT_TRUE(h->hud && h->healthBar && h->healthUI);
+    EXPECT_FALSE(h->hud->Owner().ActiveSelf()) << "hidden until hit";
+    const float full = h->originalBarScale;
+    h->TakeDamage({-10, 1.3f, -10}, {0, 0, 1}, 40, PartOn(c, HumanBone::Chest), nullptr);
+    EXPECT_TRUE(h->hud->Owner().ActiveSelf());
+    EXPECT_FLOAT_EQ(h->healthBar->Width(), full * 0.6f);
+    world().StepSeconds(0.9);
+    EXPECT_EQ(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "a second at full colour";
+    world().StepSeconds(0.6);
+    EXPECT_LT(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "then it fades";
+    EXPECT_TRUE(h->hud->Owner().ActiveSelf());
+    world().StepSeconds(0.6);
+    EXPECT_FALSE(h->hud->Owner().ActiveSelf());
+}
+
 TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
     MissionKey* key = c.Owner().AddComponent<MissionKey>();
@@ -121,6 +143,28 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     EXPECT_TRUE(isDead);
     EXPECT_EQ(died, 1);
     EXPECT_EQ(h->GetHealth(), -60);
+}
+
+TEST_F(SoldierTest, APatrollingSoldierTurnsOntoItsRouteAndReachesEachPoint) {
+    // The first point lies behind it and the second to its side: the walking
+    // clips do not turn it, the angular speed does.
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10}, {0, 0, 1});
+    SceneObject& behind = world().CreateObject("Behind");
+    behind.GetTransform().SetPosition({-10, 0, -16});
+    SceneObject& side = world().CreateObject("Side");
+    side.GetTransform().SetPosition({-2, 0, -16});
+    c.patrolWayPoints = {Ref<Transform>(&behind.GetTransform()),
+                         Ref<Transform>(&side.GetTransform())};
+    std::vector<int> reached;
+    int last = 0;
+    for (int i = 0; i < 60 * 30 && reached.size() < 2; ++i) {
+        world().Step();
+        if (c.waypointIndex != last) {
+            reached.push_back(last);
+            last = c.waypointIndex;
+        }
+    }
+    EXPECT_EQ(reached, (std::vector<int>{0, 1}));
 }
 
 TEST_F(SoldierTest, TheUpperBodyTurnsToAimWhileTheLegsWalk) {

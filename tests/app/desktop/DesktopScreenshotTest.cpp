@@ -13,6 +13,7 @@
 #include "app/desktop/Screenshot.h"
 #include "engine/anim/ModelInstance.h"
 #include "engine/anim/ModelLibrary.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -31,7 +32,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/flow/LevelOutcome.h"
+#include "game/flow/ResultCounter.h"
 #include "game/localization/I18n.h"
+#include "game/missions/ui/MissionViewItem.h"
+#include "game/missions/ui/SubmissionViewItem.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
 
@@ -89,6 +94,7 @@ protected:
         dir_ = fps::test::MakeTempDir();
         options_.prefsPath = dir_ + "/prefs.json";
         options_.quiet = true;
+        options_.scene = "Level1";
     }
     void TearDown() override {
         game_.reset();
@@ -145,6 +151,26 @@ protected:
                 if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) continue;
                 const Rgb c = frame_.At(x, y);
                 if (c.r > 235 && c.g > 235 && c.b > 235) ++count;
+            }
+        return count;
+    }
+
+    static float CanvasScale() { return static_cast<float>(kHeight) / fps::Screen::Height(); }
+
+    // Pixels of a canvas rectangle within a few steps of a colour.
+    int ColourPixels(fps::UiRect r, fps::Color colour) const {
+        const float k = CanvasScale();
+        const Rgb want{static_cast<int>(colour.r * 255), static_cast<int>(colour.g * 255),
+                       static_cast<int>(colour.b * 255)};
+        int count = 0;
+        for (int y = static_cast<int>((fps::Screen::Height() - r.YMax()) * k);
+             y < static_cast<int>((fps::Screen::Height() - r.y) * k); ++y)
+            for (int x = static_cast<int>(r.x * k); x < static_cast<int>(r.XMax() * k); ++x) {
+                if (x < 0 || y < 0 || x >= frame_.width || y >= frame_.height) continue;
+                const Rgb c = frame_.At(x, y);
+                if (std::abs(c.r - want.r) < 24 && std::abs(c.g - want.g) < 24 &&
+                    std::abs(c.b - want.b) < 24)
+                    ++count;
             }
         return count;
     }
@@ -216,6 +242,39 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     ASSERT_NE(title, nullptr);
     EXPECT_GT(TextPixels(title->GetComponent<fps::RectTransform>()->WorldRect()), 40)
         << "title '" << title->GetText() << "'";
+    // The mission row stacks its title over its stage rows: the first stage's
+    // title is drawn on its own line below, next to its open marker.
+    const auto* row = world.FindObjectOfType<MissionViewItem>();
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->TitleText(), title);
+    ASSERT_FALSE(row->Rows().empty());
+    const SubmissionViewItem* stage = row->Rows().front();
+    ASSERT_NE(stage->TitleText(), nullptr);
+    ASSERT_NE(stage->NotCompliteMarker(), nullptr);
+    const fps::UiRect titleRect = title->GetComponent<fps::RectTransform>()->WorldRect();
+    const auto* stageTitleRect = stage->TitleText()->GetComponent<fps::RectTransform>();
+    const auto* markerRect = stage->NotCompliteMarker()->GetComponent<fps::RectTransform>();
+    ASSERT_NE(stageTitleRect, nullptr);
+    ASSERT_NE(markerRect, nullptr);
+    const fps::UiRect stageLine = stageTitleRect->WorldRect();
+    EXPECT_LE(stageLine.YMax(), titleRect.y)
+        << "stage line top " << stageLine.YMax() << ", title bottom " << titleRect.y;
+    EXPECT_GT(TextPixels(stageLine), 20) << "stage '" << stage->TitleText()->GetText() << "'";
+    const fps::Color open = stage->NotCompliteMarker()->GetColor();
+    const fps::UiRect m = markerRect->WorldRect();
+    ASSERT_GT(m.width, 0);
+    ASSERT_GT(m.height, 0);
+    EXPECT_LT(m.XMax(), stageLine.x + 1) << "the marker sits left of the stage title";
+    EXPECT_GT(ColourPixels(m, open),
+              static_cast<int>(m.width * m.height * CanvasScale() * CanvasScale() / 2))
+        << "open marker at " << m.x << "," << m.y;
+    // The target pointer shows its icon's amber, not the missing-texture checker.
+    const fps::SceneObject* pointer = world.Find("Hud/Pointer");
+    ASSERT_NE(pointer, nullptr);
+    const fps::UiRect p = pointer->GetComponent<fps::RectTransform>()->WorldRect();
+    EXPECT_GT(ColourPixels(p, {1, 196 / 255.0f, 40 / 255.0f, 1}), 40)
+        << "pointer at " << p.x << "," << p.y;
+    EXPECT_EQ(ColourPixels(p, {1, 0, 1, 1}), 0);
     // The crosshair's arms left and right of the middle, the middle itself open.
     const int k10 = 10 * kHeight / 1080;
     for (int dx : {-k10, k10}) {
@@ -656,3 +715,101 @@ TEST_P(DesktopLanguageTest, HudTextIsDrawnWithRealGlyphs) {
 INSTANTIATE_TEST_SUITE_P(JapaneseAndRussian, DesktopLanguageTest, ::testing::Values("ja", "ru"));
 
 }  // namespace
+
+namespace {
+
+// The read-back colour at a canvas point (canvas units, y up).
+Rgb CanvasPixel(const Frame& f, float cx, float cy) {
+    const float k = static_cast<float>(f.height) / fps::Screen::Height();
+    int x = std::clamp(static_cast<int>(cx * k), 0, f.width - 1);
+    int y = std::clamp(static_cast<int>((fps::Screen::Height() - cy) * k), 0, f.height - 1);
+    return f.At(x, y);
+}
+
+bool Near(Rgb c, int r, int g, int b, int tolerance = 14) {
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance &&
+           std::abs(c.b - b) <= tolerance;
+}
+
+void PushMouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(DesktopScreenshotTest, TheGameOpensOnTheMainMenuAndAClickOnPlayOpensTheModes) {
+    options_.scene.clear();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Capture(4, "mainmenu.png");
+    EXPECT_EQ(game_->Window().Title(), "fpsgame - MainMenu");
+    // The background, and the Play button beside its label.
+    EXPECT_TRUE(Near(CanvasPixel(frame_, 100, 100), 20, 25, 33)) << CanvasPixel(frame_, 100, 100).r;
+    const float playX = fps::Screen::Width() * 0.5f - 200;
+    EXPECT_TRUE(Near(CanvasPixel(frame_, playX, 560), 46, 82, 133));
+    // The balance and the button labels are drawn as text.
+    EXPECT_GT(TextPixels({fps::Screen::Width() * 0.5f - 300, 520, 600, 80}), 20);
+
+    // A click on Play, through the window's mouse, opens the mode chooser.
+    fps::SceneObject* chooser = nullptr;
+    for (fps::Component* c : game_->World().AllComponents())
+        if (c->Owner().Name() == "ModeChooser") chooser = &c->Owner();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_FALSE(chooser->ActiveSelf());
+    const float k = static_cast<float>(kHeight) / fps::Screen::Height();
+    const int px = static_cast<int>(fps::Screen::Width() * 0.5f * k);
+    const int py = static_cast<int>((fps::Screen::Height() - 560) * k);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, px, py);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    PushMouseButton(SDL_MOUSEBUTTONUP, px, py);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    EXPECT_TRUE(chooser->ActiveSelf());
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+TEST_F(DesktopScreenshotTest, TheLoadingScreenFillsItsBarFromThreeFifths) {
+    {
+        fps::Preferences prefs;
+        prefs.Open(options_.prefsPath);
+        prefs.SetString("NameLoadingScene", "Level2");
+        ASSERT_TRUE(prefs.Save());
+    }
+    options_.scene = "Loading";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    // Half a second in: the bar stands at (3 + 0.5) / 5 of its width.
+    Capture(30, "loading.png");
+    EXPECT_EQ(game_->World().ActiveSceneName(), "Loading");
+    const float left = fps::Screen::Width() * 0.5f - 600;
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.05f, 480), 76, 191, 102));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.6f, 480), 76, 191, 102));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, left + 1200 * 0.9f, 480), 51, 51, 61));
+}
+
+TEST_F(DesktopScreenshotTest, TheResultScreenShowsTheEarningsAndItsButtons) {
+    options_.scene = "Level2";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    auto* counter = game_->World().FindObjectOfType<ResultCounter>();
+    auto* outcome = game_->World().FindObjectOfType<LevelOutcome>();
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(outcome, nullptr);
+    for (int i = 0; i < 3; ++i)
+        counter->CounterDollars();
+    outcome->ShowResults();
+    Capture(3, "results.png");
+    const float cx = fps::Screen::Width() * 0.5f;
+    // The panel over the level, and the Claim button beside its label.
+    EXPECT_TRUE(Near(CanvasPixel(frame_, cx - 450, 540), 13, 18, 26));
+    EXPECT_TRUE(Near(CanvasPixel(frame_, cx - 230, 540), 46, 82, 133));
+    EXPECT_GT(TextPixels({cx + 50, 715, 200, 50}), 10);  // "+60"
+    EXPECT_FALSE(game_->Window().MouseCaptured());
+}

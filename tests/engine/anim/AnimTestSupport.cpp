@@ -17,25 +17,12 @@ void RootMotionRecorder::OnRootMotion() {
 
 std::shared_ptr<ModelData> MakeRig() {
     auto m = std::make_shared<ModelData>();
-    auto node = [&](const std::string& name, int parent, Vector3 t) {
-        NodeData n;
-        n.name = name;
-        n.parent = parent;
-        n.translation = t;
-        m->nodes.push_back(n);
-        int i = static_cast<int>(m->nodes.size()) - 1;
-        if (parent >= 0)
-            m->nodes[parent].children.push_back(i);
-        else
-            m->roots.push_back(i);
-        return i;
-    };
-    int root = node("Root", -1, {});
-    int hips = node("Hips", root, {0, 1, 0});
-    int spine = node("Spine", hips, {0, 0.2f, 0});
-    int chest = node("Chest", spine, {0, 0.2f, 0});
-    node("Head", chest, {0, 0.3f, 0});
-    node("LeftLeg", hips, {-0.1f, -0.5f, 0});
+    int root = m->AddNode("Root", -1, {});
+    int hips = m->AddNode("Hips", root, {0, 1, 0});
+    int spine = m->AddNode("Spine", hips, {0, 0.2f, 0});
+    int chest = m->AddNode("Chest", spine, {0, 0.2f, 0});
+    m->AddNode("Head", chest, {0, 0.3f, 0});
+    m->AddNode("LeftLeg", hips, {-0.1f, -0.5f, 0});
     return m;
 }
 

@@ -68,6 +68,15 @@ void FrameLoader::Reflect(TypeBuilder<FrameLoader>& b) {
     b.Field("scene", &FrameLoader::scene);
 }
 
+// Tries to survive the unload of its scene from its destroy handler.
+class Clinger : public Component {
+    FPS_TYPE(Clinger, Component)
+
+protected:
+    void OnDestroyed() override { GetWorld().KeepOnLoad(Owner()); }
+};
+void Clinger::Reflect(TypeBuilder<Clinger>&) {}
+
 class Gun : public Component {
     FPS_TYPE(Gun, Component)
 
@@ -128,6 +137,7 @@ protected:
         Register<Grower>();
         Register<EagerLoader>();
         Register<FrameLoader>();
+        Register<Clinger>();
         Register<Gun>();
         Register<Shooter>();
         Register<EarlyStarter>();
@@ -195,6 +205,14 @@ TEST_F(LifecycleSafetyTest, ABatchOfDestroyedChildrenLeavesTheirParentWithTheRes
         const std::string name = pool.GetTransform().Child(i)->Owner().Name();
         EXPECT_EQ(name, "item" + std::to_string(i == 0 ? 1 : 2 * i + 3));
     }
+}
+
+TEST_F(LifecycleSafetyTest, ADyingObjectCannotBeKeptAcrossTheLoad) {
+    world().CreateObject("Clinging").AddComponent<Clinger>();
+    world().Step();
+    world().ResetActiveScene("Next");
+    EXPECT_TRUE(world().PersistentScene().Objects().empty());
+    world().Step();
 }
 
 TEST_F(LifecycleSafetyTest, AnObjectMovedUnderADoomedOneGoesWithIt) {

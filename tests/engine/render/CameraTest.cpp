@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Screen.h"
+#include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
@@ -107,6 +108,38 @@ TEST_F(CameraTest, MainCameraIsTheTaggedEnabledOne) {
     EXPECT_EQ(Camera::Main(), nullptr);
     camera->Owner().SetTag(Camera::kMainCameraTag);
     EXPECT_EQ(Camera::Main(), camera);
+}
+
+// Inactive, destroyed and later cameras are passed over; the first live one
+// in creation order wins.
+TEST_F(CameraTest, MainCameraSkipsInactiveAndDestroyedCameras) {
+    World& world = tw->world();
+    camera->Owner().SetTag(Camera::kMainCameraTag);
+    SceneObject& second = world.CreateObject("Second");
+    second.SetTag(Camera::kMainCameraTag);
+    Camera* later = second.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), camera);
+    camera->Owner().SetActive(false);
+    EXPECT_EQ(Camera::Main(), later);
+    camera->Owner().SetActive(true);
+    EXPECT_EQ(Camera::Main(), camera);
+    world.DestroyImmediate(camera->Owner());
+    EXPECT_EQ(Camera::Main(), later);
+}
+
+TEST_F(CameraTest, MainCameraLookupDoesNotAllocate) {
+    World& world = tw->world();
+    for (int i = 0; i < 50; ++i)
+        world.CreateObject("Crate").AddComponent<Camera>();
+    SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(Camera::kMainCameraTag);
+    Camera* main = eye.AddComponent<Camera>();
+    AllocationCounter allocations;
+    Camera* found = nullptr;
+    for (int i = 0; i < 100; ++i)
+        found = Camera::Main();
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(found, main);
 }
 
 }  // namespace

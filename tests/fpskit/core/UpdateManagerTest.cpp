@@ -309,6 +309,16 @@ TEST(UpdateManagerWithoutManager, ComponentsRegisterQuietlyAndNeverTick) {
     EXPECT_EQ(g_ticks.size(), 1u);
 }
 
+TEST(UpdateManagerWithoutManager, RemoveAndDestroyIsAProgrammerError) {
+    fps::RegisterCoreTypes();
+    RegisterFpskitTypes();
+    fps::Register<FrameTicker>();
+    fps::test::TestWorld tw;
+    auto* f = tw.world().CreateObject("x").AddComponent<FrameTicker>();
+    EXPECT_DEATH(kx_UpdateManager::RemoveSpecificItemAndDestroyIt(f),
+                 "RemoveSpecificItemAndDestroyIt needs a kx_UpdateManager");
+}
+
 TEST_F(UpdateManagerTest, ACachedTransformIsFetchedAgainWhenStale) {
     auto* f = Add<FrameTicker>("a");
     EXPECT_EQ(f->CachedTransform(), &f->GetTransform());

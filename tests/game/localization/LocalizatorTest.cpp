@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
@@ -87,9 +91,9 @@ TEST_F(LocalizatorTest, LanguageOutsideTheChoiceListIsRefused) {
     Localizator* loc = LoadScene("Menu");
     loc->SetLanguage("ru");
     tw->log().Clear();
-    loc->SetLanguage("de");  // the table has German, the choice list does not
+    loc->SetLanguage("nl");  // not among the languages offered
     EXPECT_EQ(tw->log().Texts(LogLevel::Warning),
-              (std::vector<std::string>{"SetLanguage error: localeCode deis not found"}));
+              (std::vector<std::string>{"SetLanguage error: localeCode nlis not found"}));
     EXPECT_EQ(loc->Locale(), "ru");
     EXPECT_EQ(I18n::GetLocale(), "ru");
     EXPECT_EQ(Preferences::Current().GetInt(PrefsKeys::ForcedLocale, -1), 1);
@@ -210,3 +214,21 @@ TEST_F(LocalizatorTest, SetLanguageIsBindableFromContent) {
 }
 
 }  // namespace
+
+TEST(LocaleListTest, OffersEveryShippedTableWithEnglishAndRussianFirst) {
+    const auto& list = Localizator::LocaleList();
+    ASSERT_GE(list.size(), 3u);
+    EXPECT_EQ(list[0].localeName, "en");
+    EXPECT_EQ(list[1].localeName, "ru");
+    std::set<std::string> offered;
+    for (const auto& l : list)
+        offered.insert(l.localeName);
+    EXPECT_EQ(offered.size(), list.size());
+    std::set<std::string> shipped;
+    const char* content = std::getenv("FPS_CONTENT_DIR");
+    ASSERT_NE(content, nullptr);
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(content) + "/resources/Locales"))
+        if (e.path().extension() == ".json") shipped.insert(e.path().stem().string());
+    EXPECT_EQ(offered, shipped);
+}

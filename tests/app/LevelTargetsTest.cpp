@@ -4,22 +4,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/CoreTypes.h"
+#include "app/HeadlessRunner.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/nav/NavRegistration.h"
-#include "engine/physics/PhysicsRegistration.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_Recoil.h"
-#include "game/GameTypes.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -31,11 +27,7 @@ using fps::Vector3;
 class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fps::RegisterCoreTypes();
-        fps::RegisterPhysicsTypes();
-        fps::RegisterNavTypes();
-        RegisterFpskitTypes();
-        RegisterGameTypes();
+        RegisterAllTypes();
         kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Level1"));
         kx_Input::Initialize();

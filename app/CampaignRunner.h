@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/AppOptions.h"
+
+// Plays the story campaign without a window, from the main menu: presses
+// Play, Story and each level slot in turn as a player would, lets the
+// autopilot play the level through the loading screen to its result screen,
+// prints the level's summary and claims the earnings (doubled after a
+// rewarded video on every second level), back to the main menu. Ends with
+// the stored totals. Returns 0 when every level of the menu's list was won,
+// 1 when one ran out of time or the menu could not be driven, 2 on a load
+// error.
+int RunCampaign(const AppOptions& options);

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/AdSdk.h"
+
+namespace fps {
+
+class AnalyticsSink;
+
+// How the simulated network answers. Times are real seconds on the SDK's
+// thread; they do not follow the game clock.
+struct SimulatedAdSettings {
+    // Chance, 0 to 1, that a load request fills.
+    float fillRate = 1.0f;
+    // A shown rewarded video is watched to its end (true) or skipped.
+    bool watchRewarded = true;
+    // A loaded ad fails when asked to show.
+    bool failShow = false;
+    double loadSeconds = 0.01;
+    // How long a shown ad stays on screen before it closes by itself.
+    double showSeconds = 0.05;
+    std::uint32_t seed = 1;
+    double rewardAmount = 1;
+    std::string rewardName = "reward";
+};
+
+// An ad-mediation SDK without a network: ads load with the configured fill
+// rate, show for a while and close, and every callback comes from the SDK's
+// own thread, as a real SDK's would. Analytics events go to a JSON-lines
+// file when a sink is set.
+class SimulatedAdSdk : public AdSdk {
+public:
+    explicit SimulatedAdSdk(SimulatedAdSettings settings = {});
+    ~SimulatedAdSdk() override;
+
+    void SetSettings(const SimulatedAdSettings& settings);
+    SimulatedAdSettings Settings() const;
+    void SetAnalyticsSink(std::shared_ptr<AnalyticsSink> sink);
+
+    // Waits until no callback is due or running (tests and shutdown).
+    void WaitIdle();
+    // The ad on screen, if any: what a front end draws as the "video".
+    struct Showing {
+        AdType type = kAdInterstitial;
+        double secondsLeft = 0;
+        bool active = false;
+    };
+    Showing CurrentlyShowing() const;
+    // The player's close button: ends the ad on screen now; a rewarded video
+    // closed before its time is not finished.
+    void CloseShowing();
+
+    void SetListener(std::shared_ptr<AdListener> listener) override;
+    void Configure(const AdSdkConfig& config) override;
+    void SetAutoCache(int typeMask, bool autoCache) override;
+    bool AutoCache(AdType type) const override;
+    void Initialize(const std::string& appKey, int typeMask) override;
+    bool IsInitialized(AdType type) const override;
+    bool IsLoaded(AdType type) const override;
+    bool CanShow(AdType type, const std::string& placement) const override;
+    bool IsPrecache(AdType type) const override;
+    void Cache(AdType type) override;
+    bool Show(AdType type, const std::string& placement) override;
+    bool ShowBanner(BannerPosition position, const std::string& placement) override;
+    void Hide(AdType type) override;
+    void Destroy(AdType type) override;
+    void UpdateConsent(const Consent& consent) override;
+    void UpdateCcpaConsent(bool optedOut) override;
+    void UpdateGdprConsent(bool personalized) override;
+    Consent CurrentConsent() const override;
+    void RequestConsentInfoUpdate(const std::string& appKey) override;
+    void LoadConsentForm() override;
+    bool IsConsentFormLoaded() const override;
+    void ShowConsentForm() override;
+    void LogEvent(const std::string& name, const AnalyticsParams* params) override;
+    std::string Version() const override { return "simulated-1.0"; }
+
+    // Counted load requests, per type (tests).
+    int LoadRequests(AdType type) const;
+    AdSdkConfig Config() const;
+    bool CcpaOptedOut() const;
+    bool GdprPersonalized() const;
+
+private:
+    struct Slot {
+        bool initialized = false;
+        bool autoCache = true;
+        bool loading = false;
+        bool loaded = false;
+        bool showing = false;
+        int loadRequests = 0;
+        std::uint64_t showToken = 0;
+    };
+    struct Task {
+        std::chrono::steady_clock::time_point due;
+        std::uint64_t order;
+        std::function<void(AdListener*)> call;
+        // Non-zero: the show this task ends, dropped when the show ends early.
+        std::uint64_t showToken = 0;
+    };
+    static int SlotIndex(AdType type);
+    Slot& SlotOf(AdType type) { return slots_[SlotIndex(type)]; }
+    const Slot& SlotOf(AdType type) const { return slots_[SlotIndex(type)]; }
+    // Both with mutex_ held.
+    void Post(double delaySeconds, std::function<void(AdListener&)> call);
+    // Runs also without a listener (state changes).
+    void PostTask(double delaySeconds, std::function<void(AdListener*)> call,
+                  std::uint64_t showToken = 0);
+    void StartLoad(AdType type);
+    void FinishShow(AdType type, std::uint64_t token, bool closedEarly);
+    void Run();
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::vector<Task> tasks_;
+    std::uint64_t nextOrder_ = 0;
+    int running_ = 0;
+    bool stop_ = false;
+    SimulatedAdSettings settings_;
+    AdSdkConfig config_;
+    std::mt19937 random_;
+    std::shared_ptr<AdListener> listener_;
+    std::shared_ptr<AnalyticsSink> sink_;
+    Slot slots_[4];
+    std::uint64_t nextShowToken_ = 0;
+    std::chrono::steady_clock::time_point showEnds_{};
+    AdType showingType_ = kAdInterstitial;
+    bool ccpaOptedOut_ = false;
+    bool gdprPersonalized_ = true;
+    bool consentFormLoaded_ = false;
+    Consent consent_;
+    std::thread thread_;
+};
+
+}  // namespace fps

@@ -1,0 +1,14 @@
+#include "engine/core/Reflection.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/explosion/kx_ExplosionDamage.h"
+#include "fpskit/explosion/kx_GrenadeLauncher.h"
+#include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
+#include "fpskit/explosion/kx_Projectile.h"
+
+void RegisterKitExplosionTypes() {
+    fps::Register<kx_ExplosionBase>();
+    fps::Register<kx_ExplosionDamage>();
+    fps::Register<kx_Projectile>();
+    fps::Register<kx_GrenadeLauncherProjectile>();
+    fps::Register<kx_GrenadeLauncher>();
+}

@@ -1,0 +1,75 @@
+#include "game/flow/PauseManager.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "game/ads/AdsManager.h"
+#include "game/flow/StoredKeys.h"
+
+namespace {
+void Show(const fps::Ref<fps::SceneObject>& o, bool on) {
+    if (fps::SceneObject* s = o.Get()) s->SetActive(on);
+}
+}  // namespace
+
+void PauseManager::Reflect(fps::TypeBuilder<PauseManager>& b) {
+    b.Field("mobileControles", &PauseManager::mobileControles)
+        .Field("menuPause", &PauseManager::menuPause)
+        .Field("settingsMenu", &PauseManager::settingsMenu)
+        .Operation("OpenMenuPause", &PauseManager::OpenMenuPause)
+        .Operation("CloseMenuPause", &PauseManager::CloseMenuPause)
+        .Operation("OnHome", &PauseManager::OnHome)
+        .Operation("OnSettings", &PauseManager::OnSettings)
+        .Operation("BackToMenuPause", &PauseManager::BackToMenuPause);
+}
+
+void PauseManager::OnCreate() {
+    fps::Time::SetTimeScale(1);
+}
+
+void PauseManager::OnFrame() {
+    fps::Input* input = fps::Input::Current();
+    if (!input || !input->GetKeyDown(fps::KeyCode::P)) return;
+    if (openMenuPause)
+        CloseMenuPause();
+    else
+        OpenMenuPause();
+}
+
+void PauseManager::OpenMenuPause() {
+    fps::Time::SetTimeScale(0);
+    Show(mobileControles, false);
+    Show(menuPause, true);
+    openMenuPause = true;
+}
+
+void PauseManager::CloseMenuPause() {
+    fps::Time::SetTimeScale(1);
+    Show(menuPause, false);
+    Show(mobileControles, true);
+    openMenuPause = false;
+}
+
+void PauseManager::OnHome() {
+    fps::Ref<PauseManager> self(this);
+    auto home = [self] {
+        fps::Log::Info("OnHome callback");
+        // The menu's routines and timed calls would stay frozen at time scale 0.
+        fps::Time::SetTimeScale(1);
+        if (PauseManager* p = self.Get()) p->GetWorld().LoadScene(SceneNames::MainMenuBuildIndex);
+    };
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->ShowInterstitial(home);
+    else
+        home();
+}
+
+void PauseManager::OnSettings() {
+    Show(settingsMenu, true);
+}
+
+void PauseManager::BackToMenuPause() {
+    Show(settingsMenu, false);
+}

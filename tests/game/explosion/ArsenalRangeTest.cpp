@@ -1,0 +1,203 @@
+// The arsenal's content in the shooting range: every template and asset
+// loads, a thrown grenade hurts two dummies, a launcher round bursts on the
+// backstop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/AssetDatabase.h"
+#include "engine/core/CoreTypes.h"
+#include "engine/core/LoadContext.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/nav/NavRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/explosion/kx_ExplosionDamage.h"
+#include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
+#include "fpskit/input/kx_Input.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "fpskit/weapon/kx_GunManager.h"
+#include "game/GameTypes.h"
+#include "game/combat/HealthManager.h"
+#include "tests/harness/TestWorld.h"
+
+namespace {
+
+using fps::KeyCode;
+using fps::SceneObject;
+using fps::Vector3;
+
+class RangeBlastHealth : public HealthManager {
+    FPS_TYPE(RangeBlastHealth, HealthManager)
+public:
+    std::vector<float> blows;
+    int GetHealth() override { return 100; }
+    int GetMaxHealth() override { return 100; }
+    void TakeDamage(Vector3, Vector3, float damage, fps::Collider*, fps::SceneObject*) override {
+        blows.push_back(damage);
+    }
+    using HealthManager::TakeDamage;
+};
+void RangeBlastHealth::Reflect(fps::TypeBuilder<RangeBlastHealth>&) {}
+
+void RegisterAll() {
+    fps::RegisterCoreTypes();
+    fps::RegisterPhysicsTypes();
+    fps::RegisterNavTypes();
+    RegisterFpskitTypes();
+    RegisterGameTypes();
+}
+
+TEST(ArsenalContentTest, EveryTemplateAndAssetLoads) {
+    RegisterAll();
+    fps::test::TestWorld tw;
+    for (const char* name :
+         {"weapons/Knife", "weapons/HandGrenade", "weapons/GrenadeLauncher",
+          "explosion/KitExplosion", "explosion/GrenadeBody", "explosion/ImpactGrenadeBody",
+          "explosion/LauncherRound", "props/ExplosiveBarrel", "props/AmmoBox",
+          "props/RifleAmmunition", "props/MedicalKit", "props/Door", "props/DecalManager",
+          "props/ItemManager", "pool/BulletMark"}) {
+        fps::LoadError e;
+        EXPECT_NE(tw.world().Templates().TryGet(name, e), nullptr) << name << ": " << e.Message();
+    }
+    for (const char* path : {"loadouts/Assault", "loadouts/Sniper", "loadouts/Support",
+                             "loadouts/Engineer", "decals/SurfaceDecals"}) {
+        fps::LoadError e;
+        EXPECT_NE(tw.world().Assets().TryLoad(path, nullptr, e), nullptr)
+            << path << ": " << e.Message();
+    }
+}
+
+class ArsenalRangeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAll();
+        fps::Register<RangeBlastHealth>();
+        kx_EventHandler::ClearAll();
+        ASSERT_TRUE(world().LoadScene("Range"));
+        kx_Input::Initialize();
+        rifle = world().FindObjectOfType<kx_Gun>();
+        ASSERT_NE(rifle, nullptr);
+        eyes = world().Find("Player/Eyes");
+        ASSERT_NE(eyes, nullptr);
+        world().StepSeconds(1.5);
+    }
+    void TearDown() override { kx_EventHandler::ClearAll(); }
+    fps::World& world() { return tw.world(); }
+    fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
+
+    // The weapon of template `name` in the player's hands instead of the rifle.
+    kx_Gun* Hold(const char* name) {
+        SceneObject* t = world().Templates().Get(name);
+        EXPECT_NE(t, nullptr) << name;
+        if (!t) return nullptr;
+        rifle->Owner().SetActive(false);
+        SceneObject& w = world().Instantiate(*t, rifle->GetTransform().Parent());
+        world().StepSeconds(0.2);
+        return w.GetComponent<kx_Gun>();
+    }
+    RangeBlastHealth* DummyAt(SceneObject& dummy, Vector3 at) {
+        dummy.GetTransform().SetPosition(at);
+        auto* h = dummy.AddComponent<RangeBlastHealth>();
+        // The hit boxes find their health when enabled.
+        dummy.SetActive(false);
+        dummy.SetActive(true);
+        return h;
+    }
+    void Pull() {
+        script().PressKey(KeyCode::Mouse0);
+        world().Step();
+        script().ReleaseKey(KeyCode::Mouse0);
+    }
+
+    fps::test::TestWorld tw;
+    kx_Gun* rifle = nullptr;
+    SceneObject* eyes = nullptr;
+};
+
+TEST_F(ArsenalRangeTest, AGrenadeThrownBetweenTwoDummiesHurtsBoth) {
+    SceneObject* first = world().Find("Dummy");
+    ASSERT_NE(first, nullptr);
+    SceneObject& second = world().Instantiate(*first);
+    RangeBlastHealth* a = DummyAt(*first, {-1.5f, 0, 9});
+    RangeBlastHealth* b = DummyAt(second, {1.5f, 0, 9});
+    kx_Gun* grenade = Hold("weapons/HandGrenade");
+    ASSERT_NE(grenade, nullptr);
+    ASSERT_EQ(grenade->WeaponType(), GunType::Grenade);
+    eyes->GetTransform().SetRotation(
+        fps::Quaternion::LookRotation(Vector3{0, 0, 9} - eyes->GetTransform().Position()));
+    Pull();
+    world().StepSeconds(grenade->DelayFire + 0.1);
+    ASSERT_EQ(grenade->ProjectilesThrown(), 1);
+    world().StepSeconds(3.2);
+    EXPECT_EQ(a->blows.size(), 1u);
+    EXPECT_EQ(b->blows.size(), 1u);
+    ASSERT_FALSE(a->blows.empty());
+    EXPECT_GE(a->blows[0], grenade->Info.Damage * 0.5f) << "the catalogue's grenade damage, scaled";
+    ASSERT_NE(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr);
+    world().StepSeconds(1.6);
+    EXPECT_EQ(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr)
+        << "the blast removed itself";
+}
+
+TEST_F(ArsenalRangeTest, ALauncherRoundBurstsWhereItMeetsTheBackstop) {
+    SceneObject* dummy = world().Find("Dummy");
+    ASSERT_NE(dummy, nullptr);
+    RangeBlastHealth* near = DummyAt(*dummy, {-2, 0, 22});
+    kx_Gun* launcher = Hold("weapons/GrenadeLauncher");
+    ASSERT_NE(launcher, nullptr);
+    const int rounds = launcher->bulletsLeft();
+    eyes->GetTransform().SetRotation(
+        fps::Quaternion::LookRotation(Vector3{0, 2, 24.9f} - eyes->GetTransform().Position()));
+    Pull();
+    EXPECT_EQ(launcher->bulletsLeft(), rounds - 1);
+    ASSERT_NE(world().FindObjectOfType<kx_GrenadeLauncherProjectile>(), nullptr) << "in flight";
+    kx_ExplosionDamage* blast = nullptr;
+    for (int i = 0; i < 120 && !blast; ++i) {
+        world().Step();
+        blast = world().FindObjectOfType<kx_ExplosionDamage>();
+    }
+    ASSERT_NE(blast, nullptr) << "the round burst";
+    EXPECT_NEAR(blast->GetTransform().Position().z, 24.5f, 0.6f) << "at the backstop's face";
+    EXPECT_FLOAT_EQ(blast->explosionRadius, 6) << "the launcher's radius, not its impact force";
+    EXPECT_EQ(world().FindObjectOfType<kx_GrenadeLauncherProjectile>(), nullptr);
+    world().Step();
+    EXPECT_EQ(near->blows.size(), 1u) << "the dummy beside the impact";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerLoadoutTest, ThePlayerTemplateSpawnsWithTheAssaultLoadout) {
+    RegisterAll();
+    kx_EventHandler::ClearAll();
+    fps::test::TestWorld tw;
+    SceneObject* t = tw.world().Templates().Get("Player");
+    ASSERT_NE(t, nullptr);
+    SceneObject& player = tw.world().Instantiate(*t);
+    tw.world().Step();
+    auto* manager = player.GetComponentInChildren<kx_GunManager>(true);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->PlayerEquip.size(), 4u);
+    const int want[] = {0, 1, 6, 5};  // rifle, pistol, grenade, knife
+    for (int slot = 0; slot < 4; ++slot) {
+        ASSERT_TRUE(manager->PlayerEquip[slot]) << slot;
+        EXPECT_EQ(manager->PlayerEquip[slot]->GunID, want[slot]) << slot;
+    }
+    EXPECT_EQ(manager->GetCurrentGunID(), 0);
+    int active = 0;
+    for (auto& g : manager->AllGuns)
+        active += g && g->Owner().ActiveSelf() ? 1 : 0;
+    EXPECT_EQ(active, 1) << "only the rifle in hand";
+    kx_EventHandler::ClearAll();
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Explosive props and the kit explosion: chains, one blow per body per
+// blast, sight, and who is never struck.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/CoreTypes.h"
+#include "engine/core/LoadContext.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/explosion/kx_ExplosionDamage.h"
+#include "game/GameTypes.h"
+#include "game/bullets/HitBox.h"
+#include "game/combat/HealthManager.h"
+#include "game/explosion/ExplodeHandler.h"
+#include "game/explosion/Explosion.h"
+#include "tests/harness/TestWorld.h"
+
+namespace {
+
+using fps::SceneObject;
+using fps::Vector3;
+
+// A body's health that keeps every blow, by entry point.
+class BlastDummyHealth : public HealthManager {
+    FPS_TYPE(BlastDummyHealth, HealthManager)
+public:
+    float health = 100;
+    std::vector<float> blasts;
+    std::vector<float> located;
+    int GetHealth() override { return static_cast<int>(health); }
+    int GetMaxHealth() override { return 100; }
+    void TakeDamage(float damage, bool& isDead) override {
+        blasts.push_back(damage);
+        health -= damage;
+        isDead = health <= 0;
+    }
+    void TakeDamage(Vector3, Vector3, float damage, fps::Collider*, fps::SceneObject*) override {
+        located.push_back(damage);
+    }
+    using HealthManager::TakeDamage;
+};
+void BlastDummyHealth::Reflect(fps::TypeBuilder<BlastDummyHealth>&) {}
+
+class ExplosionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fps::RegisterCoreTypes();
+        fps::RegisterPhysicsTypes();
+        RegisterFpskitTypes();
+        RegisterGameTypes();
+        fps::Register<BlastDummyHealth>();
+        kx_EventHandler::ClearAll();
+        world().SetFrameTime(1.0f / 60);
+    }
+    void TearDown() override { kx_EventHandler::ClearAll(); }
+    fps::World& world() { return tw.world(); }
+
+    Explosion* MakeBarrel(Vector3 at, float damage = 20, float radius = 3) {
+        SceneObject& o = world().CreateObject("Barrel");
+        o.GetTransform().SetPosition(at);
+        o.SetActive(false);
+        o.AddComponent<fps::BoxCollider>()->SetSize({0.8f, 1.2f, 0.8f});
+        o.AddComponent<fps::MeshRenderer>();
+        SceneObject& fx = world().CreateObject("Blast", &o.GetTransform());
+        auto* e = o.AddComponent<Explosion>();
+        e->_damage = damage;
+        e->_radius = radius;
+        e->_force = 5;
+        e->_explosionAudioVisual.Reset(&fx);
+        o.SetActive(true);
+        return e;
+    }
+    // A body of `parts` hit boxes, each with an explosion handler, under
+    // `parent` (a spawner) when given.
+    BlastDummyHealth* MakeDummy(Vector3 at, int parts, SceneObject* parent = nullptr,
+                                const std::string& name = "Dummy") {
+        SceneObject& root = world().CreateObject(name, parent ? &parent->GetTransform() : nullptr);
+        root.GetTransform().SetPosition(at);
+        root.SetActive(false);
+        auto* health = root.AddComponent<BlastDummyHealth>();
+        for (int i = 0; i < parts; ++i) {
+            SceneObject& part =
+                world().CreateObject("Part" + std::to_string(i), &root.GetTransform());
+            part.GetTransform().SetLocalPosition({0, 0.3f + 0.35f * static_cast<float>(i), 0});
+            part.AddComponent<fps::BoxCollider>()->SetSize({0.4f, 0.3f, 0.4f});
+            part.AddComponent<fps::RigidBody>()->SetKinematic(true);
+            part.AddComponent<AutoHitBox>();
+            part.AddComponent<ExplodeHandler>()->_isEnemy = true;
+        }
+        root.SetActive(true);
+        return health;
+    }
+    kx_ExplosionDamage* Blast(Vector3 at, float radius, float damage = 40) {
+        SceneObject& o = world().CreateObject("KitExplosion");
+        o.GetTransform().SetPosition(at);
+        o.SetActive(false);
+        auto* e = o.AddComponent<kx_ExplosionDamage>();
+        e->explosionRadius = radius;
+        BulletData data;
+        data.Damage = damage;
+        data.WeaponID = 6;
+        VantaPlayer player;
+        player.Name = "Player";
+        e->InitExplosion(data, &player);
+        o.SetActive(true);
+        return e;
+    }
+    fps::test::TestWorld tw;
+};
+
+TEST_F(ExplosionTest, AChainOfThreeBarrelsDamagesABodyOncePerBarrel) {
+    // Each barrel reaches both others, and all three reach the body's
+    // eleven... here four hit boxes.
+    Explosion* a = MakeBarrel({0, 0.6f, 0});
+    Explosion* b = MakeBarrel({1.5f, 0.6f, 0});
+    Explosion* c = MakeBarrel({0.75f, 0.6f, 1.2f});
+    BlastDummyHealth* body = MakeDummy({0.75f, 0, -1.2f}, 4);
+    tw.StepPhysics(1);
+    a->Explode();
+    EXPECT_TRUE(a->HasGoneOff() && b->HasGoneOff() && c->HasGoneOff());
+    EXPECT_EQ(body->blasts, (std::vector<float>{20, 20, 20}));
+    for (Explosion* e : {a, b, c}) {
+        EXPECT_FALSE(e->Enabled());
+        EXPECT_TRUE(e->_explosionAudioVisual->ActiveSelf());
+        EXPECT_FALSE(e->_collider->Enabled());
+    }
+    a->Explode();
+    EXPECT_EQ(body->blasts.size(), 3u) << "a prop goes off once";
+}
+
+TEST_F(ExplosionTest, ABodyKilledByABlastIsThrownAndASurvivorIsNot) {
+    Explosion* weak = MakeBarrel({0, 0.6f, 0}, 30, 3);
+    BlastDummyHealth* body = MakeDummy({1.5f, 0, 0}, 2);
+    for (auto* h : {body})
+        h->health = 50;
+    std::vector<fps::RigidBody*> parts;
+    body->Owner().GetComponentsInChildren(parts);
+    for (auto* p : parts)
+        p->SetKinematic(false);
+    tw.StepPhysics(1);
+    weak->Explode();
+    ASSERT_EQ(body->blasts.size(), 1u);
+    tw.StepPhysics(1);
+    for (auto* p : parts)
+        EXPECT_LT(p->Velocity().Magnitude(), 0.5f) << "a survivor stays";
+    Explosion* strong = MakeBarrel({0, 0.6f, 0.5f}, 30, 3);
+    tw.StepPhysics(1);
+    strong->Explode();
+    ASSERT_EQ(body->blasts.size(), 2u);
+    tw.StepPhysics(1);
+    for (auto* p : parts)
+        EXPECT_GT(p->Velocity().Magnitude(), 0.5f) << "the dead are thrown";
+}
+
+TEST_F(ExplosionTest, TheKitExplosionStrikesEachBodyOnceWithItsDamage) {
+    SceneObject& spawner = world().CreateObject("Spawner");
+    BlastDummyHealth* first = MakeDummy({2, 0, 0}, 5, &spawner, "Soldier");
+    BlastDummyHealth* second = MakeDummy({-2, 0, 0}, 5, &spawner, "Soldier");
+    tw.StepPhysics(1);
+    Blast({0, 0.5f, 0}, 5, 40);
+    world().Step();
+    EXPECT_EQ(first->located, std::vector<float>{40}) << "one blow, not one per hit box";
+    EXPECT_EQ(second->located, std::vector<float>{40}) << "bodies that share a root name";
+}
+
+TEST_F(ExplosionTest, AWallBlocksTheKitExplosion) {
+    BlastDummyHealth* body = MakeDummy({4, 0, 0}, 3);
+    SceneObject& wall = world().CreateObject("Wall");
+    wall.GetTransform().SetPosition({2, 1, 0});
+    wall.AddComponent<fps::BoxCollider>()->SetSize({0.3f, 4, 4});
+    tw.StepPhysics(1);
+    Blast({0, 0.5f, 0}, 5);
+    world().Step();
+    EXPECT_TRUE(body->located.empty());
+    wall.SetActive(false);
+    tw.StepPhysics(1);
+    Blast({0, 0.5f, 0}, 5);
+    world().Step();
+    EXPECT_EQ(body->located.size(), 1u) << "in the open";
+}
+
+TEST_F(ExplosionTest, TheKitExplosionNeverStrikesThePlayer) {
+    BlastDummyHealth* body = MakeDummy({2, 0, 0}, 3, nullptr, "Player");
+    std::vector<AutoHitBox*> boxes;
+    body->Owner().GetComponentsInChildren(boxes);
+    for (auto* b : boxes)
+        b->Owner().SetTag("Player");
+    tw.StepPhysics(1);
+    Blast({0, 0.5f, 0}, 5);
+    world().Step();
+    EXPECT_TRUE(body->located.empty());
+}
+
+TEST_F(ExplosionTest, AnUninitialisedKitExplosionWarnsAndStrikesNothing) {
+    BlastDummyHealth* body = MakeDummy({2, 0, 0}, 2);
+    tw.StepPhysics(1);
+    SceneObject& o = world().CreateObject("Loose");
+    o.AddComponent<kx_ExplosionDamage>()->explosionRadius = 5;
+    world().Step();
+    EXPECT_TRUE(tw.log().Contains("Explosion has not been initialized."));
+    EXPECT_TRUE(body->located.empty());
+    world().StepSeconds(2);
+    EXPECT_TRUE(o.IsLive()) << "nor removes itself";
+}
+
+TEST_F(ExplosionTest, NegativeRadiiAreLoadErrors) {
+    auto temp = fps::test::TestWorld::WithTempContent();
+    struct Case {
+        const char* type;
+        const char* field;
+    } cases[] = {{"Explosion", "_radius"},
+                 {"ExplosionLegacy", "_radius"},
+                 {"kx_ExplosionDamage", "explosionRadius"}};
+    for (const Case& c : cases) {
+        std::string name = std::string("bad") + c.type;
+        temp->WriteContent("templates/" + name + ".json",
+                           std::string(R"({"name": "X", "components": [{"type": ")") + c.type +
+                               R"(", "fields": {")" + c.field + R"(": -1}}]})");
+        fps::LoadError e;
+        EXPECT_EQ(temp->world().Templates().TryGet(name, e), nullptr) << c.type;
+        EXPECT_NE(e.Message().find(name + ".json"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find(c.field), std::string::npos) << e.Message();
+    }
+}
+
+}  // namespace
