@@ -9,8 +9,9 @@
 #include "fpskit/weapon/kx_ProjectileBase.h"
 
 namespace fps {
+class PhysicsWorld;
 class Trail;
-}
+}  // namespace fps
 
 // The player's bullet: handed out by the pool, moved every physics step, a
 // ray over what it crossed since the step before, and the hit routed by the
@@ -74,4 +75,7 @@ private:
     BulletData flight_;
     fps::Vector3 position_;
     bool moved_ = false;
+    // The physics world of the flight, and the game time it ends at.
+    fps::PhysicsWorld* physics_ = nullptr;
+    double lifeEnd_ = 0;
 };
