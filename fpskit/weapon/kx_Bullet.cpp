@@ -86,17 +86,19 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     // bullet would be scanned every frame, and a recycled bullet would have
     // to cancel the one its previous flight left.
     physics_ = &GetWorld().System<fps::PhysicsWorld>();
-    lifeEnd_ = GetWorld().Clock().Time() + kLifeTime;
+    clock_ = &GetWorld().Clock();
+    lifeEnd_ = clock_->Time() + kLifeTime;
 }
 
 void kx_Bullet::OnPhysicsTick() {
-    if (hasHit || !bulletData || !m_Transform) return;
-    const fps::GameClock& clock = GetWorld().Clock();
-    if (clock.Time() >= lifeEnd_) {
+    // In flight (bulletData set) the world and the bullet's own transform are
+    // known to be there: no liveness checks on the hot path.
+    if (hasHit || !bulletData) return;
+    if (clock_->Time() >= lifeEnd_) {
         Disable();
         return;
     }
-    timeStep = clock.FixedStep();
+    timeStep = clock_->FixedStep();
     if (!realisticBallistics) {
         newPos += velocity * timeStep;
     } else {
@@ -133,9 +135,9 @@ void kx_Bullet::OnPhysicsTick() {
 }
 
 void kx_Bullet::OnLateTick() {
-    if (!moved_ || !m_Transform) return;
+    if (!moved_) return;
     moved_ = false;
-    m_Transform->SetPosition(position_);
+    GetTransform().SetPosition(position_);
 }
 
 void kx_Bullet::Disable() {

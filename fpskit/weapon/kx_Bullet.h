@@ -9,6 +9,7 @@
 #include "fpskit/weapon/kx_ProjectileBase.h"
 
 namespace fps {
+class GameClock;
 class PhysicsWorld;
 class Trail;
 }  // namespace fps
@@ -75,7 +76,8 @@ private:
     BulletData flight_;
     fps::Vector3 position_;
     bool moved_ = false;
-    // The physics world of the flight, and the game time it ends at.
+    // The physics world and clock of the flight, and the game time it ends at.
     fps::PhysicsWorld* physics_ = nullptr;
+    const fps::GameClock* clock_ = nullptr;
     double lifeEnd_ = 0;
 };
