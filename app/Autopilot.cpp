@@ -287,6 +287,7 @@ void Autopilot::OnFrame() {
     // While it fights, the gunner has the view, the trigger and the feet.
     if (const auto* gunner = GetComponent<AutopilotGunner>(); gunner && gunner->Engaged()) {
         HoldForward(false);
+        CeaseFire();
         return;
     }
 

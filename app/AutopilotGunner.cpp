@@ -13,16 +13,26 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
+#include "engine/ui/PointerEventTrigger.h"
+#include "engine/ui/RectTransform.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_GameDataSettings.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_FirstPersonController.h"
+#include "fpskit/weapon/kx_Gun.h"
 #include "game/combat/HealthManager.h"
 
 namespace {
 // Where it aims on a soldier without a skeleton: the chest, above its feet.
 constexpr float kChestHeight = 1.3f;
 constexpr float kTouchGain = 0.3f;
+// Metres within which an enemy behind low cover counts as seen.
+constexpr float kOverCoverRange = 8;
+// The finger on the touch controls' fire button (the walking half uses 1 and 2).
+constexpr int kFireFinger = 5;
+// Frames of a burst cycle, and how many of them hold the trigger.
+constexpr int kBurstCycle = 8;
+constexpr int kBurstHeld = 6;
 
 // Nothing but the enemy itself on the line from `eye` to `at`.
 bool ClearShot(fps::Vector3 eye, fps::Vector3 at, const fps::Transform& enemy) {
@@ -68,12 +78,12 @@ EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye) {
         fps::Vector3 chest = Chest(*e);
         float d = fps::Vector3::Distance(eye, chest);
         if (d >= bestDistance) continue;
-        // Sight over the navigation mesh, whose holes are the walls and cover;
-        // over low cover (a hole too) the line from the eye to the chest tells.
+        // Sight over the navigation mesh, whose holes are the walls and cover.
+        // Close by, low cover (a hole too) may hide the feet but not the chest.
         fps::NavMeshHit hit;
         if (fps::Navigation::Raycast(GetTransform().Position(), e->GetTransform().Position(),
                                      hit) &&
-            !ClearShot(eye, chest, e->GetTransform()))
+            (d > kOverCoverRange || !ClearShot(eye, chest, e->GetTransform())))
             continue;
         best = e;
         bestDistance = d;
@@ -85,10 +95,32 @@ void AutopilotGunner::Hold(fps::KeyCode key, bool& held, bool hold) {
     if (hold == held) return;
     held = hold;
     fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    // On the touch controls the trigger is a finger on the fire button.
+    if (key == fps::KeyCode::Mouse0 && kx_GameInput::isMobile()) {
+        if (hold)
+            input.FingerDown(kFireFinger, FireButton());
+        else
+            input.LiftFinger(kFireFinger);
+        return;
+    }
     if (hold)
         input.PressKey(key);
     else
         input.ReleaseKey(key);
+}
+
+fps::Vector2 AutopilotGunner::FireButton() {
+    if (!fireButton_) {
+        std::vector<fps::PointerEventTrigger*> triggers;
+        GetWorld().FindObjectsOfType(triggers);
+        for (fps::PointerEventTrigger* t : triggers)
+            if (t->Owner().Name() == "Fire")
+                fireButton_.Reset(t->GetComponent<fps::RectTransform>());
+    }
+    const fps::RectTransform* rect = fireButton_.Get();
+    if (!rect) return {};
+    const fps::UiRect r = rect->WorldRect();
+    return {r.x + r.width / 2, r.y + r.height / 2};
 }
 
 void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) {
@@ -104,18 +136,6 @@ void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) 
     if (Autopilot* walker = GetComponent<Autopilot>()) walker->TurnBy(yaw, -pitch);
 }
 
-void AutopilotGunner::Fire(bool fire) {
-    // The walking half knows the on-screen fire button of the touch controls,
-    // and shares the trigger: only changes are passed on.
-    if (fire == firing_) return;
-    if (Autopilot* walker = GetComponent<Autopilot>()) {
-        firing_ = fire;
-        walker->HoldFire(fire);
-        return;
-    }
-    Hold(fps::KeyCode::Mouse0, firing_, fire);
-}
-
 void AutopilotGunner::OnFrame() {
     kx_FirstPersonController* controller = controller_.Get();
     fps::Transform* eyes = eyes_.Get();
@@ -123,7 +143,7 @@ void AutopilotGunner::OnFrame() {
     HealthManager* own = health_.Get();
     if (!controller || !eyes || dt <= 0 || (own && own->dead)) {
         engaged_ = false;
-        Fire(false);
+        Hold(fps::KeyCode::Mouse0, firing_, false);
         Hold(fps::MouseButton(1), sightsHeld_, false);
         return;
     }
@@ -133,8 +153,17 @@ void AutopilotGunner::OnFrame() {
     engaged_ = enemy != nullptr;
     Hold(fps::KeyCode::R, reloadHeld_, false);
     Hold(fps::KeyCode::C, crouchHeld_, false);
+    // A dry magazine while the trigger stays held: reload by hand (the
+    // rifle's own reload waits for a fresh pull of the trigger).
+    if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
+        if (enemy && gun->bulletsLeft() <= 0 && !gun->isReloading && !reloadHeld_) {
+            Hold(fps::KeyCode::Mouse0, firing_, false);
+            Hold(fps::KeyCode::R, reloadHeld_, true);
+            return;
+        }
+    }
     if (!enemy) {
-        Fire(false);
+        Hold(fps::KeyCode::Mouse0, firing_, false);
         Hold(fps::MouseButton(1), sightsHeld_, false);
         // A fight just ended: top the magazine up, and stand up to walk on.
         if (wasEngaged) Hold(fps::KeyCode::R, reloadHeld_, true);
@@ -163,7 +192,9 @@ void AutopilotGunner::OnFrame() {
     const float turnPitch = fps::mathf::Clamp(dPitch * gain, -step, step);
     Look(turnYaw, turnPitch, controller->mouseLook.CurrentSensitivity, dt);
     const bool onTarget = std::fabs(dYaw) <= fireAngle && std::fabs(dPitch) <= fireAngle;
-    Fire(onTarget);
+    // Short bursts: each pull of the trigger starts the rifle's fire anew.
+    burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
+    Hold(fps::KeyCode::Mouse0, firing_, onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
     // Hurt: down behind whatever stands between it and the enemy (the key toggles).
     const bool hurt = own && own->GetHealth() <= hurtHealth;
     if (hurt && !crouched_ && !crouchHeld_) {

@@ -10,6 +10,7 @@ class EnemyHealth;
 class HealthManager;
 class kx_FirstPersonController;
 namespace fps {
+class RectTransform;
 class Transform;
 }  // namespace fps
 
@@ -40,18 +41,21 @@ protected:
 private:
     EnemyHealth* NearestVisible(fps::Vector3 eye);
     void Hold(fps::KeyCode key, bool& held, bool hold);
-    void Fire(bool fire);
     // Turns the view by these degrees: the mouse, or a finger on the free screen.
     void Look(float yaw, float pitch, float sensitivity, float dt);
+    // The centre of the touch controls' fire button, in screen pixels.
+    fps::Vector2 FireButton();
 
     fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> eyes_;
     fps::Ref<HealthManager> health_;
+    fps::Ref<fps::RectTransform> fireButton_;
     std::vector<EnemyHealth*> found_;
     bool engaged_ = false;
     bool firing_ = false;
     bool sightsHeld_ = false;
     bool crouchHeld_ = false;
     bool crouched_ = false;
+    int burstFrames_ = 0;
     bool reloadHeld_ = false;
 };

@@ -9,6 +9,7 @@
 #include "app/HeadlessRunner.h"
 #include "app/StateHash.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -20,6 +21,7 @@
 #include "engine/platform/SimulatedAdSdk.h"
 #include "engine/ui/Button.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/combat/PlayerHeartManager.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/ResultCounter.h"
 #include "game/flow/StoredKeys.h"
@@ -31,12 +33,16 @@ constexpr const char* kResultScreenTemplate = "flow/ResultScreen";
 // Menu presses are a few frames apart, as a person's would be.
 constexpr int kFramesBetweenPresses = 10;
 
-// Presses the button on the active object `name`; false when there is none.
+// Presses the button on the active object `name` at the start of the next
+// frame, inside it as a player's touch is, so the scene it may load waits
+// for the frame's end; false when there is no such button.
 bool Press(fps::World& world, const char* name) {
     fps::SceneObject* o = world.Find(name);
     fps::Button* b = o ? o->GetComponent<fps::Button>() : nullptr;
     if (!b || !b->Interactable()) return false;
-    b->Click();
+    fps::MainThreadQueue::Enqueue([button = fps::Ref<fps::Button>(b)] {
+        if (fps::Button* pressed = button.Get()) pressed->Click();
+    });
     return true;
 }
 
@@ -157,11 +163,19 @@ int RunCampaign(const AppOptions& options) {
                 Press(world, next % 2 == 0 ? "ClaimX2Button" : "ClaimButton");
                 continue;
             }
-            if (world.Clock().Time() - run.startTime > levelTime &&
-                (!counter || !counter->ChoiceTaken())) {
-                std::printf("summary: scene %s, not won within %.0f s of game time\n",
-                            scene.c_str(), levelTime);
-                failed = true;
+            const PlayerHeartManager* health = world.FindObjectOfType<PlayerHeartManager>();
+            const bool lost = health && health->dead;
+            if (lost || (world.Clock().Time() - run.startTime > levelTime &&
+                         (!counter || !counter->ChoiceTaken()))) {
+                if (lost)
+                    std::printf("summary: scene %s, lost: the player died after %.2f s\n",
+                                scene.c_str(), world.Clock().Time() - run.startTime);
+                else
+                    std::printf("summary: scene %s, not won within %.0f s of game time\n",
+                                scene.c_str(), levelTime);
+                // As the failed screen's menu button would; the campaign goes on.
+                ++next;
+                world.LoadScene(SceneNames::MainMenuBuildIndex);
             }
         }
         fps::Preferences& prefs = fps::Preferences::Current();

@@ -11,4 +11,5 @@ void RegisterFpskitTypes() {
     RegisterKitExplosionTypes();
     RegisterKitPickupTypes();
     RegisterKitDecalTypes();
+    RegisterKitHudTypes();
 }

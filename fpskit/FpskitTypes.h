@@ -13,3 +13,4 @@ void RegisterKitWeaponTypes();
 void RegisterKitExplosionTypes();
 void RegisterKitPickupTypes();
 void RegisterKitDecalTypes();
+void RegisterKitHudTypes();

@@ -168,7 +168,8 @@ void EnemyAnimation::OnRootMotion() {
     // Clips that move without turning (walking, running) would carry the
     // body straight on past a bend of its path: there it turns at the rate
     // the angular speed asks for, never past the angle left to turn.
-    if (angularSpeed != 0 && fps::Quaternion::Angle(a->deltaRotation, fps::Quaternion::Identity()) < 0.01f) {
+    if (angularSpeed != 0 &&
+        fps::Quaternion::Angle(a->deltaRotation, fps::Quaternion::Identity()) < 0.01f) {
         const float response = c && c->generalStats ? c->generalStats->angleResponseTime : 0.2f;
         const float left = angularSpeed * response * fps::kRad2Deg;
         float yaw = angularSpeed * fps::kRad2Deg * dt;

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/RectTransform.h"
+#include "game/flow/ResultCounter.h"
 #include "game/missions/MissionKey.h"
 
 void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
@@ -28,6 +29,7 @@ void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
 
 void EnemyHealth::OnStart() {
     fps::World& world = GetWorld();
+    resultCounter.Reset(world.FindObjectOfType<ResultCounter>(true));
     totalHealth = health;
     if (fps::SceneObject* t = healthHUD.Get()) {
         fps::SceneObject& copy = world.Instantiate(*t, &GetTransform());
@@ -131,6 +133,9 @@ void EnemyHealth::SetLayerAllChildren(fps::Transform& root, int layer) {
 void EnemyHealth::Kill() {
     if (dead) return;
     fps::World& world = GetWorld();
+    // A level without a results screen yet (one put in later) still pays.
+    if (!resultCounter) resultCounter.Reset(world.FindObjectOfType<ResultCounter>(true));
+    if (ResultCounter* counter = resultCounter.Get()) counter->CounterDollars();
     fps::SceneObject& self = Owner();
     self.SetTag("Untagged");
     self.SetLayer(0);

@@ -9,6 +9,7 @@ class RectTransform;
 class Transform;
 }  // namespace fps
 class HealthBillboardManager;
+class ResultCounter;
 class StateController;
 
 // An enemy soldier's health: head shots, blood, the floating bar, the hit
@@ -37,6 +38,7 @@ public:
     fps::Ref<fps::Animator> anim;
     fps::Ref<StateController> controller;
     fps::CallbackList<EnemyHealth&> Died;
+    fps::Ref<ResultCounter> resultCounter;
 
     int GetHealth() override;
     int GetMaxHealth() override;

@@ -6,7 +6,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& b) {
     b.Field("color", &MeshRenderer::color_)
         .Field("emission", &MeshRenderer::emission_)
         .Field("texture", &MeshRenderer::texture_)
-        .Field("castShadows", &MeshRenderer::castShadows_);
+        .Field("castShadows", &MeshRenderer::castShadows_)
+        .Field("decal", &MeshRenderer::decal_);
 }
 
 }  // namespace fps

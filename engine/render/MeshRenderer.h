@@ -10,6 +10,10 @@ namespace fps {
 // How the colliders' shapes on its scene object look: the drawing backend
 // draws every solid collider, and this component gives it a material instead
 // of the default grey. Trigger volumes are drawn only when they carry one.
+// A decal renderer draws no collider but a flat mark: the unit square of its
+// object's local XY plane, seen from the side its forward axis points away
+// from (the forward axis goes into the surface it lies on), drawn over that
+// surface without z-fighting and casting no shadow.
 class MeshRenderer : public Component {
     FPS_TYPE(MeshRenderer, Component)
 
@@ -26,12 +30,15 @@ public:
     void SetTexture(std::string path) { texture_ = std::move(path); }
     bool CastShadows() const { return castShadows_; }
     void SetCastShadows(bool cast) { castShadows_ = cast; }
+    bool IsDecal() const { return decal_; }
+    void SetDecal(bool decal) { decal_ = decal; }
 
 private:
     Color color_ = kDefaultColor;
     Color emission_{0, 0, 0, 1};
     std::string texture_;
     bool castShadows_ = true;
+    bool decal_ = false;
 };
 
 }  // namespace fps

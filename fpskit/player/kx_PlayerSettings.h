@@ -2,17 +2,30 @@
 
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "fpskit/core/kx_Enums.h"
 
 namespace fps {
+class MeshRenderer;
 class SceneObject;
 class Transform;
 }  // namespace fps
+class kx_PlayerReferences;
+
+// A weapon surface and the colour it had before the spawn flash.
+struct MaterialColor {
+    fps::Ref<fps::MeshRenderer> material;
+    fps::Color color;
+};
 
 // The player's set-up part: its team and the objects that only the local or
-// only a remote copy of the player shows. The player references read these;
-// the set-up steps it runs on creation come with the runtime settings.
+// only a remote copy of the player shows. On creation it prepares the local
+// player (the game is single-player), applies the "FOV" runtime setting to
+// the player camera and follows its changes, and flashes a newly drawn
+// weapon blue while the player is spawn-protected.
 class kx_PlayerSettings : public fps::Component {
     FPS_TYPE(kx_PlayerSettings, fps::Component)
 
@@ -26,6 +39,26 @@ public:
     fps::Ref<fps::Transform> carrierPoint;
     fps::Ref<fps::SceneObject> AimPositionReference;
 
+    std::vector<MaterialColor> currentWeaponMaterials;
+
     // The game is single-player: the player is always the local one.
     bool isLocal() const { return true; }
+
+    // Takes the surfaces of a newly drawn weapon for the spawn flash.
+    void DoSpawnWeaponRenderEffect(const std::vector<fps::MeshRenderer*>& renderers);
+    void SetDeafultWeaponRender();
+    void OnLocalPlayer();
+
+protected:
+    void OnCreate() override;
+    void OnStart() override;
+    void OnDisabled() override;
+
+private:
+    void OnGameSettingsChanged();
+    void ApplyFov();
+    fps::Routine SpawnFlash();
+
+    fps::Ref<kx_PlayerReferences> _playerReferences;
+    fps::CallbackToken settingsToken_ = 0;
 };

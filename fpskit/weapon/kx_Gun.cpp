@@ -17,6 +17,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchHelper.h"
@@ -340,7 +341,10 @@ void kx_Gun::OnEnabled() {
             });
     if (!m_roundEndToken)
         m_roundEndToken = kx_EventHandler::onRoundEnd.Subscribe([this] { m_enable = false; });
-    GetFireType();
+    const FireType fireType = GetFireType();
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance())
+        readout->SetFireType(static_cast<int>(fireType));
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->SetupCrosshairForWeapon(this);
     for (auto& o : OnAmmoLauncher)
         if (o) o->SetActive(bulletsLeft() > 0);
 }
@@ -416,6 +420,7 @@ void kx_Gun::CancelReloading() {
 
 void kx_Gun::UpdateUI() {
     kx_EventHandler::DispatchLocalPlayerAmmoUpdate(bulletsLeft());
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance()) readout->SetAmmoOf(this);
 }
 
 void kx_Gun::SetToAim() {
@@ -448,6 +453,7 @@ void kx_Gun::OnFrameTick() {
     if (!m_enable) return;
     HandleInput(ReadInput());
     Aiming();
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->OnAim(isAiming);
     UpdateFPState();
     UpdateSpread();
 }
@@ -647,6 +653,7 @@ void kx_Gun::FireOneShot() {
         if (auto* p = o->GetComponent<kx_ProjectileBase>()) p->InitProjectile(BulletSettings);
     if (m_fireType != GunType::Grenade) PlayClip(FireSound.Get(), fps::Random::Range(1.0f, 1.5f));
     kx_EventHandler::DispatchLocalPlayerFire(GunID);
+    if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->OnFire();
     if (bulletsLeft() == 0 && !isReloading && Owner().ActiveInHierarchy()) {
         if (auto* g = playerAnimation.Get()) g->StartReloadAnimation();
         Reload(0.2f);
@@ -802,7 +809,9 @@ void kx_Gun::SwitchFireMode() {
             return;
     }
     m_fireType = t;
-    GetFireType();
+    const FireType fireType = GetFireType();
+    if (auto* readout = kx_EquippedWeaponUIBase::Instance())
+        readout->SetFireType(static_cast<int>(fireType));
 }
 
 // ---- aiming and spread ---------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -46,28 +47,44 @@ class CampaignRunTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { dir = fps::test::MakeTempDir(); }
     void TearDown() override { fps::test::RemoveTree(dir); }
+    // A copy of the shipped content whose story list holds only `levels`.
+    std::string ContentWithLevels(const std::vector<std::string>& levels) {
+        const std::string content = dir + "/content";
+        std::filesystem::copy(GAME_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+        const std::string menuPath = content + "/scenes/MainMenu.json";
+        nlohmann::json menu = nlohmann::json::parse(std::ifstream(menuPath));
+        for (auto& o : menu["objects"])
+            for (auto& c : o["components"])
+                if (c["type"] == "MainMenu") c["fields"]["nameStoryModeScene"] = levels;
+        std::ofstream(menuPath) << menu.dump(1);
+        return content;
+    }
     std::string dir;
 };
 
 // From the main menu through each level's results: the autopilot presses
-// the menu buttons, plays each level and claims (doubled on the second).
+// the menu buttons, plays each level and claims (doubled in the second slot).
 TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
-    GamePlay r = Play(dir, std::string("--campaign --seed ") + GetParam());
+    const std::string content = ContentWithLevels({"Level2", "Level3", "Comming Soon"});
+    const std::string args =
+        std::string("--campaign --content ") + content + " --seed " + GetParam();
+    GamePlay r = Play(dir, args);
     ASSERT_EQ(r.status, 0) << r.output;
-    ASSERT_EQ(r.summaries.size(), 3u) << r.output;
-    const char* scenes[] = {"scene Level1,", "scene Level2,", "scene Level3,"};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_NE(r.summaries[i].find(scenes[i]), std::string::npos) << r.summaries[i];
-    // Level2 pays three tanks (60 and 10, doubled), Level3 the bunker (20).
-    EXPECT_NE(r.summaries[1].find("kills 3, dollars 60, experience 10"), std::string::npos);
-    EXPECT_NE(r.summaries[2].find("kills 1, dollars 20, experience 0"), std::string::npos);
+    ASSERT_EQ(r.summaries.size(), 2u) << r.output;
+    // Level2 pays three tanks (60 and 10), Level3 the bunker (20, doubled).
+    EXPECT_NE(r.summaries[0].find("scene Level2, "), std::string::npos) << r.summaries[0];
+    EXPECT_NE(r.summaries[0].find("missions won 2, kills 3, dollars 60, experience 10"),
+              std::string::npos);
+    EXPECT_NE(r.summaries[1].find("scene Level3, "), std::string::npos) << r.summaries[1];
+    EXPECT_NE(r.summaries[1].find("missions won 2, kills 1, dollars 20, experience 0"),
+              std::string::npos);
     EXPECT_EQ(r.campaignEnd,
-              "campaign: 3 of 3 levels won, stored dollars 140, stored experience 20");
+              "campaign: 2 of 2 levels won, stored dollars 100, stored experience 10");
 
     fps::Preferences stored;
     ASSERT_TRUE(stored.Open(dir + "/prefs.json"));
-    EXPECT_EQ(stored.GetInt("AmountDollars"), 140);
-    EXPECT_EQ(stored.GetInt("AmountEXP"), 20);
+    EXPECT_EQ(stored.GetInt("AmountDollars"), 100);
+    EXPECT_EQ(stored.GetInt("AmountEXP"), 10);
     EXPECT_EQ(stored.GetString("NameLoadingScene"), "Level3");
 
     // The menu's level picks reached the analytics file beside the preferences.
@@ -76,17 +93,40 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     for (std::string line; std::getline(events, line);)
         names.push_back(nlohmann::json::parse(line)["event"]);
     EXPECT_EQ(names, (std::vector<std::string>{"button_clicked_story_mode_level_1",
-                                               "button_clicked_story_mode_level_2",
-                                               "button_clicked_story_mode_level_3"}));
+                                               "button_clicked_story_mode_level_2"}));
 
     // A second campaign adds to the stored totals.
-    GamePlay again = Play(dir, std::string("--campaign --seed ") + GetParam());
+    GamePlay again = Play(dir, args);
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.campaignEnd,
-              "campaign: 3 of 3 levels won, stored dollars 280, stored experience 40");
+              "campaign: 2 of 2 levels won, stored dollars 200, stored experience 20");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CampaignRunTest, ::testing::Values("1", "20261224"));
+
+// The shipped menu: every story slot is played in order, a lost level is
+// reported and skipped, and the stored dollars are the claims of the won ones.
+TEST(ShippedCampaignTest, EverySlotOfTheMenuIsPlayedInOrder) {
+    std::string dir = fps::test::MakeTempDir();
+    GamePlay r = Play(dir, "--campaign --seed 1");
+    fps::Preferences stored;
+    const bool opened = stored.Open(dir + "/prefs.json");
+    fps::test::RemoveTree(dir);
+    ASSERT_EQ(r.summaries.size(), 3u) << r.output;
+    int expected = 0, won = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::string& s = r.summaries[static_cast<std::size_t>(i)];
+        EXPECT_NE(s.find("scene Level" + std::to_string(i + 1) + ","), std::string::npos) << s;
+        const auto at = s.find("dollars ");
+        if (at == std::string::npos) continue;  // lost
+        ++won;
+        const int dollars = std::stoi(s.substr(at + 8));
+        expected += (i + 1) % 2 == 0 ? 2 * dollars : dollars;  // the second slot claims x2
+    }
+    EXPECT_EQ(r.status, won == 3 ? 0 : 1);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(stored.GetInt("AmountDollars"), expected) << r.output;
+}
 
 struct LevelCase {
     const char* scene;

@@ -272,9 +272,10 @@ TEST_F(MachineTest, IsNearOtherSpotSkipsItsOwnAndEmptyEntries) {
     EXPECT_FALSE(b.IsNearOtherSpot({1.6f, 0, 0}, 0.5f));
     a.ClearCoverSpot();
     EXPECT_FALSE(b.IsNearOtherSpot({1, 0, 0}, 1000));
+    const std::int32_t gone = a.Identity();
     world().Destroy(a.Owner());
     world().Step();
-    EXPECT_EQ(StateController::CoverSpotTable().count(a.Identity()), 0u);
+    EXPECT_EQ(StateController::CoverSpotTable().count(gone), 0u);
 }
 
 // Bad content: each file is refused with its file, position and reason.

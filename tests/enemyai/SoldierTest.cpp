@@ -8,6 +8,7 @@
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/health/EnemyHealth.h"
+#include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
 #include "enemyai/level/EnemiesSpawner.h"
 #include "enemyai/machine/State.h"
@@ -19,9 +20,9 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "enemyai/health/HealthBillboardManager.h"
 #include "fpskit/weapon/DamageData.h"
 #include "game/bullets/HitBox.h"
+#include "game/flow/ResultCounter.h"
 #include "game/missions/MissionKey.h"
 #include "tests/enemyai/ArenaFixture.h"
 
@@ -104,7 +105,8 @@ TEST_F(SoldierTest, TheHealthBarShowsAfterAHitAndFadesOut) {
     EXPECT_TRUE(h->hud->Owner().ActiveSelf());
     EXPECT_FLOAT_EQ(h->healthBar->Width(), full * 0.6f);
     world().StepSeconds(0.9);
-    EXPECT_EQ(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "a second at full colour";
+    EXPECT_EQ(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a)
+        << "a second at full colour";
     world().StepSeconds(0.6);
     EXPECT_LT(h->healthUI->bar->GetColor().a, h->healthUI->originalColor.a) << "then it fades";
     EXPECT_TRUE(h->hud->Owner().ActiveSelf());
@@ -113,6 +115,7 @@ TEST_F(SoldierTest, TheHealthBarShowsAfterAHitAndFadesOut) {
 }
 
 TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
+    auto* counter = world().CreateObject("Results").AddComponent<ResultCounter>();
     StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
     MissionKey* key = c.Owner().AddComponent<MissionKey>();
     world().Step();
@@ -125,6 +128,8 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     h->TakeDamage(150, isDead);
     EXPECT_TRUE(isDead);
     EXPECT_EQ(died, 1);
+    EXPECT_EQ(counter->killsCounter, 1) << "the kill is paid";
+    EXPECT_EQ(counter->amountDollars, 20);
     EXPECT_FALSE(controller);
     EXPECT_FALSE(marker) << "the marker on the body counts the kill";
     EXPECT_EQ(h->Owner().GetComponent<NavAgent>(), nullptr);
@@ -142,6 +147,7 @@ TEST_F(SoldierTest, DeathStripsTheBehaviourAndLeavesARagdoll) {
     h->TakeDamage(10, isDead);
     EXPECT_TRUE(isDead);
     EXPECT_EQ(died, 1);
+    EXPECT_EQ(counter->killsCounter, 1);
     EXPECT_EQ(h->GetHealth(), -60);
 }
 

@@ -20,6 +20,8 @@ struct RenderStats {
     int instances = 0;
     int shadowInstances = 0;
     int models = 0;
+    // Decal marks drawn by the camera.
+    int decals = 0;
     int particles = 0;
     int trails = 0;
     int glyphs = 0;

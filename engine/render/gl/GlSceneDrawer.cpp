@@ -321,8 +321,10 @@ bool GlSceneDrawer::Init() {
 void GlSceneDrawer::Collect(World& world) {
     ++frame_;
     colliders_.clear();
+    renderers_.clear();
     items_.clear();
     world.FindObjectsOfType(colliders_);
+    world.FindObjectsOfType(renderers_);
     const float inf = 1e30f;
     sceneMin_ = {inf, inf, inf};
     sceneMax_ = {-inf, -inf, -inf};
@@ -331,53 +333,68 @@ void GlSceneDrawer::Collect(World& world) {
         if (!c->IsActiveAndEnabled()) continue;
         const MeshRenderer* look = c->GetComponent<MeshRenderer>();
         if (c->IsTrigger() && !look) continue;
-        if (look && !look->IsActiveAndEnabled()) continue;
+        if (look && (!look->IsActiveAndEnabled() || look->IsDecal())) continue;
         if (!c->DescribeShape(shape)) continue;
-        Item item;
-        item.mesh = nullptr;
-        Matrix4x4 world2;
         if (shape.kind == ColliderShape::Box) {
-            world2 = c->GetTransform().LocalToWorld() *
-                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f);
+            AddItem(
+                c->GetTransform().LocalToWorld() *
+                    Matrix4x4::TRS(shape.center, Quaternion::Identity(), shape.halfExtents * 2.0f),
+                nullptr, look, false);
         } else if (shape.kind == ColliderShape::Mesh || shape.kind == ColliderShape::ConvexMesh) {
-            item.mesh = MeshFor(shape.mesh);
-            if (!item.mesh) continue;
-            world2 = c->GetTransform().LocalToWorld() *
-                     Matrix4x4::TRS(shape.center, Quaternion::Identity(), Vector3::One());
-        } else {
-            continue;
+            const GpuMesh* mesh = MeshFor(shape.mesh);
+            if (!mesh) continue;
+            AddItem(c->GetTransform().LocalToWorld() *
+                        Matrix4x4::TRS(shape.center, Quaternion::Identity(), Vector3::One()),
+                    mesh, look, false);
         }
-        std::copy(std::begin(world2.m), std::end(world2.m), item.instance.model);
-        const Color col = look ? look->GetColor() : MeshRenderer::kDefaultColor;
-        const Color em = look ? look->Emission() : Color{0, 0, 0, 1};
-        item.instance.color[0] = col.r;
-        item.instance.color[1] = col.g;
-        item.instance.color[2] = col.b;
-        item.instance.color[3] = col.a;
-        item.instance.emission[0] = em.r;
-        item.instance.emission[1] = em.g;
-        item.instance.emission[2] = em.b;
-        item.instance.emission[3] = 1;
-        item.texture = look && !look->Texture().empty() ? textures_.Get(look->Texture()).id
-                                                        : textures_.White().id;
-        item.castShadows = !look || look->CastShadows();
-        // Bounding sphere: the unit cube's, or the mesh's own, under the object's scale.
-        const float maxScale = std::sqrt(std::max(
-            {ColumnLength2(world2, 0), ColumnLength2(world2, 1), ColumnLength2(world2, 2)}));
-        item.centre = world2.MultiplyPoint(item.mesh ? item.mesh->centre : Vector3());
-        const float r = item.mesh ? item.mesh->radius * maxScale
-                                  : std::sqrt(ColumnLength2(world2, 0) + ColumnLength2(world2, 1) +
-                                              ColumnLength2(world2, 2)) *
-                                        0.5f;
-        item.radius = r;
-        sceneMin_ = {std::min(sceneMin_.x, item.centre.x - r),
-                     std::min(sceneMin_.y, item.centre.y - r),
-                     std::min(sceneMin_.z, item.centre.z - r)};
-        sceneMax_ = {std::max(sceneMax_.x, item.centre.x + r),
-                     std::max(sceneMax_.y, item.centre.y + r),
-                     std::max(sceneMax_.z, item.centre.z + r)};
-        items_.push_back(item);
     }
+    if (!decalQuad_) {
+        auto quad = std::make_shared<TriangleMesh>();
+        // Fronts towards -Z, away from the surface the forward axis points into.
+        quad->AddTriangle({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0});
+        quad->AddTriangle({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0});
+        decalQuad_ = std::move(quad);
+    }
+    for (const MeshRenderer* look : renderers_) {
+        if (!look->IsDecal() || !look->IsActiveAndEnabled()) continue;
+        if (const GpuMesh* quad = MeshFor(decalQuad_))
+            AddItem(look->GetTransform().LocalToWorld(), quad, look, true);
+    }
+}
+
+void GlSceneDrawer::AddItem(const Matrix4x4& world2, const GpuMesh* mesh, const MeshRenderer* look,
+                            bool decal) {
+    Item item;
+    item.mesh = mesh;
+    item.decal = decal;
+    std::copy(std::begin(world2.m), std::end(world2.m), item.instance.model);
+    const Color col = look ? look->GetColor() : MeshRenderer::kDefaultColor;
+    const Color em = look ? look->Emission() : Color{0, 0, 0, 1};
+    item.instance.color[0] = col.r;
+    item.instance.color[1] = col.g;
+    item.instance.color[2] = col.b;
+    item.instance.color[3] = col.a;
+    item.instance.emission[0] = em.r;
+    item.instance.emission[1] = em.g;
+    item.instance.emission[2] = em.b;
+    item.instance.emission[3] = 1;
+    item.texture =
+        look && !look->Texture().empty() ? textures_.Get(look->Texture()).id : textures_.White().id;
+    item.castShadows = !decal && (!look || look->CastShadows());
+    // Bounding sphere: the unit cube's, or the mesh's own, under the object's scale.
+    const float maxScale = std::sqrt(
+        std::max({ColumnLength2(world2, 0), ColumnLength2(world2, 1), ColumnLength2(world2, 2)}));
+    item.centre = world2.MultiplyPoint(item.mesh ? item.mesh->centre : Vector3());
+    const float r = item.mesh ? item.mesh->radius * maxScale
+                              : std::sqrt(ColumnLength2(world2, 0) + ColumnLength2(world2, 1) +
+                                          ColumnLength2(world2, 2)) *
+                                    0.5f;
+    item.radius = r;
+    sceneMin_ = {std::min(sceneMin_.x, item.centre.x - r), std::min(sceneMin_.y, item.centre.y - r),
+                 std::min(sceneMin_.z, item.centre.z - r)};
+    sceneMax_ = {std::max(sceneMax_.x, item.centre.x + r), std::max(sceneMax_.y, item.centre.y + r),
+                 std::max(sceneMax_.z, item.centre.z + r)};
+    items_.push_back(item);
 }
 
 void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj) {
@@ -396,7 +413,7 @@ void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightView
         if (!InsideAll(view, 6, it.centre, it.radius)) continue;
         if (batches_.empty() || batches_.back().texture != it.texture ||
             batches_.back().mesh != it.mesh)
-            batches_.push_back({sorted_.size(), 0, it.texture, it.mesh});
+            batches_.push_back({sorted_.size(), 0, it.texture, it.mesh, it.decal});
         ++batches_.back().count;
         sorted_.push_back(it.instance);
     }
@@ -405,7 +422,7 @@ void GlSceneDrawer::Upload(const Matrix4x4& viewProj, const Matrix4x4& lightView
     for (const Item& it : items_)
         if (it.castShadows && InsideAll(light, 5, it.centre, it.radius)) {
             if (shadowBatches_.empty() || shadowBatches_.back().mesh != it.mesh)
-                shadowBatches_.push_back({sorted_.size(), 0, 0, it.mesh});
+                shadowBatches_.push_back({sorted_.size(), 0, 0, it.mesh, false});
             ++shadowBatches_.back().count;
             sorted_.push_back(it.instance);
         }
@@ -508,7 +525,18 @@ void GlSceneDrawer::Draw(World& world, const Camera* camera, int viewportWidth, 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     for (const Batch& b : batches_) {
         glBindTexture(GL_TEXTURE_2D, b.texture);
+        // Marks lie in their surface's plane: pulled towards the camera in
+        // depth, they win over it whichever is drawn first. The software
+        // rasteriser's depths of two triangles in one plane differ by up to
+        // about a hundred units; twice that keeps a mark within millimetres
+        // of its wall at close range.
+        if (b.decal) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -256.0f);
+            stats.decals += static_cast<int>(b.count);
+        }
         DrawBatch(b, stats);
+        if (b.decal) glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glBindVertexArray(0);
 

@@ -14,6 +14,7 @@ namespace fps {
 class World;
 class Camera;
 class Collider;
+class MeshRenderer;
 class GlTextureCache;
 struct RenderStats;
 struct TriangleMesh;
@@ -68,6 +69,7 @@ private:
         const GpuMesh* mesh;
         unsigned texture;
         bool castShadows;
+        bool decal;
         Vector3 centre;
         float radius;
     };
@@ -77,9 +79,13 @@ private:
         std::size_t first, count;
         unsigned texture;
         const GpuMesh* mesh;  // null: the cube
+        bool decal;
     };
 
     void Collect(World& world);
+    // One thing to draw: the unit cube (mesh null) or a mesh under `world2`.
+    void AddItem(const Matrix4x4& world2, const GpuMesh* mesh, const MeshRenderer* look,
+                 bool decal);
     // Culls against both views and fills the instance buffer: the camera's
     // boxes by texture, then the light's.
     void Upload(const Matrix4x4& viewProj, const Matrix4x4& lightViewProj);
@@ -97,6 +103,9 @@ private:
     unsigned shadowFbo_ = 0, shadowTexture_ = 0;
     std::size_t instanceCapacity_ = 0;
     std::vector<Collider*> colliders_;
+    std::vector<MeshRenderer*> renderers_;
+    // The unit square that decals are drawn with.
+    std::shared_ptr<const TriangleMesh> decalQuad_;
     std::vector<Item> items_;
     std::vector<Instance> sorted_;
     std::vector<Batch> batches_;

@@ -15,6 +15,7 @@
 #include "engine/anim/ModelLibrary.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -31,6 +32,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "fpskit/decals/kx_BulletDecalBase.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/flow/LevelOutcome.h"
 #include "game/flow/ResultCounter.h"
@@ -545,6 +547,74 @@ TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre)
     // One draw call per mesh and texture in each pass: cube white, cube
     // checker, quad; the shadow pass draws the cube and the quad.
     EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+}
+
+// Bullet marks lie in the plane of the wall they were shot into and still
+// show over it; seen from behind, a mark is not drawn.
+TEST_F(DesktopScreenshotTest, DecalsShowOnTheSurfaceTheyLieOn) {
+    options_.scene = "Demo";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    fps::World& world = game_->World();
+    world.ResetActiveScene("Decals");
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();
+    eye.GetTransform().SetPosition({0, 0, -10});
+
+    // A wall whose front face is the plane z = 0.
+    fps::SceneObject& wall = world.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 0, 0.5f});
+    wall.AddComponent<fps::BoxCollider>()->SetSize({8, 4, 1});
+    wall.AddComponent<fps::MeshRenderer>()->SetColor({0.9f, 0.9f, 0.9f, 1});
+
+    auto mark = [&](fps::Vector3 at, fps::Quaternion turn) {
+        fps::SceneObject& o = world.CreateObject("Mark", &wall.GetTransform());
+        o.GetTransform().SetPosition(at);
+        o.GetTransform().SetRotation(turn);
+        o.GetTransform().SetLocalScale({1.5f, 1.5f, 0.005f});
+        auto* look = o.AddComponent<fps::MeshRenderer>();
+        look->SetColor({0.05f, 0.05f, 0.05f, 1});
+        look->SetDecal(true);
+        return look;
+    };
+    // Forward into the wall, exactly in its front face.
+    mark({-2, 0, 0}, fps::Quaternion::LookRotation({0, 0, 1}));
+    // Facing into the wall from the inside: its back is to the camera.
+    mark({2, 0, 0}, fps::Quaternion::LookRotation({0, 0, -1}));
+    // A hidden one draws nothing.
+    fps::MeshRenderer* hidden = mark({0, 1.2f, 0}, fps::Quaternion::LookRotation({0, 0, 1}));
+    hidden->Owner().SetActive(false);
+    // The game's own bullet mark, laid by the kit where a shot hit the wall.
+    fps::SceneObject* shipped = world.Templates().Get("pool/BulletMark");
+    ASSERT_NE(shipped, nullptr);
+    fps::SceneObject& bullet = world.Instantiate(*shipped);
+    auto* decal = bullet.GetComponent<kx_BulletDecal>();
+    ASSERT_NE(decal, nullptr);
+    fps::RaycastHit hit;
+    hit.point = {0, -1.2f, 0};
+    hit.normal = {0, 0, -1};
+    hit.transform.Reset(&wall.GetTransform());
+    decal->SetToHit(hit, false).SetDecalMaterial(nullptr);
+    bullet.GetTransform().SetLocalScale({0.5f, 0.5f, 0.005f});
+
+    Capture(2, "decals.png");
+    EXPECT_EQ(game_->Renderer().LastFrame().decals, 3);
+    int x = 0, y = 0;
+    ASSERT_TRUE(Project({-2, 0, 0}, x, y));
+    int dark = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx)
+            dark += frame_.At(x + dx, y + dy).Luma() < 40;
+    EXPECT_EQ(dark, 17 * 17) << "the mark at " << x << "," << y;
+    ASSERT_TRUE(Project({-2, 1.2f, 0}, x, y));
+    EXPECT_GT(frame_.At(x, y).Luma(), 120) << "the wall beside the mark";
+    ASSERT_TRUE(Project({2, 0, 0}, x, y));
+    EXPECT_GT(frame_.At(x, y).Luma(), 120) << "the mark seen from behind";
+    ASSERT_TRUE(Project({0, 1.2f, 0}, x, y));
+    EXPECT_GT(frame_.At(x, y).Luma(), 120) << "the hidden mark";
+    ASSERT_TRUE(Project({0, -1.2f, 0}, x, y));
+    EXPECT_LT(frame_.At(x, y).Luma(), 60) << "the shipped mark";
 }
 
 TEST_F(DesktopScreenshotTest, ParticlesAreRoundBillboardsAndTrailsRibbons) {

@@ -200,6 +200,22 @@ TEST_F(GunManagerTest, TheLastGrenadeWithoutReserveReturnsToThePreviousWeapon) {
     EXPECT_FALSE(grenade->Owner().ActiveSelf());
 }
 
+TEST_F(GunManagerTest, AnEmptyWeaponIsTakenOnlyWhenItAllowsIt) {
+    MakeManager([](kx_GunManager& m) { m.SwichTime = 0.2f; });
+    pistol->SetBulletsLeft(0);
+    pistol->numberOfClips = 0;
+    pistol->canBeTakenWhenIsEmpty = false;
+    Tap(Key('2'));
+    StepSeconds(0.5);
+    EXPECT_EQ(manager->currentWeaponIndex, 0);
+    EXPECT_TRUE(rifle->Owner().ActiveSelf());
+    pistol->canBeTakenWhenIsEmpty = true;
+    Tap(Key('2'));
+    StepSeconds(0.5);
+    EXPECT_EQ(manager->currentWeaponIndex, 1);
+    EXPECT_TRUE(pistol->Owner().ActiveSelf());
+}
+
 class LoadoutContentTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -26,6 +26,7 @@
 #include "fpskit/weapon/kx_GunManager.h"
 #include "game/GameTypes.h"
 #include "game/combat/HealthManager.h"
+#include "game/explosion/Explosion.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -145,6 +146,22 @@ TEST_F(ArsenalRangeTest, AGrenadeThrownBetweenTwoDummiesHurtsBoth) {
     world().StepSeconds(1.6);
     EXPECT_EQ(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr)
         << "the blast removed itself";
+}
+
+TEST_F(ArsenalRangeTest, ARifleBulletSetsOffABarrelAndItsNeighbour) {
+    SceneObject* t = world().Templates().Get("props/ExplosiveBarrel");
+    ASSERT_NE(t, nullptr);
+    auto* first = world().Instantiate(*t, Vector3{-1, 0, 7}, {}).GetComponent<Explosion>();
+    auto* second = world().Instantiate(*t, Vector3{-2, 0, 7.5f}, {}).GetComponent<Explosion>();
+    world().StepSeconds(1.5);
+    Vector3 at = first->GetTransform().Position() + Vector3{0, 0.6f, 0};
+    eyes->GetTransform().SetRotation(
+        fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+    Pull();
+    world().StepSeconds(0.3);
+    EXPECT_TRUE(first->HasGoneOff());
+    EXPECT_TRUE(second->HasGoneOff()) << "set off by its neighbour";
+    EXPECT_TRUE(first->_explosionAudioVisual->ActiveSelf());
 }
 
 TEST_F(ArsenalRangeTest, ALauncherRoundBurstsWhereItMeetsTheBackstop) {

@@ -11,13 +11,16 @@
 #include "engine/core/TemplateLibrary.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
+#include "fpskit/explosion/kx_Projectile.h"
 #include "game/GameTypes.h"
 #include "game/bullets/HitBox.h"
 #include "game/combat/HealthManager.h"
@@ -61,6 +64,7 @@ protected:
         fps::Register<BlastDummyHealth>();
         kx_EventHandler::ClearAll();
         world().SetFrameTime(1.0f / 60);
+        world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
     }
     void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
@@ -211,6 +215,93 @@ TEST_F(ExplosionTest, AnUninitialisedKitExplosionWarnsAndStrikesNothing) {
     EXPECT_TRUE(body->located.empty());
     world().StepSeconds(2);
     EXPECT_TRUE(o.IsLive()) << "nor removes itself";
+}
+
+TEST_F(ExplosionTest, LegacyPropsReachOnlyRigidBodies) {
+    SceneObject& o = world().CreateObject("OldBarrel");
+    o.SetActive(false);
+    o.AddComponent<fps::BoxCollider>()->SetSize({0.8f, 1.2f, 0.8f});
+    auto* legacy = o.AddComponent<ExplosionLegacy>();
+    legacy->_damage = 30;
+    legacy->_radius = 4;
+    o.SetActive(true);
+    // A health without a rigid body is out of its reach.
+    SceneObject& still = world().CreateObject("Still");
+    still.GetTransform().SetPosition({1.5f, 0.5f, 0});
+    still.AddComponent<fps::BoxCollider>();
+    auto* stillHealth = still.AddComponent<BlastDummyHealth>();
+    SceneObject& moving = world().CreateObject("Moving");
+    moving.GetTransform().SetPosition({-1.5f, 0.5f, 0});
+    moving.AddComponent<fps::BoxCollider>();
+    moving.AddComponent<fps::RigidBody>()->SetKinematic(true);
+    auto* movingHealth = moving.AddComponent<BlastDummyHealth>();
+    tw.StepPhysics(1);
+    legacy->Explode();
+    legacy->Explode();
+    EXPECT_TRUE(stillHealth->blasts.empty());
+    EXPECT_EQ(movingHealth->blasts, std::vector<float>{30});
+}
+
+// A round fired along +z at `speed` from the origin.
+kx_Projectile* Launch(fps::World& world, kx_Projectile::ExplosionMethod method, int fuse,
+                      SceneObject& blast) {
+    SceneObject& o = world.CreateObject("Round");
+    o.GetTransform().SetPosition({0, 1, 0});
+    o.SetActive(false);
+    o.AddComponent<fps::SphereCollider>()->SetRadius(0.05f);
+    o.AddComponent<fps::RigidBody>()->SetUseGravity(false);
+    auto* p = o.AddComponent<kx_Projectile>();
+    p->explosionMethod = method;
+    p->TimeToExploit = fuse;
+    p->explosion.Reset(&blast);
+    o.SetActive(true);
+    BulletData data;
+    data.Speed = 9;
+    data.Damage = 50;
+    data.VantaActor.emplace();
+    p->InitProjectile(data);
+    return p;
+}
+
+TEST_F(ExplosionTest, AFusedGrenadeGoesOffWhenItsFuseEnds) {
+    SceneObject& blast = world().Templates().Create("Blast");
+    blast.AddComponent<kx_ExplosionDamage>()->explosionRadius = 1;
+    fps::Ref<kx_Projectile> round(Launch(world(), kx_Projectile::ExplosionMethod::Timer, 3, blast));
+    world().StepSeconds(2.9);
+    EXPECT_TRUE(round) << "not yet";
+    EXPECT_EQ(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr);
+    world().StepSeconds(0.2);
+    EXPECT_FALSE(round) << "now";
+    auto* e = world().FindObjectOfType<kx_ExplosionDamage>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e->explosionDamage, 50) << "the round's damage";
+}
+
+TEST_F(ExplosionTest, AnImpactGrenadeFliesThroughOtherRoundsAndBurstsOnAWall) {
+    SceneObject& other = world().CreateObject("OtherRound");
+    other.SetTag("Projectile");
+    other.GetTransform().SetPosition({0, 1, 3});
+    other.AddComponent<fps::BoxCollider>()->SetSize({1, 1, 0.2f});
+    other.AddComponent<fps::RigidBody>()->SetKinematic(true);
+    SceneObject& wall = world().CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1, 6});
+    wall.AddComponent<fps::BoxCollider>()->SetSize({4, 4, 0.4f});
+    tw.StepPhysics(1);
+    SceneObject& blast = world().Templates().Create("Blast");
+    blast.AddComponent<kx_ExplosionDamage>()->explosionRadius = 1;
+    fps::Ref<kx_Projectile> round(
+        Launch(world(), kx_Projectile::ExplosionMethod::OnCollision, 10, blast));
+    // Bodies pass through each other; the round's own contact test still meets it.
+    fps::Physics::IgnoreCollision(*round->GetComponent<fps::SphereCollider>(),
+                                  *other.GetComponent<fps::BoxCollider>());
+    kx_ExplosionDamage* e = nullptr;
+    for (int i = 0; i < 120 && !e; ++i) {
+        world().Step();
+        e = world().FindObjectOfType<kx_ExplosionDamage>();
+    }
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->GetTransform().Position().z, 5.8f, 0.05f) << "at the wall, not the round";
+    EXPECT_FALSE(round);
 }
 
 TEST_F(ExplosionTest, NegativeRadiiAreLoadErrors) {

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/Math.h"
+#include "fpskit/hud/kx_CrosshairBase.h"
+
+namespace fps {
+class Image;
+class RectTransform;
+}  // namespace fps
+
+// One crosshair look: a scene object holding its graphics.
+class kx_UCrosshairInfo : public fps::Component {
+    FPS_TYPE(kx_UCrosshairInfo, fps::Component)
+
+public:
+    // Never scales or fades.
+    bool isStatic = false;
+    float NormalScaleAmount = 50;
+    float OnFireScaleAmount = 75;
+    float OnAimScaleAmount = 35;
+
+    void SetActive(bool active);
+};
+
+struct WeaponCrosshair {
+    FPS_RECORD(WeaponCrosshair)
+    GunType gunType = GunType::Machinegun;
+    fps::Ref<kx_UCrosshairInfo> crosshair;
+};
+
+// The crosshair: widens on each shot, narrows while aiming, shrinks while
+// crouching and fades out while aiming; its look follows the held weapon.
+class kx_Crosshair : public kx_CrosshairBase {
+    FPS_TYPE(kx_Crosshair, kx_CrosshairBase)
+
+public:
+    bool fadeOnAim = true;
+    float ScaleLerp = 5;
+    float OnFireScaleRate = 0.1f;
+    float OnCrouchReduce = 8;
+    fps::Ref<kx_UCrosshairInfo> genericCrosshair;
+    std::vector<WeaponCrosshair> weaponCrosshairs;
+    fps::Ref<fps::RectTransform> RootContent;
+
+    fps::Vector2 InitSizeDelta{};
+    bool isAim = false;
+    float lastTimeFire = 0;
+    PlayerState playerState = PlayerState::Idle;
+
+    void OnAim(bool aiming) override;
+    void OnFire() override;
+    void SetupCrosshairForWeapon(GunType gunType) override;
+    using kx_CrosshairBase::SetupCrosshairForWeapon;
+    void AllowFade(bool allow) override { m_allowFade = allow; }
+    void Reset();
+    void OnFrameTick() override;
+
+    kx_UCrosshairInfo* GetCrosshair();
+    bool Interactable();
+    // Opacity of the crosshair's graphics, 0 to 1.
+    float Alpha() const { return alpha_; }
+
+protected:
+    void OnCreate() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    fps::Vector2 CrouchVector() const;
+    void ApplyAlpha();
+
+    fps::Ref<kx_UCrosshairInfo> m_currentCrosshair;
+    bool m_allowFade = true;
+    float alpha_ = 1;
+    // The graphics under RootContent and their own opacity.
+    std::vector<std::pair<fps::Ref<fps::Image>, float>> graphics_;
+    fps::CallbackToken deathToken_ = 0;
+    fps::CallbackToken stateToken_ = 0;
+};
