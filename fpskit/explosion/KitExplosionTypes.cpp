@@ -1,5 +1,6 @@
 #include "engine/core/Reflection.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
 #include "fpskit/explosion/kx_GrenadeLauncher.h"
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
@@ -9,6 +10,7 @@ void RegisterKitExplosionTypes() {
     fps::Register<kx_ExplosionBase>();
     fps::Register<kx_ExplosionDamage>();
     fps::Register<kx_Projectile>();
+    fps::Register<kx_DamageArea>();
     fps::Register<kx_GrenadeLauncherProjectile>();
     fps::Register<kx_GrenadeLauncher>();
 }

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
+#include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionBase.h"
 #include "fpskit/explosion/kx_ProjectileContact.h"
 
@@ -57,6 +58,13 @@ fps::SceneObject* kx_Projectile::SpawnExplosion(Vector3 at, Quaternion rotation)
     return &GetWorld().Instantiate(*t, at, rotation);
 }
 
+void kx_Projectile::IgniteFire(fps::SceneObject* spawned) {
+    if (!spawned || m_Type != ProjectileType::Molotov || !bulletData || !bulletData->VantaActor)
+        return;
+    if (auto* fire = spawned->GetComponent<kx_DamageArea>())
+        fire->SetInfo(bulletData->VantaActor->Name, isNetwork);
+}
+
 void kx_Projectile::Counter() {
     TimeToExploit -= 1;
     if (TimeToExploit > 0) return;
@@ -66,6 +74,7 @@ void kx_Projectile::Counter() {
     if (spawned && m_Type == ProjectileType::Grenade && bulletData && bulletData->VantaActor)
         if (auto* e = spawned->GetComponent<kx_ExplosionBase>())
             e->InitExplosion(*bulletData, &*bulletData->VantaActor);
+    IgniteFire(spawned);
     GetWorld().Destroy(Owner());
 }
 
@@ -94,6 +103,7 @@ void kx_Projectile::OnImpact(const fps::RaycastHit& contact) {
         if (auto* e = spawned->GetComponent<kx_ExplosionBase>())
             e->InitExplosion(*bulletData,
                              bulletData->VantaActor ? &*bulletData->VantaActor : nullptr);
+    IgniteFire(spawned);
     if (fps::RigidBody* hitBody = contact.rigidBody.Get())
         hitBody->AddForce(GetTransform().Forward() * impactForce, fps::ForceMode::Impulse);
 }

@@ -48,6 +48,7 @@ public:
 
 private:
     fps::SceneObject* SpawnExplosion(fps::Vector3 at, fps::Quaternion rotation);
+    void IgniteFire(fps::SceneObject* spawned);
     fps::Vector3 m_lastPosition;
     bool m_flying = false;
     std::vector<fps::RaycastHit> m_scratch;

@@ -19,8 +19,11 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
+#include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
 #include "fpskit/explosion/kx_Projectile.h"
+#include "fpskit/player/kx_PlayerParts.h"
+#include "fpskit/weapon/DamageData.h"
 #include "game/GameTypes.h"
 #include "game/bullets/HitBox.h"
 #include "game/combat/HealthManager.h"
@@ -302,6 +305,79 @@ TEST_F(ExplosionTest, AnImpactGrenadeFliesThroughOtherRoundsAndBurstsOnAWall) {
     ASSERT_NE(e, nullptr);
     EXPECT_NEAR(e->GetTransform().Position().z, 5.8f, 0.05f) << "at the wall, not the round";
     EXPECT_FALSE(round);
+}
+
+class BurnDummyHealth : public kx_PlayerHealthManagerBase {
+    FPS_TYPE(BurnDummyHealth, kx_PlayerHealthManagerBase)
+public:
+    std::vector<DamageData> burns;
+    void DoDamage(const DamageData& damage) override { burns.push_back(damage); }
+    void DoFallDamage(int) override {}
+    bool Suicide() override { return false; }
+    int GetHealth() override { return 100; }
+    int GetMaxHealth() override { return 100; }
+    void SetHealth(int, bool) override {}
+    void DoRepetingDamage(const RepetingDamageInfo&) override {}
+    void CancelRepetingDamage() override {}
+    void DestroyEntity() override {}
+};
+void BurnDummyHealth::Reflect(fps::TypeBuilder<BurnDummyHealth>&) {}
+
+// The Molotov's fire burns kit player bodies in its sphere once per tick,
+// each once however many colliders it has, for its lifetime and no longer;
+// the game's own enemies are not kit players and are left alone.
+TEST_F(ExplosionTest, AMolotovFireBurnsKitPlayersInsideItForItsLifetime) {
+    fps::Register<BurnDummyHealth>();
+    SceneObject& fireTemplate = world().Templates().Create("Fire");
+    auto* area = fireTemplate.AddComponent<kx_DamageArea>();
+    area->radius = 2;
+    area->lifetime = 2;
+    area->tickInterval = 0.5f;
+    area->damagePerSecond = 12;
+    fps::Ref<kx_Projectile> round(
+        Launch(world(), kx_Projectile::ExplosionMethod::Timer, 1, fireTemplate));
+    round->m_Type = kx_Projectile::ProjectileType::Molotov;
+    round->bulletData->VantaActor->Name = "Thrower";
+    kx_DamageArea* fire = nullptr;
+    for (int i = 0; i < 90 && !fire; ++i) {
+        world().Step();
+        fire = world().FindObjectOfType<kx_DamageArea>();
+    }
+    ASSERT_NE(fire, nullptr) << "the round went off";
+    EXPECT_EQ(fire->from, "Thrower");
+    EXPECT_FALSE(fire->isNetwork);
+    const Vector3 at = fire->GetTransform().Position();
+
+    auto makeBody = [&](Vector3 where, int parts) {
+        SceneObject& root = world().CreateObject("Body");
+        root.GetTransform().SetPosition(where);
+        root.SetActive(false);
+        auto* h = root.AddComponent<BurnDummyHealth>();
+        for (int i = 0; i < parts; ++i) {
+            SceneObject& part = world().CreateObject("Part", &root.GetTransform());
+            part.GetTransform().SetLocalPosition({0, 0.4f * static_cast<float>(i), 0});
+            part.AddComponent<fps::BoxCollider>()->SetSize({0.4f, 0.3f, 0.4f});
+        }
+        root.SetActive(true);
+        return h;
+    };
+    BurnDummyHealth* inside = makeBody(at + Vector3{1, 0, 0}, 3);
+    BurnDummyHealth* outside = makeBody(at + Vector3{4, 0, 0}, 1);
+    BlastDummyHealth* enemy = MakeDummy(at + Vector3{-1, 0, 0}, 2);
+
+    world().StepSeconds(1.6);
+    ASSERT_EQ(inside->burns.size(), 4u) << "the ticks at its start and at 0.5, 1 and 1.5 s";
+    for (const DamageData& d : inside->burns) {
+        EXPECT_EQ(d.Damage, 6) << "12 per second over half a second";
+        EXPECT_EQ(d.From, "Thrower");
+        EXPECT_EQ(d.Cause, DamageCause::Fire);
+    }
+    EXPECT_TRUE(outside->burns.empty());
+    EXPECT_TRUE(enemy->blasts.empty());
+    world().StepSeconds(0.6);
+    EXPECT_EQ(world().FindObjectOfType<kx_DamageArea>(), nullptr) << "burnt out";
+    world().StepSeconds(1);
+    EXPECT_EQ(inside->burns.size(), 4u);
 }
 
 TEST_F(ExplosionTest, NegativeRadiiAreLoadErrors) {
