@@ -20,10 +20,13 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/NavRegistration.h"
 #include "engine/physics/PhysicsRegistration.h"
+#include "engine/render/ParticleSystem.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
+#include "fpskit/explosion/kx_Projectile.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_GunManager.h"
@@ -65,7 +68,8 @@ TEST(ArsenalContentTest, EveryTemplateAndAssetLoads) {
     for (const char* name :
          {"weapons/Knife", "weapons/HandGrenade", "weapons/GrenadeLauncher",
           "explosion/KitExplosion", "explosion/GrenadeBody", "explosion/ImpactGrenadeBody",
-          "explosion/LauncherRound", "props/ExplosiveBarrel", "props/AmmoBox",
+          "explosion/LauncherRound", "explosion/MolotovBody", "explosion/MolotovFire",
+          "explosion/SmokeBody", "explosion/SmokeCloud", "props/ExplosiveBarrel", "props/AmmoBox",
           "props/RifleAmmunition", "props/MedicalKit", "props/Door", "props/DecalManager",
           "props/ItemManager", "pool/BulletMark"}) {
         fps::LoadError e;
@@ -212,6 +216,56 @@ TEST_F(ArsenalRangeTest, EveryBlastPlaysTheExplosionSoundAsItGoesOff) {
     EXPECT_NEAR(booms[1].time, burst, 0.05);
     EXPECT_LT((booms[1].position - burstAt).Magnitude(), 0.01f) << "heard where it burst";
     EXPECT_FLOAT_EQ(booms[1].spatialBlend, 1);
+}
+
+// A round of `name` dropped from above the range floor by "Thrower".
+kx_Projectile* DropRound(fps::World& world, const char* name, Vector3 at) {
+    SceneObject* t = world.Templates().Get(name);
+    EXPECT_NE(t, nullptr) << name;
+    if (!t) return nullptr;
+    SceneObject& o = world.Instantiate(*t, at, fps::Quaternion::LookRotation({0, -1, 0.2f}));
+    auto* round = o.GetComponent<kx_Projectile>();
+    BulletData data;
+    data.Speed = 6;
+    data.VantaActor.emplace();
+    data.VantaActor->Name = "Thrower";
+    round->InitProjectile(data);
+    return round;
+}
+
+TEST_F(ArsenalRangeTest, AMolotovCatchesFireWhereItLandsAndTheFireBurnsOut) {
+    fps::Ref<kx_Projectile> round(DropRound(world(), "explosion/MolotovBody", {0, 3, 9}));
+    ASSERT_TRUE(round);
+    kx_DamageArea* fire = nullptr;
+    for (int i = 0; i < 120 && !fire; ++i) {
+        world().Step();
+        fire = world().FindObjectOfType<kx_DamageArea>();
+    }
+    ASSERT_NE(fire, nullptr) << "it broke on the floor";
+    EXPECT_FALSE(round);
+    EXPECT_LT(fire->GetTransform().Position().y, 0.3f) << "on the ground";
+    EXPECT_EQ(fire->from, "Thrower");
+    EXPECT_EQ(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr) << "a fire, no blast";
+    world().StepSeconds(fire->lifetime + 0.5);
+    EXPECT_EQ(world().FindObjectOfType<kx_DamageArea>(), nullptr) << "burnt out";
+}
+
+TEST_F(ArsenalRangeTest, ASmokeRoundReleasesACloudThatClearsAfterItsLifetime) {
+    fps::Ref<kx_Projectile> round(DropRound(world(), "explosion/SmokeBody", {0, 0.5f, 9}));
+    ASSERT_TRUE(round);
+    world().StepSeconds(1.9);
+    ASSERT_TRUE(round) << "the fuse runs 2 s";
+    world().StepSeconds(0.3);
+    EXPECT_FALSE(round);
+    SceneObject* cloud = world().Find("SmokeCloud");
+    ASSERT_NE(cloud, nullptr);
+    fps::Ref<fps::ParticleSystem> smoke(cloud->GetComponent<fps::ParticleSystem>());
+    ASSERT_TRUE(smoke);
+    world().StepSeconds(3);
+    EXPECT_GT(smoke->ParticleCount(), 20) << "a thick cloud";
+    EXPECT_EQ(world().FindObjectOfType<kx_ExplosionDamage>(), nullptr) << "smoke does not blast";
+    world().StepSeconds(13);
+    EXPECT_FALSE(smoke) << "cleared";
 }
 
 TEST_F(ArsenalRangeTest, ALauncherRoundBurstsWhereItMeetsTheBackstop) {
