@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/AutopilotGunner.h"
@@ -8,11 +9,19 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/RectTransform.h"
+#include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_GameDataSettings.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_Joystick.h"
+#include "fpskit/input/kx_MobileButtonLayers.h"
 #include "fpskit/player/kx_FirstPersonController.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "game/bullets/BulletTarget.h"
+#include "game/level/LevelTrigger.h"
 #include "game/missions/ui/TargetPointer.h"
 
 namespace {
@@ -25,18 +34,52 @@ constexpr float kArrive = 0.15f;
 // Fingers of the touch controls: one on the stick, one looking.
 constexpr int kStickFinger = 1;
 constexpr int kLookFinger = 2;
+constexpr int kFireFinger = 3;
+constexpr int kReloadFinger = 4;
 // How far the stick is pushed: walking, not running (past 0.8 runs).
 constexpr float kStickPush = 0.7f;
 
+// Of the angle a target spans, the part the aim must be within to fire.
+constexpr float kAimShare = 0.6f;
+// The share of the aim error a look drag takes back each frame.
+constexpr float kTouchAimGain = 0.5f;
+// Seconds before an unanswered reload press is pressed again.
+constexpr double kReloadRepress = 1.0;
+
 fps::Vector3 Flat(fps::Vector3 v) {
     return {v.x, 0, v.z};
+}
+
+float Yaw(fps::Vector3 direction) {
+    return std::atan2(direction.x, direction.z) * fps::kRad2Deg;
+}
+
+float PitchUp(fps::Vector3 direction) {
+    return std::asin(std::clamp(direction.y, -1.0f, 1.0f)) * fps::kRad2Deg;
+}
+
+// Where to shoot a target: the middle of its solid shape, and how far that
+// shape reaches round it at the least.
+fps::Vector3 AimPoint(const fps::Transform& target, float& radius) {
+    std::vector<fps::Collider*> colliders;
+    target.Owner().GetComponents(colliders);
+    for (const fps::Collider* c : colliders) {
+        if (c->IsTrigger()) continue;
+        const fps::Bounds b = c->WorldBounds();
+        const fps::Vector3 half = (b.max - b.min) * 0.5f;
+        radius = std::min({half.x, half.y, half.z});
+        return b.Center();
+    }
+    radius = 0.25f;
+    return target.Position();
 }
 }  // namespace
 
 void Autopilot::Reflect(fps::TypeBuilder<Autopilot>& b) {
     b.Field("turnSpeed", &Autopilot::turnSpeed)
         .Field("walkAngle", &Autopilot::walkAngle)
-        .Field("repathInterval", &Autopilot::repathInterval);
+        .Field("repathInterval", &Autopilot::repathInterval)
+        .Field("engageRange", &Autopilot::engageRange);
 }
 
 void Autopilot::OnStart() {
@@ -80,20 +123,25 @@ void Autopilot::HoldForward(bool hold) {
     }
 }
 
-void Autopilot::Turn(float degrees, float sensitivity, float dt) {
-    if (std::fabs(degrees) <= 1e-4f || sensitivity <= 0) return;
+void Autopilot::Turn(float yaw, float pitch, float sensitivity, float dt) {
+    if ((std::fabs(yaw) <= 1e-4f && std::fabs(pitch) <= 1e-4f) || sensitivity <= 0) return;
     fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
     if (!kx_GameInput::isMobile()) {
-        // The look turns by sensitivity × "Mouse X", which is 0.1 per pixel.
-        input.MoveMouse({degrees / (sensitivity * fps::Input::kMouseSensitivity), 0});
+        // The look turns by sensitivity × "Mouse X" (and "Mouse Y" upward),
+        // which are 0.1 per pixel.
+        const float perPixel = sensitivity * fps::Input::kMouseSensitivity;
+        input.MoveMouse({yaw / perPixel, pitch / perPixel});
         return;
     }
     // A drag turns by pixels × sensitivity × frame time; the finger starts
     // again mid-screen before it would run off the edge.
-    const float pixels = degrees / (sensitivity * dt);
+    const fps::Vector2 pixels{yaw / (sensitivity * dt), pitch / (sensitivity * dt)};
     const float width = static_cast<float>(fps::Screen::Width());
-    const fps::Vector2 home{width * 0.6f, static_cast<float>(fps::Screen::Height()) * 0.5f};
-    if (lookDown_ && (lookAt_.x + pixels < width * 0.4f || lookAt_.x + pixels > width * 0.95f)) {
+    const float height = static_cast<float>(fps::Screen::Height());
+    const fps::Vector2 home{width * 0.6f, height * 0.5f};
+    const fps::Vector2 next{lookAt_.x + pixels.x, lookAt_.y + pixels.y};
+    if (lookDown_ && (next.x < width * 0.4f || next.x > width * 0.95f || next.y < height * 0.1f ||
+                      next.y > height * 0.9f)) {
         input.LiftFinger(kLookFinger);
         lookDown_ = false;
         return;
@@ -104,14 +152,124 @@ void Autopilot::Turn(float degrees, float sensitivity, float dt) {
         lookDown_ = true;
         return;
     }
-    lookAt_ = {lookAt_.x + pixels, lookAt_.y};
+    lookAt_ = next;
     input.DragFinger(kLookFinger, lookAt_);
 }
 
-void Autopilot::TurnBy(float degrees) {
+bool Autopilot::ButtonCentre(const char* name, fps::Vector2& centre) {
+    const auto* layers = GetWorld().FindObjectOfType<kx_MobileButtonLayers>();
+    const fps::Transform* button = layers ? layers->GetTransform().Find(name) : nullptr;
+    const auto* rect = button ? button->Owner().GetComponent<fps::RectTransform>() : nullptr;
+    if (!rect) return false;
+    const fps::UiRect r = rect->WorldRect();
+    centre = {r.x + r.width / 2, r.y + r.height / 2};
+    return true;
+}
+
+void Autopilot::HoldFire(bool hold) {
+    if (hold == fireHeld_) return;
+    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    if (!kx_GameInput::isMobile()) {
+        fireHeld_ = hold;
+        if (hold)
+            input.PressKey(fps::KeyCode::Mouse0);
+        else
+            input.ReleaseKey(fps::KeyCode::Mouse0);
+        return;
+    }
+    fps::Vector2 centre;
+    if (hold && !ButtonCentre("Fire", centre)) return;
+    fireHeld_ = hold;
+    if (hold)
+        input.FingerDown(kFireFinger, centre);
+    else
+        input.LiftFinger(kFireFinger);
+}
+
+void Autopilot::TapReload() {
+    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
+    if (!kx_GameInput::isMobile()) {
+        input.PressKey(fps::KeyCode::R);
+        input.ReleaseKey(fps::KeyCode::R);
+        return;
+    }
+    fps::Vector2 centre;
+    if (reloadDown_ || !ButtonCentre("Reload", centre)) return;
+    input.FingerDown(kReloadFinger, centre);
+    reloadDown_ = true;
+}
+
+kx_Gun* Autopilot::Gun() {
+    kx_Gun* gun = gun_.Get();
+    if (!gun || !gun->IsActiveAndEnabled()) {
+        gun = Owner().GetComponentInChildren<kx_Gun>();
+        gun_.Reset(gun);
+    }
+    return gun;
+}
+
+fps::Transform* Autopilot::Eyes() {
+    kx_FirstPersonController* controller = controller_.Get();
+    return controller ? controller->headRoot.Get() : nullptr;
+}
+
+bool Autopilot::Engage(const fps::Transform& target, fps::Vector3 point, float radius) {
+    kx_Gun* gun = Gun();
+    fps::Transform* eyes = Eyes();
     kx_FirstPersonController* controller = controller_.Get();
     const float dt = GetWorld().Clock().DeltaTime();
-    if (controller && dt > 0) Turn(degrees, controller->mouseLook.CurrentSensitivity, dt);
+    const fps::Vector3 from = eyes ? eyes->Position() : fps::Vector3{};
+    const fps::Vector3 to = point - from;
+    const float distance = to.Magnitude();
+    const float reach = gun ? std::min(engageRange, static_cast<float>(gun->Range())) : 0.0f;
+    if (!gun || !eyes || !controller || dt <= 0 || distance > reach || distance < 1e-3f) {
+        CeaseFire();
+        return false;
+    }
+    const auto* layers = kx_GameData::TagsAndLayerSettings();
+    const fps::LayerMask mask =
+        layers ? layers->LocalPlayerHitableLayers : fps::kDefaultQueryLayers;
+    fps::RaycastHit hit;
+    if (fps::Physics::Linecast(from, point, hit, mask, fps::QueryTriggers::Ignore)) {
+        const fps::Transform* blocker = hit.transform.Get();
+        if (blocker && blocker != &target && !blocker->IsChildOf(target)) {
+            CeaseFire();
+            return false;
+        }
+    }
+    const fps::Vector3 direction = to / distance;
+    const fps::Vector3 forward = eyes->Forward();
+    const float yaw = fps::mathf::DeltaAngle(Yaw(forward), Yaw(direction));
+    const float pitch = PitchUp(direction) - PitchUp(forward);
+    const float step = turnSpeed * dt;
+    // A drag reaches the look a frame late: turning by all of what is left
+    // would overshoot and swing round the target.
+    const float gain = kx_GameInput::isMobile() ? kTouchAimGain : 1.0f;
+    Turn(fps::mathf::Clamp(yaw * gain, -step, step), fps::mathf::Clamp(pitch * gain, -step, step),
+         controller->mouseLook.CurrentSensitivity, dt);
+    if (gun->bulletsLeft() <= 0) {
+        HoldFire(false);
+        // The weapon starts its reload a moment after the press, and a second
+        // press in that moment starts the wait again: press once, then wait.
+        const double now = GetWorld().Clock().Time();
+        if (!gun->isReloading && now - lastReloadPress_ >= kReloadRepress) {
+            lastReloadPress_ = now;
+            TapReload();
+        }
+        return true;
+    }
+    const float tolerance = std::atan2(radius, distance) * fps::kRad2Deg * kAimShare;
+    const bool onTarget = std::fabs(yaw) <= tolerance && std::fabs(pitch) <= tolerance;
+    // Only the automatic fire mode keeps firing while held: the others are tapped.
+    const bool tap = gun->WeaponType() != GunType::Machinegun && fireHeld_;
+    HoldFire(onTarget && !tap);
+    return true;
+}
+
+void Autopilot::TurnBy(float yaw, float pitch) {
+    kx_FirstPersonController* controller = controller_.Get();
+    const float dt = GetWorld().Clock().DeltaTime();
+    if (controller && dt > 0) Turn(yaw, pitch, controller->mouseLook.CurrentSensitivity, dt);
 }
 
 void Autopilot::OnFrame() {
@@ -119,19 +277,38 @@ void Autopilot::OnFrame() {
     const fps::Vector3 position = body.Position();
     walked_ += Flat(position - lastPosition_).Magnitude();
     lastPosition_ = position;
+    if (reloadDown_) {
+        GetWorld().System<fps::Input>().Scripted().LiftFinger(kReloadFinger);
+        reloadDown_ = false;
+    }
     kx_FirstPersonController* controller = controller_.Get();
     const float dt = GetWorld().Clock().DeltaTime();
     if (!controller || dt <= 0) return;
-    // While it fights, the gunner has the view and the feet.
+    // While it fights, the gunner has the view, the trigger and the feet.
     if (const auto* gunner = GetComponent<AutopilotGunner>(); gunner && gunner->Engaged()) {
         HoldForward(false);
+        CeaseFire();
         return;
     }
 
     fps::Transform* target = pointer_ ? pointer_->Target() : nullptr;
     if (!target) {
         HoldForward(false);
+        CeaseFire();
         return;
+    }
+    // A target with a trigger of its own is walked into (that is what pays
+    // for it); one without is shot.
+    const fps::SceneObject& owner = target->Owner();
+    if (owner.GetComponent<BulletTarget>() && !owner.GetComponent<LevelTrigger>()) {
+        float radius = 0;
+        const fps::Vector3 point = AimPoint(*target, radius);
+        if (Engage(*target, point, radius)) {
+            HoldForward(false);
+            return;
+        }
+    } else {
+        CeaseFire();
     }
     const double now = GetWorld().Clock().Time();
     const bool changed =
@@ -156,6 +333,6 @@ void Autopilot::OnFrame() {
     const float desiredYaw = std::atan2(toAim.x, toAim.z) * fps::kRad2Deg;
     const float delta = fps::mathf::DeltaAngle(body.EulerAngles().y, desiredYaw);
     const float turn = fps::mathf::Clamp(delta, -turnSpeed * dt, turnSpeed * dt);
-    Turn(turn, controller->mouseLook.CurrentSensitivity, dt);
+    Turn(turn, 0, controller->mouseLook.CurrentSensitivity, dt);
     HoldForward(std::fabs(delta - turn) <= walkAngle);
 }

@@ -6,6 +6,7 @@
 
 class TargetPointer;
 class kx_FirstPersonController;
+class kx_Gun;
 namespace fps {
 class Transform;
 }  // namespace fps
@@ -16,7 +17,9 @@ class Transform;
 // next corner of its path and holds the forward key while it faces it. With
 // the touch controls it does the same with two fingers: one pushing the
 // joystick forward, one dragging across the free screen to turn. The
-// player's controller does the moving.
+// player's controller does the moving. A target that only bullets destroy is
+// shot instead of walked into: once it is in sight and range the autopilot
+// stops, aims with the mouse (or the look finger) and holds the fire button.
 class Autopilot : public fps::Component {
     FPS_TYPE(Autopilot, fps::Component)
 
@@ -26,13 +29,27 @@ public:
     // It only walks while facing within this angle of where it is going.
     float walkAngle = 50;
     float repathInterval = 0.5f;
+    // Targets further off than this (or than the weapon's range) are walked to first.
+    float engageRange = 20;
 
-    // Turns the body by `degrees` this frame, the way it turns when walking
-    // (the gunner uses it on the touch controls).
-    void TurnBy(float degrees);
+    // Turns the view by `yaw` degrees to the right and `pitch` degrees up this
+    // frame, the way it turns when walking (the gunner uses it on the touch
+    // controls).
+    void TurnBy(float yaw, float pitch = 0);
 
     // Metres walked so far.
     float Walked() const { return walked_; }
+
+    // One frame of fighting `target`: when `point` (on the target, `radius`
+    // metres round) is within range and nothing else is in the way, turns the
+    // view toward it, fires while the aim is on it and reloads an empty
+    // magazine, and answers true. Otherwise lets go of the trigger and
+    // answers false, and the caller goes on walking.
+    bool Engage(const fps::Transform& target, fps::Vector3 point, float radius);
+    // Holds or lets go of the trigger: the fire button, or a finger on the
+    // on-screen one.
+    void HoldFire(bool hold);
+    void CeaseFire() { HoldFire(false); }
 
 protected:
     void OnStart() override;
@@ -41,7 +58,13 @@ protected:
 private:
     bool Repath(fps::Vector3 from, fps::Vector3 to);
     void HoldForward(bool hold);
-    void Turn(float degrees, float sensitivity, float dt);
+    // Turns the view by `yaw` degrees to the right and `pitch` degrees up.
+    void Turn(float yaw, float pitch, float sensitivity, float dt);
+    void TapReload();
+    kx_Gun* Gun();
+    fps::Transform* Eyes();
+    // The centre of an on-screen button of the touch controls, false without it.
+    bool ButtonCentre(const char* name, fps::Vector2& centre);
 
     fps::Ref<TargetPointer> pointer_;
     fps::Ref<kx_FirstPersonController> controller_;
@@ -51,6 +74,11 @@ private:
     std::size_t corner_ = 0;
     double lastRepath_ = -1e9;
     bool forwardHeld_ = false;
+    bool fireHeld_ = false;
+    // The reload finger is down and lifts next frame (touch controls).
+    bool reloadDown_ = false;
+    double lastReloadPress_ = -1e9;
+    fps::Ref<kx_Gun> gun_;
     // The look finger's place while it is down (touch controls).
     bool lookDown_ = false;
     fps::Vector2 lookAt_;

@@ -12,8 +12,11 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
+#include "engine/physics/Physics.h"
 #include "engine/ui/PointerEventTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_GameDataSettings.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
@@ -23,11 +26,24 @@ namespace {
 // Where it aims on a soldier without a skeleton: the chest, above its feet.
 constexpr float kChestHeight = 1.3f;
 constexpr float kTouchGain = 0.3f;
+// Metres within which an enemy behind low cover counts as seen.
+constexpr float kOverCoverRange = 8;
 // The finger on the touch controls' fire button (the walking half uses 1 and 2).
 constexpr int kFireFinger = 5;
 // Frames of a burst cycle, and how many of them hold the trigger.
 constexpr int kBurstCycle = 8;
 constexpr int kBurstHeld = 6;
+
+// Nothing but the enemy itself on the line from `eye` to `at`.
+bool ClearShot(fps::Vector3 eye, fps::Vector3 at, const fps::Transform& enemy) {
+    const auto* layers = kx_GameData::TagsAndLayerSettings();
+    const fps::LayerMask mask =
+        layers ? layers->LocalPlayerHitableLayers : fps::kDefaultQueryLayers;
+    fps::RaycastHit hit;
+    if (!fps::Physics::Linecast(eye, at, hit, mask, fps::QueryTriggers::Ignore)) return true;
+    const fps::Transform* t = hit.transform.Get();
+    return t && (t == &enemy || t->IsChildOf(enemy));
+}
 
 fps::Vector3 Chest(EnemyHealth& e) {
     if (fps::Animator* a = e.anim.Get())
@@ -47,7 +63,8 @@ void AutopilotGunner::Reflect(fps::TypeBuilder<AutopilotGunner>& b) {
 void AutopilotGunner::OnStart() {
     controller_.Reset(GetComponent<kx_FirstPersonController>());
     health_.Reset(GetComponent<HealthManager>());
-    if (fps::Transform* e = GetTransform().Find("CameraRoot/Eyes")) eyes_.Reset(e);
+    // The head the look turns; the recoil pivot sits between it and the camera root.
+    if (auto* c = controller_.Get()) eyes_ = c->headRoot;
     found_.reserve(32);
 }
 
@@ -61,12 +78,12 @@ EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye) {
         fps::Vector3 chest = Chest(*e);
         float d = fps::Vector3::Distance(eye, chest);
         if (d >= bestDistance) continue;
-        // Sight over the navigation mesh, whose holes are the walls and cover:
-        // a physics query here would touch the physics world's state, and a
-        // replay of the recorded input, made without this component, would
-        // then part from the recorded run.
+        // Sight over the navigation mesh, whose holes are the walls and cover.
+        // Close by, low cover (a hole too) may hide the feet but not the chest.
         fps::NavMeshHit hit;
-        if (fps::Navigation::Raycast(GetTransform().Position(), e->GetTransform().Position(), hit))
+        if (fps::Navigation::Raycast(GetTransform().Position(), e->GetTransform().Position(),
+                                     hit) &&
+            (d > kOverCoverRange || !ClearShot(eye, chest, e->GetTransform())))
             continue;
         best = e;
         bestDistance = d;
@@ -114,10 +131,9 @@ void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) 
                          -pitch / (sensitivity * fps::Input::kMouseSensitivity)});
         return;
     }
-    // The walking half's look finger turns the body; the view stays level.
-    (void)pitch;
+    // The walking half's look finger turns the view.
     (void)dt;
-    if (Autopilot* walker = GetComponent<Autopilot>()) walker->TurnBy(yaw);
+    if (Autopilot* walker = GetComponent<Autopilot>()) walker->TurnBy(yaw, -pitch);
 }
 
 void AutopilotGunner::OnFrame() {
@@ -173,11 +189,9 @@ void AutopilotGunner::OnFrame() {
     // the gap each frame instead of all of it, or it would swing past.
     const float gain = kx_GameInput::isMobile() ? kTouchGain : 1.0f;
     const float turnYaw = fps::mathf::Clamp(dYaw * gain, -step, step);
-    const float turnPitch = fps::mathf::Clamp(dPitch, -step, step);
+    const float turnPitch = fps::mathf::Clamp(dPitch * gain, -step, step);
     Look(turnYaw, turnPitch, controller->mouseLook.CurrentSensitivity, dt);
-    // With the touch controls the view does not pitch: only the bearing counts.
-    const bool onTarget = std::fabs(dYaw) <= fireAngle &&
-                          (kx_GameInput::isMobile() || std::fabs(dPitch) <= fireAngle);
+    const bool onTarget = std::fabs(dYaw) <= fireAngle && std::fabs(dPitch) <= fireAngle;
     // Short bursts: each pull of the trigger starts the rifle's fire anew.
     burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
     Hold(fps::KeyCode::Mouse0, firing_, onTarget && burstFrames_ % kBurstCycle < kBurstHeld);

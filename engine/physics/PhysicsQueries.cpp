@@ -74,12 +74,8 @@ void FillHit(RaycastHit& hit, const ColliderProxy& p, Vector3 point, Vector3 nor
 // Clips [0, maxDistance] along a unit direction to the box around everything
 // in the world (grown by `pad`), so that unbounded rays stay precise: Bullet
 // works in fractions of the segment.
-bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir, float maxDistance,
-                 float pad, float& t0, float& t1) {
-    t0 = 0;
-    t1 = maxDistance;
-    // Rays of game lengths are precise enough as they are.
-    if (maxDistance <= 1e4f) return true;
+bool ClipToWorldBox(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir, float pad,
+                    float& t0, float& t1) {
     btVector3 mn, mx;
     broadphase.getBroadphaseAabb(mn, mx);
     pad += 0.1f;
@@ -99,9 +95,27 @@ bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir,
     return true;
 }
 
-bool UnitDirection(Vector3 direction, float maxDistance, Vector3& dir) {
-    float len = direction.Magnitude();
-    if (!(len > 1e-12f) || !(maxDistance > 0)) return false;
+// Inline: the bullets' short rays take the early return, thousands a frame.
+inline bool ClipToWorld(btBroadphaseInterface& broadphase, Vector3 origin, Vector3 dir,
+                        float maxDistance, float pad, float& t0, float& t1) {
+    t0 = 0;
+    t1 = maxDistance;
+    // Rays of game lengths are precise enough as they are.
+    if (maxDistance <= 1e4f) return true;
+    return ClipToWorldBox(broadphase, origin, dir, pad, t0, t1);
+}
+
+// Callers mostly hand in unit directions already (a bullet's step, a camera's
+// forward): those skip the square root.
+inline bool UnitDirection(Vector3 direction, float maxDistance, Vector3& dir) {
+    const float sq = direction.SqrMagnitude();
+    if (!(maxDistance > 0)) return false;
+    if (std::fabs(sq - 1) <= 1e-6f) {
+        dir = direction;
+        return true;
+    }
+    float len = std::sqrt(sq);
+    if (!(len > 1e-12f)) return false;
     dir = direction / len;
     return true;
 }
@@ -126,7 +140,7 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
                            LayerMask mask, QueryTriggers triggers) {
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return false;
-    SyncTransforms();
+    impl_->SyncIfChanged();
     float t0, t1;
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return false;
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);

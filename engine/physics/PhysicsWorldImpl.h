@@ -191,6 +191,10 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Transforms.
     void SyncChanged();
+    // Inline: queries call it thousands of times a frame, nearly always with nothing to do.
+    void SyncIfChanged() {
+        if (!changed.empty()) SyncChanged();
+    }
     void SyncTransform(Transform& t);
     // `t` is the collider's own transform.
     void SyncCollider(ColliderProxy& p, const Transform& t);

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/decals/kx_BulletDecalManagerBase.h"
@@ -81,14 +82,23 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
         bulletMask = fps::LayerMask(bulletMask.bits & ~(1u << layer));
     }
     if (auto* trail = Trail.Get()) trail->Clear();
-    // A recycled bullet must not end on the call left by its previous flight.
-    CancelCall("Disable");
-    CallLater("Disable", kLifeTime);
+    // The flight's own deadline, checked by its step: a delayed call per
+    // bullet would be scanned every frame, and a recycled bullet would have
+    // to cancel the one its previous flight left.
+    physics_ = &GetWorld().System<fps::PhysicsWorld>();
+    clock_ = &GetWorld().Clock();
+    lifeEnd_ = clock_->Time() + kLifeTime;
 }
 
 void kx_Bullet::OnPhysicsTick() {
-    if (hasHit || !bulletData || !m_Transform) return;
-    timeStep = GetWorld().Clock().FixedStep();
+    // In flight (bulletData set) the world and the bullet's own transform are
+    // known to be there: no liveness checks on the hot path.
+    if (hasHit || !bulletData) return;
+    if (clock_->Time() >= lifeEnd_) {
+        Disable();
+        return;
+    }
+    timeStep = clock_->FixedStep();
     if (!realisticBallistics) {
         newPos += velocity * timeStep;
     } else {
@@ -96,15 +106,15 @@ void kx_Bullet::OnPhysicsTick() {
         newPos += (velocity + newVelEuler) * (timeStep / 2);
         velocity = velocity + gravity * timeStep;
     }
-    int step = detectionStep > 0 ? detectionStep : 1;
-    if (fixedFrame % step == 0) {
+    const int step = detectionStep > 0 ? detectionStep : 1;
+    if (step == 1 || fixedFrame % step == 0) {
         dir = newPos - oldPos;
         distanceSinceLastCheck = dir.Magnitude();
         totalTraveledDistance += distanceSinceLastCheck;
         if (distanceSinceLastCheck > 0) {
             dir = dir / distanceSinceLastCheck;
-            if (fps::Physics::Raycast(oldPos, dir, hit, distanceSinceLastCheck, bulletMask,
-                                      fps::QueryTriggers::Ignore)) {
+            if (physics_->Raycast(oldPos, dir, hit, distanceSinceLastCheck, bulletMask,
+                                  fps::QueryTriggers::Ignore)) {
                 newPos = hit.point;
                 if (OnHit(hit)) {
                     hasHit = true;
@@ -125,9 +135,9 @@ void kx_Bullet::OnPhysicsTick() {
 }
 
 void kx_Bullet::OnLateTick() {
-    if (!moved_ || !m_Transform) return;
+    if (!moved_) return;
     moved_ = false;
-    m_Transform->SetPosition(position_);
+    GetTransform().SetPosition(position_);
 }
 
 void kx_Bullet::Disable() {

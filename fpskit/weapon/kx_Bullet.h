@@ -9,8 +9,10 @@
 #include "fpskit/weapon/kx_ProjectileBase.h"
 
 namespace fps {
+class GameClock;
+class PhysicsWorld;
 class Trail;
-}
+}  // namespace fps
 
 // The player's bullet: handed out by the pool, moved every physics step, a
 // ray over what it crossed since the step before, and the hit routed by the
@@ -74,4 +76,8 @@ private:
     BulletData flight_;
     fps::Vector3 position_;
     bool moved_ = false;
+    // The physics world and clock of the flight, and the game time it ends at.
+    fps::PhysicsWorld* physics_ = nullptr;
+    const fps::GameClock* clock_ = nullptr;
+    double lifeEnd_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "fpskit/weapon/kx_GunManager.h"
 
+#include <optional>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -77,6 +78,7 @@ void kx_GunManager::Reflect(fps::TypeBuilder<kx_GunManager>& b) {
         .Operation("ChangeTo", &kx_GunManager::ChangeTo)
         .Operation("ChangeToInstant", &kx_GunManager::ChangeToInstant)
         .Operation("SetInfinityAmmoToAllEquippeds", &kx_GunManager::SetInfinityAmmoToAllEquippeds)
+        .Operation("OnGameSettingsChanged", &kx_GunManager::OnGameSettingsChanged)
         .Validate([](kx_GunManager& m, fps::LoadContext& ctx) {
             if (m.currentWeaponIndex < 0 || m.currentWeaponIndex >= kSlotCount)
                 return ctx.FailAt("currentWeaponIndex", "a slot is 0 to 3");
@@ -172,12 +174,25 @@ void kx_GunManager::OnEnabled() {
     if (!m_matchStartToken)
         m_matchStartToken =
             kx_EventHandler::onMatchStart.Subscribe([this] { isGameStarted = true; });
+    if (!m_settingsToken)
+        m_settingsToken =
+            kx_EventHandler::onGameSettingsChange.Subscribe([this] { OnGameSettingsChanged(); });
 }
 
 void kx_GunManager::OnDisabled() {
     kx_Behaviour::OnDisabled();
     if (m_matchStartToken) kx_EventHandler::onMatchStart.Unsubscribe(m_matchStartToken);
-    m_matchStartToken = 0;
+    if (m_settingsToken) kx_EventHandler::onGameSettingsChange.Unsubscribe(m_settingsToken);
+    m_matchStartToken = m_settingsToken = 0;
+}
+
+void kx_GunManager::OnGameSettingsChanged() {
+    kx_GameData* data = kx_GameData::Instance();
+    if (!data) return;
+    std::optional<float> fov = data->RuntimeSettings().GetFloat("Weapon FOV");
+    if (!fov) return;
+    for (auto& g : PlayerEquip)
+        if (g) g->SetDefaultWeaponCameraFOV(*fov);
 }
 
 void kx_GunManager::OnFrameTick() {

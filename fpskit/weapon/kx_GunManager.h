@@ -80,6 +80,8 @@ public:
     void ChangeTo(int AllWeaponsIndex);
     void ChangeToInstant(int AllWeaponsIndex);
     void SetInfinityAmmoToAllEquippeds(bool infinity);
+    // Applies the runtime setting "Weapon FOV" to every equipped weapon's camera.
+    void OnGameSettingsChanged();
     // The quick actions of the quick melee and quick grenade inputs.
     void QuickKnife();
     void QuickThrow();
@@ -106,6 +108,7 @@ private:
     void RaiseChange(kx_Gun* gun);
     fps::Ref<kx_PlayerReferences> _playerReferences;
     fps::CallbackToken m_matchStartToken = 0;
+    fps::CallbackToken m_settingsToken = 0;
 };
 
 FPS_ENUM_RANGE(kx_GunManager::ChangeWeaponStyle, HideAndDraw, HideCompletelyAndThenDraw)

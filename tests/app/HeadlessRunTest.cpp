@@ -19,8 +19,11 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "game/bullets/BulletTarget.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "game/missions/MissionManager.h"
 #include "tests/harness/TestWorld.h"
@@ -144,8 +147,7 @@ TEST(HeadlessRunTest, ReorderedSceneObjectsGiveTheSameOutcome) {
     EXPECT_NE(reordered.output.find("missions won 2"), std::string::npos) << reordered.output;
 }
 
-// Two seeds can only differ once something in the level draws from the seeded
-// generator (the weapons' spread, the enemies); until then this says so.
+// Two seeds play differently: the weapon's spread draws from the seeded generator.
 TEST(HeadlessRunTest, TwoSeedsGiveDifferentStateHashes) {
     RegisterAllTypes();
     {
@@ -162,10 +164,8 @@ TEST(HeadlessRunTest, TwoSeedsGiveDifferentStateHashes) {
             world.Step();
         const std::uint32_t next = fps::Random::Next();
         fps::Random::Seed(11);
-        if (fps::Random::Next() == next)
-            GTEST_SKIP() << "nothing in Level1 draws from the seeded generator yet, so every seed "
-                            "plays the same; this check runs once the weapons' spread or the "
-                            "enemies draw from it";
+        ASSERT_NE(fps::Random::Next(), next)
+            << "the run drew nothing from the seeded generator (the weapon's spread draws)";
     }
     GameRun a = RunGame("--seed 1");
     GameRun b = RunGame("--seed 2");
@@ -366,6 +366,89 @@ TEST(AutopilotTest, WalksToEachTargetWithoutJumps) {
     EXPECT_FALSE(ran);
     EXPECT_GT(pilot->Walked(), 40.0f);  // it went round the yard, it was not carried
     EXPECT_GT(player->Position().y, -0.1f);
+}
+
+// The autopilot's fighting step on the first level's radio mast, with the
+// autopilot itself switched off so only the test decides when it engages.
+class AutopilotEngageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterAllTypes();
+        ASSERT_TRUE(world().LoadScene("Level1"));
+        auto* refs = world().FindObjectOfType<kx_PlayerReferences>();
+        ASSERT_NE(refs, nullptr);
+        player = &refs->Owner();
+        pilot = player->AddComponent<Autopilot>();
+        world().Step();
+        pilot->SetEnabled(false);
+        gun = player->GetComponentInChildren<kx_Gun>();
+        ASSERT_NE(gun, nullptr);
+        mast.Reset(world().Find("RadioMast"));
+        ASSERT_TRUE(mast);
+        ASSERT_NE(mast->GetComponent<BulletTarget>(), nullptr);
+        aim = mast->GetTransform().Position() + fps::Vector3{0, 1.5f, 0};
+    }
+    // Puts the player `metres` west of the mast, facing north (a quarter turn off).
+    void StandWestOfMast(float metres) {
+        const fps::Vector3 at = mast->GetTransform().Position();
+        player->GetTransform().SetPosition({at.x - metres, 0.05f, at.z});
+        world().StepSeconds(0.3);
+    }
+    // Engages the mast each frame for at most `seconds`; the frames it engaged.
+    int EngageFor(double seconds) {
+        int engaged = 0;
+        const double end = world().Clock().Time() + seconds;
+        while (mast && world().Clock().Time() < end) {
+            engaged += pilot->Engage(mast->GetTransform(), aim, 0.5f) ? 1 : 0;
+            world().Step();
+        }
+        return engaged;
+    }
+    fps::World& world() { return tw.world(); }
+    fps::test::TestWorld tw;
+    fps::SceneObject* player = nullptr;
+    Autopilot* pilot = nullptr;
+    kx_Gun* gun = nullptr;
+    fps::Ref<fps::SceneObject> mast;
+    fps::Vector3 aim;
+};
+
+// With an empty magazine and no automatic reload, only its R press reloads.
+TEST_F(AutopilotEngageTest, TurnsReloadsWithRAndShootsTheTargetDown) {
+    gun->AutoReload = false;
+    gun->SetBulletsLeft(0);
+    const int reserve = gun->numberOfClips;
+    StandWestOfMast(10);
+    EXPECT_GT(EngageFor(10), 0);
+    EXPECT_FALSE(mast) << "the mast stands after 10 s of fire";
+    EXPECT_EQ(gun->numberOfClips, reserve - gun->BulletsPerMagazine()) << "one magazine reloaded";
+    EXPECT_LT(gun->bulletsLeft(), gun->BulletsPerMagazine());
+}
+
+// Out of range or out of sight it does not fire and lets the caller walk on.
+TEST_F(AutopilotEngageTest, HoldsFireOutOfRangeOrSight) {
+    struct Case {
+        const char* what;
+        float metres;
+        bool screened;
+    } cases[] = {{"beyond its range", 24, false}, {"behind a screen", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandWestOfMast(c.metres);
+        fps::SceneObject& screen = world().CreateObject("Screen");
+        if (c.screened) {
+            screen.GetTransform().SetPosition(mast->GetTransform().Position() +
+                                              fps::Vector3{-5, 1.5f, 0});
+            screen.AddComponent<fps::BoxCollider>()->SetSize({0.3f, 4, 4});
+        }
+        const int rounds = gun->bulletsLeft();
+        EXPECT_EQ(EngageFor(2), 0);
+        EXPECT_TRUE(mast);
+        EXPECT_EQ(gun->bulletsLeft(), rounds);
+        EXPECT_FALSE(gun->isFiring);
+        world().Destroy(screen);
+        world().Step();
+    }
 }
 
 }  // namespace

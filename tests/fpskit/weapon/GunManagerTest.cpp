@@ -216,6 +216,21 @@ TEST_F(GunManagerTest, AnEmptyWeaponIsTakenOnlyWhenItAllowsIt) {
     EXPECT_TRUE(pistol->Owner().ActiveSelf());
 }
 
+TEST_F(GunManagerTest, ASettingsChangeAppliesTheWeaponFieldOfView) {
+    MakeManager();
+    kx_GameData* data = kx_GameData::Instance();
+    ASSERT_NE(data, nullptr);
+    SceneObject& camObject = world().CreateObject("WeaponCamera", &player->GetTransform());
+    Camera* weaponCamera = camObject.AddComponent<Camera>();
+    refs->weaponCamera.Reset(weaponCamera);
+    for (kx_Gun* g : {rifle, pistol, grenade, knife})
+        g->Setup(true);
+    data->RuntimeSettings().SetSettingOf("Weapon FOV", 70.0f, false);
+    kx_EventHandler::DispatchGameSettingsChange();
+    EXPECT_FLOAT_EQ(weaponCamera->FieldOfView(), 70);
+    data->RuntimeSettings().SetSettingOf("Weapon FOV", 55.0f, false);
+}
+
 class LoadoutContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
