@@ -12,4 +12,5 @@ void RegisterFpskitTypes() {
     RegisterKitPickupTypes();
     RegisterKitDecalTypes();
     RegisterKitHudTypes();
+    RegisterKitSettingsTypes();
 }

@@ -14,3 +14,4 @@ void RegisterKitExplosionTypes();
 void RegisterKitPickupTypes();
 void RegisterKitDecalTypes();
 void RegisterKitHudTypes();
+void RegisterKitSettingsTypes();

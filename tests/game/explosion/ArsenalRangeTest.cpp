@@ -108,7 +108,7 @@ protected:
         if (!t) return nullptr;
         rifle->Owner().SetActive(false);
         SceneObject& w = world().Instantiate(*t, rifle->GetTransform().Parent());
-        world().StepSeconds(0.2);
+        world().StepSeconds(1.2);  // past the draw clip (the launcher's lasts 1 s)
         return w.GetComponent<kx_Gun>();
     }
     RangeBlastHealth* DummyAt(SceneObject& dummy, Vector3 at) {

@@ -1,0 +1,8 @@
+#include "fpskit/FpskitTypes.h"
+#include "fpskit/settings/kx_RuntimeSettings.h"
+
+void RegisterKitSettingsTypes() {
+    fps::Register<WindowUI>();
+    fps::Register<kx_RuntimeSettings>();
+    fps::Register<kx_SingleSettingsBinding>();
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/EventList.h"
+#include "engine/core/Routine.h"
+
+namespace fps {
+class Button;
+class SceneObject;
+class Text;
+}  // namespace fps
+
+struct WindowUI {
+    FPS_RECORD(WindowUI)
+    fps::Ref<fps::SceneObject> Window;
+    fps::Ref<fps::Button> button;
+};
+
+// The settings menu: tabbed windows, and applying or reverting every option
+// below it.
+class kx_RuntimeSettings : public fps::Component {
+    FPS_TYPE(kx_RuntimeSettings, fps::Component)
+
+public:
+    int defaultWindow = 0;
+    std::vector<WindowUI> windows;
+    bool autoSaveSettings = false;
+    bool applySettingsOnChange = false;
+    fps::Ref<fps::Text> titleText;
+
+    void ChangeWindow(int id);
+    void ApplySettings();
+    void RevertAll();
+
+    static kx_RuntimeSettings* Instance();
+
+protected:
+    void OnCreate() override;
+
+private:
+    static inline fps::Ref<kx_RuntimeSettings> s_instance;
+};
+
+// Cycles one integer or on/off setting through its option names.
+class kx_SingleSettingsBinding : public fps::Component {
+    FPS_TYPE(kx_SingleSettingsBinding, fps::Component)
+
+public:
+    std::string SettingKeyName;
+    std::vector<std::string> optionsNames{"Disable", "Enable"};
+    bool autoUpperCase = false;
+    // Raised with the current option.
+    fps::EventList onChange;
+    int currentOption = 0;
+    fps::Ref<fps::Text> optionText;
+
+    bool CurrentSelectionAsBool() const { return currentOption == 1; }
+    void ChangeOption(bool forward);
+    void SetOptions(const std::vector<std::string>& newOptions, bool applySetting);
+    void ApplyCurrentValue(bool applySetting);
+    void ApplySetting();
+    void SaveValue();
+    void Revert();
+    void ResetSelection();
+    void SetCurrentFromOptionName(const std::string& optionName);
+    void SetActive(bool active);
+    void Load();
+
+protected:
+    void OnStart() override;
+
+private:
+    fps::Routine LoadWhenCached();
+    void Show();
+};
