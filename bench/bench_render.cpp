@@ -190,6 +190,7 @@ void MeasureLevel1() {
     AppOptions options;
     options.quiet = true;
     options.prefsPath = PrefsPath();
+    options.scene = "Level1";  // the window opens on the main menu otherwise
     DesktopGame game(options);
     DesktopWindow::Settings ws;
     ws.width = kWidth;

@@ -29,6 +29,9 @@ bool OnPath(const char* program) {
 }  // namespace
 
 XvfbDisplay::XvfbDisplay(int width, int height) {
+    // The software rasteriser draws on the calling thread: fewer threads for
+    // the sanitizers' leak check to stop at exit, and the same pixels.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (!OnPath("Xvfb")) {
         problem_ = "Xvfb is not installed (scripts/install-deps.sh installs xvfb)";
         return;

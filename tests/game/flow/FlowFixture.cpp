@@ -21,9 +21,13 @@ FlowFixture::FlowFixture(fps::SimulatedAdSettings ads) {
 }
 
 FlowFixture::~FlowFixture() {
-    tw.reset();
+    // The SDK's thread may still be answering a request and logging into the
+    // world's log capture: stop it, and run what it handed over, while the
+    // world is still there.
+    sdk_->WaitIdle();
     fps::AdSdk::SetCurrent(nullptr);
     fps::MainThreadQueue::Drain();
+    tw.reset();
     fps::Preferences::SetCurrentPath("");
     fps::test::RemoveTree(tempDir_);
 }
