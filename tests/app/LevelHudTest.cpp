@@ -5,14 +5,21 @@
 #include <string>
 
 #include "app/HeadlessRunner.h"
+#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Display.h"
 #include "engine/ui/Text.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_RuntimeSettingsProfile.h"
+#include "fpskit/core/kx_Vanta.h"
 #include "fpskit/hud/kx_Crosshair.h"
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
 #include "fpskit/input/kx_Input.h"
+#include "fpskit/settings/kx_RuntimeSettings.h"
 #include "fpskit/weapon/kx_Gun.h"
+#include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
 #include "tests/harness/TestWorld.h"
 
@@ -28,9 +35,18 @@ protected:
     void SetUp() override {
         RegisterAllTypes();
         kx_EventHandler::ClearAll();
+        dir = fps::test::MakeTempDir();
+        fps::Preferences::SetCurrentPath(dir + "/prefs.json");
+        kx_GameData::ResetInstance();
         kx_Input::Initialize();
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
+    void TearDown() override {
+        kx_EventHandler::ClearAll();
+        kx_GameData::ResetInstance();
+        fps::Preferences::SetCurrentPath("");
+        fps::test::RemoveTree(dir);
+    }
+    std::string dir;
     fps::test::TestWorld tw;
 };
 
@@ -52,6 +68,38 @@ TEST_P(LevelHudTest, ShowsTheCrosshairAndTheHeldWeaponsAmmunition) {
     EXPECT_EQ(readout->AmmoText->GetText(), std::to_string(gun->bulletsLeft()));
     EXPECT_NE(readout->FireTypeText->GetText(), "--");
     EXPECT_EQ(world.FindObjectOfType<ResultCounter>(true) != nullptr, GetParam().ownResultScreen);
+}
+
+// The pause menu's settings list the display modes and the screen sizes, and
+// picking a mode stores it.
+TEST_F(LevelHudTest, ThePauseMenusSettingsListDisplayModesAndSizes) {
+    fps::World& world = tw.world();
+    fps::Display::SetResolutions({{1280, 720, 60}, {1920, 1080, 60}});
+    fps::Display::SetResolution(1920, 1080, fps::FullScreenMode::Windowed);
+    ASSERT_TRUE(world.LoadScene("Level1"));
+    world.StepFrames(2);
+    auto* pause = world.FindObjectOfType<PauseManager>();
+    ASSERT_NE(pause, nullptr);
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    world.StepFrames(3);
+    const fps::SceneObject* modeRow = world.Find("PauseMenu/SettingsPanel/DisplayModeRow");
+    const fps::SceneObject* sizeRow = world.Find("PauseMenu/SettingsPanel/ResolutionRow");
+    ASSERT_NE(modeRow, nullptr);
+    ASSERT_NE(sizeRow, nullptr);
+    ASSERT_TRUE(modeRow->ActiveInHierarchy());
+    auto* modes = modeRow->GetComponent<kx_SingleSettingsBinding>();
+    const auto* sizes = sizeRow->GetComponent<kx_SingleSettingsBinding>();
+    ASSERT_NE(modes, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(modes->optionText->GetText(), "WINDOWED");
+    EXPECT_EQ(sizes->optionText->GetText(), "1920 X 1080");
+    modes->ChangeOption(true);  // past the last mode: the first
+    EXPECT_EQ(modes->optionText->GetText(), "EXCLUSIVE FULL SCREEN");
+    const auto stored = kx_Vanta::Settings()->GetSettingOf("Display Mode");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::get<int>(*stored), 0);
+    pause->CloseMenuPause();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHudTest,
