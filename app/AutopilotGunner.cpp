@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "enemyai/cover/CoverLookup.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/SceneObject.h"
@@ -33,6 +34,44 @@ constexpr int kFireFinger = 5;
 // Frames of a burst cycle, and how many of them hold the trigger.
 constexpr int kBurstCycle = 8;
 constexpr int kBurstHeld = 6;
+// Crouched eyes above the floor: how high a spot's cover must hide.
+constexpr float kCrouchedEyes = 1.0f;
+// Across the floor, close enough to a path corner or to the cover spot.
+constexpr float kCornerReach = 0.3f;
+constexpr float kSpotReach = 0.4f;
+// The share of a step's direction past which a movement key is held (the
+// keys mix into eight directions).
+constexpr float kKeyShare = 0.38f;
+// Metres per second it is expected to make toward cover at the least.
+constexpr float kCoverPace = 1.0f;
+// Where the enemy's sight line starts, clear of its own body.
+constexpr float kOutOfBody = 0.6f;
+
+fps::Vector3 Flat(fps::Vector3 v) {
+    return {v.x, 0, v.z};
+}
+
+float PathLength(const fps::NavPath& path) {
+    float length = 0;
+    for (std::size_t i = 1; i < path.corners.size(); ++i)
+        length += fps::Vector3::Distance(path.corners[i - 1], path.corners[i]);
+    return length;
+}
+
+// Something other than `enemy` (and the player) stands on the line from `from` to `to`.
+bool Screened(fps::Vector3 from, fps::Vector3 to, const fps::Transform& enemy) {
+    const auto* layers = kx_GameData::TagsAndLayerSettings();
+    const fps::LayerMask mask =
+        layers ? layers->LocalPlayerHitableLayers : fps::kDefaultQueryLayers;
+    const fps::Vector3 line = to - from;
+    const float length = line.Magnitude();
+    if (length <= kOutOfBody) return false;
+    const fps::Vector3 start = from + line * (kOutOfBody / length);
+    fps::RaycastHit hit;
+    if (!fps::Physics::Linecast(start, to, hit, mask, fps::QueryTriggers::Ignore)) return false;
+    const fps::Transform* t = hit.transform.Get();
+    return t && t != &enemy && !t->IsChildOf(enemy);
+}
 
 // Nothing but the enemy itself on the line from `eye` to `at`.
 bool ClearShot(fps::Vector3 eye, fps::Vector3 at, const fps::Transform& enemy) {
@@ -57,7 +96,10 @@ void AutopilotGunner::Reflect(fps::TypeBuilder<AutopilotGunner>& b) {
     b.Field("range", &AutopilotGunner::range)
         .Field("turnSpeed", &AutopilotGunner::turnSpeed)
         .Field("fireAngle", &AutopilotGunner::fireAngle)
-        .Field("hurtHealth", &AutopilotGunner::hurtHealth);
+        .Field("hurtHealth", &AutopilotGunner::hurtHealth)
+        .Field("coverRange", &AutopilotGunner::coverRange)
+        .Field("coverWait", &AutopilotGunner::coverWait)
+        .Field("coverRest", &AutopilotGunner::coverRest);
 }
 
 void AutopilotGunner::OnStart() {
@@ -136,6 +178,114 @@ void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) 
     if (Autopilot* walker = GetComponent<Autopilot>()) walker->TurnBy(yaw, -pitch);
 }
 
+bool AutopilotGunner::ChooseCover(const std::vector<std::vector<fps::Vector3>>& spots,
+                                  fps::Vector3 from, fps::Vector3 enemyEye,
+                                  const fps::Transform& enemy, float eyeHeight, float range,
+                                  fps::NavPath& path, fps::Vector3& chosen) {
+    float best = range;
+    bool found = false;
+    fps::NavPath trial;
+    for (const std::vector<fps::Vector3>& group : spots) {
+        for (const fps::Vector3& spot : group) {
+            if (Flat(spot - from).Magnitude() > best) continue;
+            if (!Screened(enemyEye, spot + fps::Vector3::Up() * eyeHeight, enemy)) continue;
+            trial.corners.clear();
+            if (fps::Navigation::CalculatePath(from, spot, trial) != fps::NavPathStatus::Complete)
+                continue;
+            const float length = PathLength(trial);
+            if (length > best) continue;
+            best = length;
+            chosen = spot;
+            path = trial;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool AutopilotGunner::SeekCover(EnemyHealth& enemy, fps::Vector3 eye) {
+    if (!coverLookup_) coverLookup_.Reset(GetWorld().FindObjectOfType<CoverLookup>());
+    const CoverLookup* lookup = coverLookup_.Get();
+    if (!lookup) return false;
+    const fps::Vector3 from = GetTransform().Position();
+    // The enemy looks from about as high as the player's eyes stand.
+    const fps::Vector3 enemyEye =
+        enemy.GetTransform().Position() + fps::Vector3::Up() * (eye.y - from.y);
+    if (!ChooseCover(lookup->allCoverSpots, from, enemyEye, enemy.GetTransform(), kCrouchedEyes,
+                     coverRange, coverPath_, coverSpot_))
+        return false;
+    cover_ = CoverStep::Moving;
+    coverCorner_ = 1;
+    coverUntil_ = GetWorld().Clock().Time() + 1 + PathLength(coverPath_) / kCoverPace;
+    return true;
+}
+
+void AutopilotGunner::WalkToward(fps::Vector3 to) {
+    const fps::Transform& body = GetTransform();
+    fps::Vector3 d = Flat(to - body.Position());
+    const float length = d.Magnitude();
+    if (length > 1e-4f) d = d / length;
+    const float ahead = fps::Vector3::Dot(d, Flat(body.Forward()).Normalized());
+    const float aside = fps::Vector3::Dot(d, Flat(body.Right()).Normalized());
+    Hold(fps::KeyCode::W, forwardHeld_, ahead > kKeyShare);
+    Hold(fps::KeyCode::S, backHeld_, ahead < -kKeyShare);
+    Hold(fps::KeyCode::D, rightHeld_, aside > kKeyShare);
+    Hold(fps::KeyCode::A, leftHeld_, aside < -kKeyShare);
+}
+
+void AutopilotGunner::ReleaseWalk() {
+    Hold(fps::KeyCode::W, forwardHeld_, false);
+    Hold(fps::KeyCode::S, backHeld_, false);
+    Hold(fps::KeyCode::D, rightHeld_, false);
+    Hold(fps::KeyCode::A, leftHeld_, false);
+}
+
+bool AutopilotGunner::StepCover() {
+    const double now = GetWorld().Clock().Time();
+    const fps::Vector3 position = GetTransform().Position();
+    if (cover_ == CoverStep::Moving) {
+        while (coverCorner_ < coverPath_.corners.size() &&
+               Flat(coverPath_.corners[coverCorner_] - position).Magnitude() < kCornerReach)
+            ++coverCorner_;
+        // Arrived, or held up for longer than the walk should take: down where it is.
+        if (Flat(coverSpot_ - position).Magnitude() > kSpotReach && now < coverUntil_) {
+            WalkToward(coverCorner_ < coverPath_.corners.size() ? coverPath_.corners[coverCorner_]
+                                                                : coverSpot_);
+            return true;
+        }
+        ReleaseWalk();
+        cover_ = CoverStep::Hiding;
+        coverUntil_ = now + coverWait;
+        Hold(fps::KeyCode::Mouse0, firing_, false);
+        // Held down for as long as it hides where the key only crouches while
+        // held, tapped where it toggles.
+        const kx_FirstPersonController* controller = controller_.Get();
+        if (controller && controller->KeepToCrouch) {
+            Hold(fps::KeyCode::C, crouchHeld_, true);
+        } else if (!crouched_ && !crouchHeld_) {
+            Hold(fps::KeyCode::C, crouchHeld_, true);
+            crouched_ = true;
+        }
+        const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>();
+        if (gun && gun->bulletsLeft() < gun->BulletsPerMagazine() && !gun->isReloading &&
+            !reloadHeld_)
+            Hold(fps::KeyCode::R, reloadHeld_, true);
+        return true;
+    }
+    Hold(fps::KeyCode::Mouse0, firing_, false);
+    HealthManager* own = health_.Get();
+    const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>();
+    const bool reloading = gun && gun->isReloading;
+    const bool healed = own && own->GetHealth() > hurtHealth;
+    if (reloading || (now < coverUntil_ && !healed)) return true;
+    cover_ = CoverStep::None;
+    coverRestUntil_ = now + coverRest;
+    if (const kx_FirstPersonController* controller = controller_.Get();
+        controller && controller->KeepToCrouch)
+        Hold(fps::KeyCode::C, crouchHeld_, false);
+    return false;
+}
+
 void AutopilotGunner::OnFrame() {
     kx_FirstPersonController* controller = controller_.Get();
     fps::Transform* eyes = eyes_.Get();
@@ -143,6 +293,9 @@ void AutopilotGunner::OnFrame() {
     HealthManager* own = health_.Get();
     if (!controller || !eyes || dt <= 0 || (own && own->dead)) {
         engaged_ = false;
+        cover_ = CoverStep::None;
+        ReleaseWalk();
+        Hold(fps::KeyCode::C, crouchHeld_, false);
         Hold(fps::KeyCode::Mouse0, firing_, false);
         Hold(fps::MouseButton(1), sightsHeld_, false);
         return;
@@ -150,9 +303,11 @@ void AutopilotGunner::OnFrame() {
     const fps::Vector3 eye = eyes->Position();
     EnemyHealth* enemy = NearestVisible(eye);
     const bool wasEngaged = engaged_;
-    engaged_ = enemy != nullptr;
     Hold(fps::KeyCode::R, reloadHeld_, false);
-    Hold(fps::KeyCode::C, crouchHeld_, false);
+    if (cover_ != CoverStep::Hiding) Hold(fps::KeyCode::C, crouchHeld_, false);
+    const bool covering = cover_ != CoverStep::None && StepCover();
+    engaged_ = enemy != nullptr || covering;
+    if (cover_ == CoverStep::Hiding) return;
     // A dry magazine while the trigger stays held: reload by hand (the
     // rifle's own reload waits for a fresh pull of the trigger).
     if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
@@ -165,6 +320,7 @@ void AutopilotGunner::OnFrame() {
     if (!enemy) {
         Hold(fps::KeyCode::Mouse0, firing_, false);
         Hold(fps::MouseButton(1), sightsHeld_, false);
+        if (covering) return;
         // A fight just ended: top the magazine up, and stand up to walk on.
         if (wasEngaged) Hold(fps::KeyCode::R, reloadHeld_, true);
         if (crouched_ && !crouchHeld_) {
@@ -195,9 +351,14 @@ void AutopilotGunner::OnFrame() {
     // Short bursts: each pull of the trigger starts the rifle's fire anew.
     burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
     Hold(fps::KeyCode::Mouse0, firing_, onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
-    // Hurt: down behind whatever stands between it and the enemy (the key toggles).
+    // Hurt: off to cover out of the enemy's sight, fighting on the way; with
+    // none in reach (or on the touch controls, which have no keys to strafe
+    // with), down behind whatever stands in front (the key toggles).
     const bool hurt = own && own->GetHealth() <= hurtHealth;
-    if (hurt && !crouched_ && !crouchHeld_) {
+    if (hurt && cover_ == CoverStep::None && !kx_GameInput::isMobile() &&
+        GetWorld().Clock().Time() >= coverRestUntil_ && SeekCover(*enemy, eye))
+        return;
+    if (hurt && cover_ == CoverStep::None && !crouched_ && !crouchHeld_) {
         Hold(fps::KeyCode::C, crouchHeld_, true);
         crouched_ = true;
     }

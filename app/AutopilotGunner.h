@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
+#include "engine/nav/NavMesh.h"
 
+class CoverLookup;
 class EnemyHealth;
 class HealthManager;
 class kx_FirstPersonController;
@@ -17,9 +20,11 @@ class Transform;
 // The fighting half of the headless autopilot, through the input layer only:
 // it turns the view to the nearest enemy it can see, fires while the sights
 // are on it, aiming down the sights (the rifle reloads itself when the
-// magazine runs dry, and the reload key is pressed between fights), and when
-// hurt it crouches behind the cover in front of it while it shoots. The
-// walking half stands still while this one fights.
+// magazine runs dry, and the reload key is pressed between fights). When
+// hurt with an enemy in sight it walks (strafing, the view kept on the enemy)
+// to the nearest reachable cover spot the enemy cannot see, crouches there and
+// reloads, waits, then fights on. The walking half stands still while this
+// one fights or hides.
 class AutopilotGunner : public fps::Component {
     FPS_TYPE(AutopilotGunner, fps::Component)
 
@@ -31,15 +36,41 @@ public:
     float fireAngle = 2.5f;
     // Health at which it backs away while fighting.
     int hurtHealth = 45;
+    // Cover spots further off than this (along the floor path) are not sought.
+    float coverRange = 12;
+    // Seconds it stays down behind cover, unless the enemies lose sight first.
+    float coverWait = 2.5f;
+    // Seconds after leaving cover before it seeks cover again.
+    float coverRest = 6;
 
     bool Engaged() const { return engaged_; }
+    // Walking to cover or down behind it.
+    bool InCover() const { return cover_ != CoverStep::None; }
+    bool Hiding() const { return cover_ == CoverStep::Hiding; }
+
+    // Of the `spots`, the nearest one along the floor from `from` (within
+    // `range` metres) where the line from `enemyEye` to eyes `eyeHeight`
+    // above the spot is blocked by something other than `enemy`; false when
+    // none is.
+    static bool ChooseCover(const std::vector<std::vector<fps::Vector3>>& spots, fps::Vector3 from,
+                            fps::Vector3 enemyEye, const fps::Transform& enemy, float eyeHeight,
+                            float range, fps::NavPath& path, fps::Vector3& chosen);
 
 protected:
     void OnStart() override;
     void OnFrame() override;
 
 private:
+    enum class CoverStep { None, Moving, Hiding };
+
     EnemyHealth* NearestVisible(fps::Vector3 eye);
+    // Starts for cover from `enemy`, true when a spot was found.
+    bool SeekCover(EnemyHealth& enemy, fps::Vector3 eye);
+    // One frame of walking to cover or waiting behind it; false once done.
+    bool StepCover();
+    // Holds the movement keys that carry it toward `to`, whatever way it faces.
+    void WalkToward(fps::Vector3 to);
+    void ReleaseWalk();
     void Hold(fps::KeyCode key, bool& held, bool hold);
     // Turns the view by these degrees: the mouse, or a finger on the free screen.
     void Look(float yaw, float pitch, float sensitivity, float dt);
@@ -58,4 +89,15 @@ private:
     bool crouched_ = false;
     int burstFrames_ = 0;
     bool reloadHeld_ = false;
+    fps::Ref<CoverLookup> coverLookup_;
+    CoverStep cover_ = CoverStep::None;
+    fps::NavPath coverPath_;
+    std::size_t coverCorner_ = 0;
+    fps::Vector3 coverSpot_;
+    double coverUntil_ = 0;
+    double coverRestUntil_ = -1e9;
+    bool forwardHeld_ = false;
+    bool backHeld_ = false;
+    bool leftHeld_ = false;
+    bool rightHeld_ = false;
 };

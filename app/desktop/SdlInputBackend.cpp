@@ -110,6 +110,14 @@ void SdlInputBackend::Feed(const SDL_Event& e, int windowWidth, int windowHeight
                   {static_cast<float>(e.motion.x) * sx,
                    static_cast<float>(windowHeight - e.motion.y) * sy});
             break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Some systems report natural scrolling as a flipped wheel.
+            const float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            Queue(InputEvent::Kind::MouseScroll, 0,
+                  {e.wheel.preciseX * sign, e.wheel.preciseY * sign});
+            break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) break;

@@ -35,6 +35,7 @@ void Input::UpdateInput() {
     down_.reset();
     up_.reset();
     mouseDelta_ = {};
+    mouseScrollDelta_ = {};
     std::erase_if(touches_, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
     });
@@ -94,6 +95,9 @@ void Input::Apply(const InputEvent& e) {
             mousePosition_ = mousePosition_ + e.value;
             if (mouseAsTouch_ && held_[Index(KeyCode::Mouse0)])
                 FingerMove(kMouseFinger, mousePosition_);
+            return;
+        case K::MouseScroll:
+            mouseScrollDelta_ = mouseScrollDelta_ + e.value;
             return;
         case K::MouseTo:
             mousePosition_ = e.value;
@@ -185,6 +189,7 @@ float Input::GetAxis(std::string_view name) {
     if (auto* a = FindAxis(name)) return a->value;
     if (name == "Mouse X") return mouseDelta_.x * kMouseSensitivity;
     if (name == "Mouse Y") return mouseDelta_.y * kMouseSensitivity;
+    if (name == "Mouse ScrollWheel") return mouseScrollDelta_.y * kMouseSensitivity;
     ReportUnknown("axis", name);
     return 0;
 }
@@ -197,6 +202,7 @@ float Input::GetAxisRaw(std::string_view name) {
     }
     if (name == "Mouse X") return mouseDelta_.x * kMouseSensitivity;
     if (name == "Mouse Y") return mouseDelta_.y * kMouseSensitivity;
+    if (name == "Mouse ScrollWheel") return mouseScrollDelta_.y * kMouseSensitivity;
     ReportUnknown("axis", name);
     return 0;
 }

@@ -77,14 +77,17 @@ public:
 
     // "Horizontal", "Vertical" (keys a/d, w/s and the arrows, smoothed as a
     // virtual axis; a gamepad stick overrides them), "Mouse X", "Mouse Y"
-    // (mouse motion of this frame, 0.1 per pixel). Unknown names are logged
-    // once and read 0.
+    // (mouse motion of this frame, 0.1 per pixel), "Mouse ScrollWheel" (wheel
+    // notches away from the user this frame, 0.1 each). Unknown names are
+    // logged once and read 0.
     float GetAxis(std::string_view name);
     // The same without smoothing: -1, 0 or 1 from keys.
     float GetAxisRaw(std::string_view name);
 
     Vector2 MousePosition() const { return mousePosition_; }
     Vector2 MouseDelta() const { return mouseDelta_; }
+    // Wheel notches of this frame: y away from the user, x to the right.
+    Vector2 MouseScrollDelta() const { return mouseScrollDelta_; }
     // Touches in the order their fingers went down. A lifted finger stays for
     // the frame in which it lifted, with the phase Ended.
     const std::vector<Touch>& Touches() const { return touches_; }
@@ -133,6 +136,7 @@ private:
     std::bitset<kKeyCodeCount> held_, down_, up_;
     Vector2 mousePosition_{};
     Vector2 mouseDelta_{};
+    Vector2 mouseScrollDelta_{};
     std::vector<Touch> touches_;
     bool gamepadPresent_ = false;
     float gamepadAxes_[2] = {0, 0};

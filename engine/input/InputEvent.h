@@ -26,8 +26,10 @@ struct InputEvent {
         GamepadAxis = 8,
         // `id` 1 when a gamepad is connected, 0 when it is gone.
         GamepadPresent = 9,
+        // Mouse wheel turned by `value` notches: y away from the user, x to the right.
+        MouseScroll = 10,
     };
-    static constexpr int kKindCount = 10;
+    static constexpr int kKindCount = 11;
 
     Kind kind = Kind::KeyDown;
     // Key code for key events, finger id for finger events, axis index.

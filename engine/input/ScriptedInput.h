@@ -17,6 +17,8 @@ public:
     void ReleaseKey(KeyCode key) { Queue({InputEvent::Kind::KeyUp, static_cast<int>(key), {}}); }
     // Relative motion in pixels; the "Mouse X" / "Mouse Y" axes follow it.
     void MoveMouse(Vector2 delta) { Queue({InputEvent::Kind::MouseMove, 0, delta}); }
+    // Wheel notches, y away from the user; the "Mouse ScrollWheel" axis follows y.
+    void ScrollWheel(Vector2 notches) { Queue({InputEvent::Kind::MouseScroll, 0, notches}); }
     // Places the pointer (screen pixels, y up).
     void SetMousePosition(Vector2 position) { Queue({InputEvent::Kind::MouseTo, 0, position}); }
     void FingerDown(int fingerId, Vector2 position) {

@@ -8,6 +8,7 @@
 void RegisterKitHudTypes() {
     fps::Register<kx_CrosshairBase>();
     fps::Register<kx_EquippedWeaponUIBase>();
+    fps::Register<kx_WeaponLoadoutUIBase>();
     fps::Register<kx_UCrosshairInfo>();
     fps::Register<WeaponCrosshair>();
     fps::Register<kx_Crosshair>();

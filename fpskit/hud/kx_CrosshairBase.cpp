@@ -30,6 +30,8 @@ const fps::World* g_crosshairMissWorld = nullptr;
 std::size_t g_crosshairMissCount = 0;
 const fps::World* g_readoutMissWorld = nullptr;
 std::size_t g_readoutMissCount = 0;
+const fps::World* g_loadoutMissWorld = nullptr;
+std::size_t g_loadoutMissCount = 0;
 }  // namespace
 
 kx_CrosshairBase* kx_CrosshairBase::Instance() {
@@ -40,4 +42,10 @@ void kx_EquippedWeaponUIBase::Reflect(fps::TypeBuilder<kx_EquippedWeaponUIBase>&
 
 kx_EquippedWeaponUIBase* kx_EquippedWeaponUIBase::Instance() {
     return FindCached(s_instance, g_readoutMissWorld, g_readoutMissCount);
+}
+
+void kx_WeaponLoadoutUIBase::Reflect(fps::TypeBuilder<kx_WeaponLoadoutUIBase>&) {}
+
+kx_WeaponLoadoutUIBase* kx_WeaponLoadoutUIBase::Instance() {
+    return FindCached(s_instance, g_loadoutMissWorld, g_loadoutMissCount);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_Enums.h"
 
+class kx_Gun;
 class kx_GunBase;
 
 // What weapons and the weapon manager see of the crosshair.
@@ -41,6 +45,32 @@ public:
 
 private:
     static inline fps::Ref<kx_EquippedWeaponUIBase> s_instance;
+};
+
+// What the weapon manager sees of the loadout strip: one icon per slot and
+// the equipped one marked.
+class kx_WeaponLoadoutUIBase : public fps::Component {
+    FPS_TYPE(kx_WeaponLoadoutUIBase, fps::Component)
+
+public:
+    enum class VisibilityMode : std::int32_t { AutoHide = 0, AlwaysShow = 1 };
+    enum class LoadoutFlags : std::uint8_t { None = 0, Animated = 1 };
+
+    virtual void SetLoadout(const std::vector<fps::Ref<kx_Gun>>& weapons) { (void)weapons; }
+    virtual void SetEquippedSlot(int slotID) { (void)slotID; }
+    virtual void ReplaceSlot(int slotID, kx_Gun* newWeapon) {
+        (void)slotID;
+        (void)newWeapon;
+    }
+    virtual void SetVisibility(VisibilityMode visibility) { (void)visibility; }
+    virtual void ClearSlots(LoadoutFlags flags) { (void)flags; }
+    virtual VisibilityMode GetVisibilityMode() const { return VisibilityMode::AutoHide; }
+    virtual void SetActive(bool active) { (void)active; }
+
+    static kx_WeaponLoadoutUIBase* Instance();
+
+private:
+    static inline fps::Ref<kx_WeaponLoadoutUIBase> s_instance;
 };
 
 // The labels the readout shows for the fire modes.

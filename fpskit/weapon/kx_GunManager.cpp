@@ -1,5 +1,6 @@
 #include "fpskit/weapon/kx_GunManager.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/kx_Gun.h"
@@ -164,6 +166,7 @@ void kx_GunManager::OnStart() {
         if (g) g->Setup(true);
     for (auto& g : AllGuns)
         if (g) g->Owner().SetActive(false);
+    if (auto* strip = kx_WeaponLoadoutUIBase::Instance()) strip->SetLoadout(PlayerEquip);
     kx_Gun* first = Slot(currentWeaponIndex);
     TakeWeapon(first, false);
     RaiseChange(first);
@@ -177,13 +180,17 @@ void kx_GunManager::OnEnabled() {
     if (!m_settingsToken)
         m_settingsToken =
             kx_EventHandler::onGameSettingsChange.Subscribe([this] { OnGameSettingsChanged(); });
+    if (!m_pickUpToken)
+        m_pickUpToken = kx_EventHandler::onPickUpGun.Subscribe(
+            [this](const GunPickUpData& data) { OnPickUpGun(data); });
 }
 
 void kx_GunManager::OnDisabled() {
     kx_Behaviour::OnDisabled();
     if (m_matchStartToken) kx_EventHandler::onMatchStart.Unsubscribe(m_matchStartToken);
     if (m_settingsToken) kx_EventHandler::onGameSettingsChange.Unsubscribe(m_settingsToken);
-    m_matchStartToken = m_settingsToken = 0;
+    if (m_pickUpToken) kx_EventHandler::onPickUpGun.Unsubscribe(m_pickUpToken);
+    m_matchStartToken = m_settingsToken = m_pickUpToken = 0;
 }
 
 void kx_GunManager::OnGameSettingsChanged() {
@@ -255,6 +262,7 @@ void kx_GunManager::ChangeCurrentWeaponTo(int nextSlotID) {
 
 fps::Routine kx_GunManager::ChangeGun(int from, int to) {
     CanSwich = false;
+    if (auto* strip = kx_WeaponLoadoutUIBase::Instance()) strip->SetEquippedSlot(to);
     kx_Gun* old = Slot(from);
     float t = old ? old->DisableWeapon(false) : 0;
     switch (changeWeaponStyle) {
@@ -322,6 +330,63 @@ void kx_GunManager::QuickThrow() {
     CanSwich = false;
 }
 
+int kx_GunManager::SlotFor(const kx_Gun& gun) {
+    switch (gun.Info.Type) {
+        case GunType::Pistol:
+            return 1;
+        case GunType::Grenade:
+            return 2;
+        case GunType::Knife:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+void kx_GunManager::OnPickUpGun(const GunPickUpData& data) {
+    kx_Gun* gun = GetGunOnListById(data.ID);
+    if (!gun) {
+        fps::Log::Warning("Picked up weapon " + std::to_string(data.ID) +
+                          " is not carried by the player");
+        return;
+    }
+    // A quick strike or throw holds a borrowed slot; swapping weapons under
+    // it would leave two in hand.
+    if (isFastFire) return;
+    const int slot = SlotFor(*gun);
+    kx_Gun* replaced = Slot(slot);
+    if (replaced == gun) return;
+    if (replaced) replaced->Owner().SetActive(false);
+    AddWeaponToSlot(slot, gun, true);
+    gun->Setup(true);
+    if (data.Bullets > 0) gun->SetBulletsLeft(std::min(data.Bullets, gun->BulletsPerMagazine()));
+    if (data.Clips > 0) gun->numberOfClips = data.Clips;
+    if (auto* strip = kx_WeaponLoadoutUIBase::Instance()) strip->ReplaceSlot(slot, gun);
+
+    // The weapon in hand left its slot: the new one is drawn whatever the mode.
+    if (slot == currentWeaponIndex) {
+        if (auto* strip = kx_WeaponLoadoutUIBase::Instance()) strip->SetEquippedSlot(slot);
+        TakeWeapon(gun, true);
+        RaiseChange(gun);
+        return;
+    }
+    bool draw = false;
+    switch (EquipPickUpMode) {
+        case AutoChangeOnPickup::Always:
+            draw = true;
+            break;
+        case AutoChangeOnPickup::OnlyOnEmptySlots:
+            draw = replaced == nullptr;
+            break;
+        case AutoChangeOnPickup::OnlyOnReplacements:
+            draw = replaced != nullptr;
+            break;
+        case AutoChangeOnPickup::Never:
+            break;
+    }
+    if (draw) ChangeCurrentWeaponTo(slot);
+}
+
 void kx_GunManager::OnReturnWeapon() {
     if (kx_Gun* cur = Slot(currentWeaponIndex)) cur->Owner().SetActive(false);
     currentWeaponIndex = PreviousGun;
@@ -361,14 +426,25 @@ bool kx_GunManager::HasAWeaponActive() const {
     return false;
 }
 
+namespace {
+void BlockCrosshair(bool block) {
+    kx_CrosshairBase* crosshair = kx_CrosshairBase::Instance();
+    if (!crosshair) return;
+    crosshair->Block = block;
+    crosshair->Show(!block);
+}
+}  // namespace
+
 void kx_GunManager::BlockAllWeapons() {
     for (auto& g : PlayerEquip)
         if (g) g->Owner().SetActive(false);
+    BlockCrosshair(true);
     CanSwich = false;
 }
 
 void kx_GunManager::ReleaseWeapons(bool takeFirst) {
     CanSwich = true;
+    BlockCrosshair(false);
     if (HasAWeaponActive()) return;
     TakeWeapon(Slot(takeFirst ? 0 : currentWeaponIndex), false);
 }
@@ -378,6 +454,7 @@ void kx_GunManager::UnEquipEverything() {
         if (g) g->Owner().SetActive(false);
         g.Reset(nullptr);
     }
+    BlockCrosshair(true);
     kx_EventHandler::ChangeWeaponEvent(-1);
 }
 

@@ -17,6 +17,7 @@ class AudioSource;
 }  // namespace fps
 class kx_Gun;
 class kx_PlayerClassLoadout;
+struct GunPickUpData;
 class kx_PlayerReferences;
 
 // Sits on the player's weapon holder: fills the four slots (primary,
@@ -85,6 +86,11 @@ public:
     // The quick actions of the quick melee and quick grenade inputs.
     void QuickKnife();
     void QuickThrow();
+    // A weapon picked up: it takes the slot of its kind with the record's
+    // ammunition, and is drawn as EquipPickUpMode says.
+    void OnPickUpGun(const GunPickUpData& data);
+    // The slot a weapon of this kind goes into.
+    static int SlotFor(const kx_Gun& gun);
 
     int EquippedGunID(int index) const override;
     int CurrentGunID() const override { return GetCurrentGunID(); }
@@ -109,6 +115,7 @@ private:
     fps::Ref<kx_PlayerReferences> _playerReferences;
     fps::CallbackToken m_matchStartToken = 0;
     fps::CallbackToken m_settingsToken = 0;
+    fps::CallbackToken m_pickUpToken = 0;
 };
 
 FPS_ENUM_RANGE(kx_GunManager::ChangeWeaponStyle, HideAndDraw, HideCompletelyAndThenDraw)

@@ -110,6 +110,16 @@ def splash(seed):
     return shape(noise(n, rng, 0.5), envelope(n, 0.01, 0.08))
 
 
+def explosion(seed, length=1.6):
+    rng = random.Random(seed)
+    n = int(length * RATE)
+    # A sharp front, then a long low rumble that carries the weight.
+    front = shape(noise(n, rng, 0.3), envelope(n, 0.001, 0.05))
+    rumble = shape(noise(n, rng, 0.97), envelope(n, 0.004, 0.45))
+    boom = shape(tone(n, 55, -0.6), envelope(n, 0.003, 0.3))
+    return mix((front, 0.5), (rumble, 0.9), (boom, 0.6))
+
+
 SOUNDS = {
     # Weapons: shot, and the mechanics around it.
     "ar_shot": lambda: gunshot(11, 0.35, 140, 0.06, 0.55),
@@ -138,6 +148,8 @@ SOUNDS = {
     "footstep_2": lambda: footstep(42),
     "footstep_3": lambda: footstep(43),
     "footstep_4": lambda: footstep(44),
+    # Blasts.
+    "explosion": lambda: explosion(51),
 }
 
 

@@ -333,6 +333,16 @@ TEST_F(DesktopScreenshotTest, SdlKeyAndMouseEventsReachTheInputLayer) {
     EXPECT_FALSE(input->GetKeyDown(fps::KeyCode::W));
     EXPECT_EQ(input->MouseDelta().x, 0);
 
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_FLOAT_EQ(input->GetAxis("Mouse ScrollWheel"), 0.1f);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0));
+    EXPECT_EQ(input->GetAxis("Mouse ScrollWheel"), 0);
+
     SDL_Event up = KeyEvent(SDL_KEYUP, SDLK_w);
     ASSERT_EQ(SDL_PushEvent(&up), 1);
     SDL_Event escape = KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);

@@ -105,6 +105,29 @@ TEST(SdlInputBackendTest, MouseMotionAndButtonsInScreenPixelsWithYUp) {
     fps::Screen::SetSize(1920, 1080);
 }
 
+TEST(SdlInputBackendTest, WheelTurnsBecomeScrollEventsTheRightWayRound) {
+    SdlInputBackend b;
+    Drain(b);
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = 2;
+    w.wheel.preciseY = 2;
+    w.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    b.Feed(w, 800, 600);
+    w.wheel.x = 1;
+    w.wheel.preciseX = 1;
+    w.wheel.y = -1;
+    w.wheel.preciseY = -1.5f;
+    w.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    b.Feed(w, 800, 600);
+    // A touch pad's copy of a finger's scroll is left to the finger events.
+    w.wheel.which = SDL_TOUCH_MOUSEID;
+    b.Feed(w, 800, 600);
+    const std::vector<InputEvent> expected = {{Kind::MouseScroll, 0, {0, 2}},
+                                              {Kind::MouseScroll, 0, {-1, 1.5f}}};
+    EXPECT_EQ(Drain(b), expected);
+}
+
 TEST(SdlInputBackendTest, TouchesAndMouseEventsMadeFromThem) {
     fps::Screen::SetSize(1000, 500);
     SdlInputBackend b;

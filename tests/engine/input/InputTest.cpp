@@ -153,6 +153,24 @@ TEST_F(InputTest, MouseAxesFollowOneFramesMotion) {
     EXPECT_EQ(input.MousePosition(), (Vector2{15, -4}));
 }
 
+TEST_F(InputTest, ScrollWheelAxisFollowsOneFramesNotches) {
+    script.ScrollWheel({0, 1});
+    script.ScrollWheel({0.5f, 2});
+    world.Step();
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), 0.3f);
+    EXPECT_FLOAT_EQ(input.GetAxisRaw("Mouse ScrollWheel"), 0.3f);
+    EXPECT_EQ(input.MouseScrollDelta(), (Vector2{0.5f, 3}));
+    // The wheel moves neither the pointer nor the look.
+    EXPECT_EQ(input.MouseDelta(), (Vector2{}));
+    script.ScrollWheel({0, -1});
+    world.Step();
+    EXPECT_FLOAT_EQ(input.GetAxis("Mouse ScrollWheel"), -0.1f);
+    world.Step();
+    EXPECT_EQ(input.GetAxis("Mouse ScrollWheel"), 0);
+    EXPECT_EQ(input.MouseScrollDelta(), (Vector2{}));
+    EXPECT_EQ(tw.log().Count("Input axis 'Mouse ScrollWheel' is not set up"), 0);
+}
+
 TEST_F(InputTest, TouchesKeepTheirOrderAndPhases) {
     script.FingerDown(7, {100, 100});
     world.Step();

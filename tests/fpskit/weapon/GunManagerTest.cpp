@@ -4,6 +4,7 @@
 #include "engine/core/LoadContext.h"
 #include "engine/input/KeyCode.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_PlayerClassLoadout.h"
 #include "tests/fpskit/weapon/GunFixture.h"
@@ -14,6 +15,45 @@ namespace {
 KeyCode Key(char c) {
     return static_cast<KeyCode>(c);
 }
+
+// Displays that write down what the manager and the weapons tell them.
+class RecordingLoadoutStrip : public kx_WeaponLoadoutUIBase {
+    FPS_TYPE(RecordingLoadoutStrip, kx_WeaponLoadoutUIBase)
+public:
+    std::vector<kx_Gun*> loadout;
+    std::vector<int> equipped;
+    std::vector<std::pair<int, kx_Gun*>> replaced;
+    void SetLoadout(const std::vector<Ref<kx_Gun>>& weapons) override {
+        loadout.clear();
+        for (const auto& w : weapons)
+            loadout.push_back(w.Get());
+    }
+    void SetEquippedSlot(int slotID) override { equipped.push_back(slotID); }
+    void ReplaceSlot(int slotID, kx_Gun* newWeapon) override {
+        replaced.emplace_back(slotID, newWeapon);
+    }
+};
+void RecordingLoadoutStrip::Reflect(TypeBuilder<RecordingLoadoutStrip>&) {}
+
+class RecordingCrosshair : public kx_CrosshairBase {
+    FPS_TYPE(RecordingCrosshair, kx_CrosshairBase)
+public:
+    std::vector<bool> shown;
+    void Show(bool active) override { shown.push_back(active); }
+};
+void RecordingCrosshair::Reflect(TypeBuilder<RecordingCrosshair>&) {}
+
+class RecordingReadout : public kx_EquippedWeaponUIBase {
+    FPS_TYPE(RecordingReadout, kx_EquippedWeaponUIBase)
+public:
+    kx_GunBase* last = nullptr;
+    int lastBullets = -1;
+    void SetAmmoOf(kx_GunBase* gun) override {
+        last = gun;
+        lastBullets = gun ? gun->bulletsLeft() : -1;
+    }
+};
+void RecordingReadout::Reflect(TypeBuilder<RecordingReadout>&) {}
 
 class GunManagerTest : public GunTest {
 protected:
@@ -214,6 +254,125 @@ TEST_F(GunManagerTest, AnEmptyWeaponIsTakenOnlyWhenItAllowsIt) {
     StepSeconds(0.5);
     EXPECT_EQ(manager->currentWeaponIndex, 1);
     EXPECT_TRUE(pistol->Owner().ActiveSelf());
+}
+
+class GunManagerHudTest : public GunManagerTest {
+protected:
+    void SetUp() override {
+        GunManagerTest::SetUp();
+        Register<RecordingLoadoutStrip>();
+        Register<RecordingCrosshair>();
+        Register<RecordingReadout>();
+        SceneObject& hud = world().CreateObject("Hud");
+        strip = hud.AddComponent<RecordingLoadoutStrip>();
+        crosshair = hud.AddComponent<RecordingCrosshair>();
+        readout = hud.AddComponent<RecordingReadout>();
+    }
+    GunPickUpData PickUp(int id, int bullets = 0, int clips = 0) {
+        GunPickUpData d;
+        d.ID = id;
+        d.Bullets = bullets;
+        d.Clips = clips;
+        return d;
+    }
+    RecordingLoadoutStrip* strip = nullptr;
+    RecordingCrosshair* crosshair = nullptr;
+    RecordingReadout* readout = nullptr;
+};
+
+TEST_F(GunManagerHudTest, TheLoadoutStripSeesTheSlotsAndEachSwitch) {
+    MakeManager([](kx_GunManager& m) { m.SwichTime = 0.5f; });
+    EXPECT_EQ(strip->loadout, (std::vector<kx_Gun*>{rifle, pistol, grenade, knife}));
+    EXPECT_EQ(readout->last, rifle) << "the weapon in hand shows its ammunition";
+    Tap(Key('2'));
+    EXPECT_EQ(strip->equipped, std::vector<int>{1}) << "marked as the switch starts";
+    StepSeconds(0.7);
+    EXPECT_EQ(readout->last, pistol);
+    EXPECT_EQ(readout->lastBullets, pistol->bulletsLeft());
+    Tap(Key('2'));
+    StepSeconds(0.7);
+    EXPECT_EQ(strip->equipped, std::vector<int>{1}) << "the slot in hand is no switch";
+}
+
+TEST_F(GunManagerHudTest, BlockingHidesAndBlocksTheCrosshairAndReleaseUndoesIt) {
+    MakeManager();
+    crosshair->shown.clear();
+    manager->BlockAllWeapons();
+    EXPECT_TRUE(crosshair->Block);
+    EXPECT_EQ(crosshair->shown, std::vector<bool>{false});
+    EXPECT_FALSE(manager->HasAWeaponActive());
+    manager->ReleaseWeapons(false);
+    EXPECT_FALSE(crosshair->Block);
+    EXPECT_EQ(crosshair->shown, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(rifle->Owner().ActiveSelf());
+    manager->UnEquipEverything();
+    EXPECT_TRUE(crosshair->Block);
+    EXPECT_EQ(crosshair->shown.back(), false);
+    EXPECT_EQ(changes.back(), -1);
+}
+
+TEST_F(GunManagerHudTest, APickedUpWeaponReplacingTheOneInHandIsDrawnWithItsAmmunition) {
+    kx_Gun* sniper = MakeGun(kSniper, [](kx_Gun& g) { g.bulletsPerClip = 5; });
+    MakeManager(
+        [](kx_GunManager& m) { m.EquipPickUpMode = kx_GunManager::AutoChangeOnPickup::Never; });
+    ASSERT_EQ(kx_GunManager::SlotFor(*sniper), 0);
+    kx_EventHandler::PickUpGunEvent(PickUp(kSniper, 99, 2));
+    world().Step();
+    EXPECT_EQ(manager->PlayerEquip[0].Get(), sniper);
+    EXPECT_TRUE(sniper->Owner().ActiveSelf()) << "the slot in hand changed: drawn in any mode";
+    EXPECT_FALSE(rifle->Owner().ActiveSelf());
+    EXPECT_EQ(sniper->bulletsLeft(), 5) << "no more than a magazine";
+    EXPECT_EQ(sniper->numberOfClips, 2);
+    EXPECT_EQ(changes, std::vector<int>{kSniper});
+    EXPECT_EQ(strip->replaced, (std::vector<std::pair<int, kx_Gun*>>{{0, sniper}}));
+    EXPECT_EQ(manager->GetCurrentGunID(), kSniper);
+
+    kx_EventHandler::PickUpGunEvent(PickUp(kSniper));
+    EXPECT_EQ(strip->replaced.size(), 1u) << "the same weapon again changes nothing";
+    kx_EventHandler::PickUpGunEvent(PickUp(kShotgun));
+    EXPECT_TRUE(tw.log().Contains("Picked up weapon 3 is not carried by the player"));
+    EXPECT_EQ(manager->PlayerEquip[0].Get(), sniper);
+}
+
+TEST_F(GunManagerHudTest, ThePickUpModeDecidesWhetherAWeaponForAnEmptySlotIsDrawn) {
+    using Mode = kx_GunManager::AutoChangeOnPickup;
+    struct Case {
+        Mode mode;
+        bool drawn;
+    } cases[] = {{Mode::Always, true},
+                 {Mode::OnlyOnEmptySlots, true},
+                 {Mode::OnlyOnReplacements, false},
+                 {Mode::Never, false}};
+    loadout->Secondary = kSniper;  // not carried: slot 1 starts empty
+    MakeManager([](kx_GunManager& m) { m.SwichTime = 0.5f; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        manager->EquipPickUpMode = c.mode;
+        manager->PlayerEquip[1].Reset(nullptr);
+        strip->equipped.clear();
+        kx_EventHandler::PickUpGunEvent(PickUp(kPistol));
+        EXPECT_EQ(manager->PlayerEquip[1].Get(), pistol) << "taken into its slot either way";
+        StepSeconds(0.7);
+        EXPECT_EQ(pistol->Owner().ActiveSelf(), c.drawn);
+        EXPECT_EQ(rifle->Owner().ActiveSelf(), !c.drawn);
+        EXPECT_EQ(manager->currentWeaponIndex, c.drawn ? 1 : 0);
+        EXPECT_EQ(strip->equipped, c.drawn ? std::vector<int>{1} : std::vector<int>{});
+        manager->ChangeCurrentWeaponTo(0);
+        StepSeconds(0.7);
+        ASSERT_TRUE(rifle->Owner().ActiveSelf());
+    }
+}
+
+TEST_F(GunManagerHudTest, APickUpDuringAQuickStrikeIsIgnored) {
+    loadout->Secondary = kSniper;
+    MakeManager();
+    Tap(Key('v'));
+    ASSERT_TRUE(manager->isFastFire);
+    kx_EventHandler::PickUpGunEvent(PickUp(kPistol));
+    EXPECT_FALSE(manager->PlayerEquip[1]);
+    StepSeconds(0.3);
+    EXPECT_TRUE(rifle->Owner().ActiveSelf());
+    EXPECT_FALSE(pistol->Owner().ActiveSelf());
 }
 
 TEST_F(GunManagerTest, ASettingsChangeAppliesTheWeaponFieldOfView) {

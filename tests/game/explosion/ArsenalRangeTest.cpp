@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/LoadContext.h"
@@ -101,7 +104,7 @@ protected:
         if (!t) return nullptr;
         rifle->Owner().SetActive(false);
         SceneObject& w = world().Instantiate(*t, rifle->GetTransform().Parent());
-        world().StepSeconds(0.2);
+        world().StepSeconds(1.2);  // past the draw clip (the launcher's lasts 1 s)
         return w.GetComponent<kx_Gun>();
     }
     RangeBlastHealth* DummyAt(SceneObject& dummy, Vector3 at) {
@@ -162,6 +165,53 @@ TEST_F(ArsenalRangeTest, ARifleBulletSetsOffABarrelAndItsNeighbour) {
     EXPECT_TRUE(first->HasGoneOff());
     EXPECT_TRUE(second->HasGoneOff()) << "set off by its neighbour";
     EXPECT_TRUE(first->_explosionAudioVisual->ActiveSelf());
+}
+
+// Each blast is heard once, where and when it goes off, and nothing booms
+// before the first one.
+TEST_F(ArsenalRangeTest, EveryBlastPlaysTheExplosionSoundAsItGoesOff) {
+    fps::NullAudioBackend& audio = *world().System<fps::AudioSystem>().Null();
+    SceneObject* t = world().Templates().Get("props/ExplosiveBarrel");
+    ASSERT_NE(t, nullptr);
+    auto* barrel = world().Instantiate(*t, Vector3{-1, 0, 7}, {}).GetComponent<Explosion>();
+    world().StepSeconds(1.5);
+    EXPECT_EQ(audio.CountPlays("audio/explosion"), 0) << "a barrel standing is silent";
+    Vector3 at = barrel->GetTransform().Position() + Vector3{0, 0.6f, 0};
+    eyes->GetTransform().SetRotation(
+        fps::Quaternion::LookRotation(at - eyes->GetTransform().Position()));
+    const double shot = world().System<fps::AudioSystem>().Now();
+    Pull();
+    world().StepSeconds(0.3);
+    ASSERT_TRUE(barrel->HasGoneOff());
+    ASSERT_EQ(audio.CountPlays("audio/explosion"), 1);
+
+    kx_Gun* launcher = Hold("weapons/GrenadeLauncher");
+    ASSERT_NE(launcher, nullptr);
+    eyes->GetTransform().SetRotation(
+        fps::Quaternion::LookRotation(Vector3{0, 2, 24.9f} - eyes->GetTransform().Position()));
+    Pull();
+    kx_ExplosionDamage* blast = nullptr;
+    for (int i = 0; i < 120 && !blast; ++i) {
+        world().Step();
+        blast = world().FindObjectOfType<kx_ExplosionDamage>();
+    }
+    ASSERT_NE(blast, nullptr);
+    const double burst = world().System<fps::AudioSystem>().Now();
+    const Vector3 burstAt = blast->GetTransform().Position();
+    world().Step();
+    EXPECT_EQ(audio.CountPlays("audio/explosion"), 2) << "the launcher round's blast";
+
+    std::vector<fps::NullAudioBackend::PlayRecord> booms;
+    for (std::size_t i = 0; i < audio.PlayCount(); ++i)
+        if (audio.PlayAt(i).clip && audio.PlayAt(i).clip->ClipName() == "audio/explosion")
+            booms.push_back(audio.PlayAt(i));
+    ASSERT_EQ(booms.size(), 2u);
+    EXPECT_GE(booms[0].time, shot);
+    EXPECT_LE(booms[0].time, shot + 0.3);
+    EXPECT_LT((booms[0].position - barrel->GetTransform().Position()).Magnitude(), 1.5f);
+    EXPECT_NEAR(booms[1].time, burst, 0.05);
+    EXPECT_LT((booms[1].position - burstAt).Magnitude(), 0.01f) << "heard where it burst";
+    EXPECT_FLOAT_EQ(booms[1].spatialBlend, 1);
 }
 
 TEST_F(ArsenalRangeTest, ALauncherRoundBurstsWhereItMeetsTheBackstop) {
