@@ -59,6 +59,8 @@ TEST_P(LevelHudTest, ShowsTheCrosshairAndTheHeldWeaponsAmmunition) {
     ASSERT_NE(crosshair->GetCrosshair(), nullptr);
     EXPECT_TRUE(crosshair->GetCrosshair()->Owner().ActiveInHierarchy());
     EXPECT_GT(crosshair->Alpha(), 0.5f);
+    EXPECT_TRUE(crosshair->HitMarkerRoot);
+    EXPECT_EQ(crosshair->HitAlpha(), 0.0f);  // no hit yet
     const auto* readout = world.FindObjectOfType<kx_EquippedWeaponUI>();
     ASSERT_NE(readout, nullptr);
     // The held weapon is the one active gun.
