@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.h"
-#include "app/desktop/Crosshair.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
@@ -116,7 +115,6 @@ void DesktopGame::UpdateTitle() {
     if (scene == titleScene_) return;
     titleScene_ = scene;
     window_.SetTitle("fpsgame - " + scene);
-    AddCrosshairIfWanted(*world_);
     sceneHasPlayer_ = world_->FindObjectOfType<kx_PlayerReferences>(true) != nullptr;
     outcome_.Reset(world_->FindObjectOfType<LevelOutcome>(true));
 }

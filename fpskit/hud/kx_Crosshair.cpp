@@ -41,6 +41,13 @@ void kx_Crosshair::Reflect(fps::TypeBuilder<kx_Crosshair>& b) {
         .Field("genericCrosshair", &kx_Crosshair::genericCrosshair)
         .Field("weaponCrosshairs", &kx_Crosshair::weaponCrosshairs)
         .Field("RootContent", &kx_Crosshair::RootContent)
+        .Field("Duration", &kx_Crosshair::Duration)
+        .Field("IncreaseAmount", &kx_Crosshair::IncreaseAmount)
+        .Field("HitMarkerColor", &kx_Crosshair::HitMarkerColor)
+        .Field("hitScaleCurve", &kx_Crosshair::hitScaleCurve)
+        .Field("hitAlphaCurve", &kx_Crosshair::hitAlphaCurve)
+        .Field("HitMarkerRoot", &kx_Crosshair::HitMarkerRoot)
+        .Operation("OnHit", &kx_Crosshair::OnHit)
         .Operation("Reset", &kx_Crosshair::Reset);
 }
 
@@ -50,10 +57,54 @@ void kx_Crosshair::OnCreate() {
         InitSizeDelta = root->Size();
         CollectImages(root->GetTransform(), graphics_);
     }
+    if (fps::RectTransform* hit = HitMarkerRoot.Get()) {
+        defaultHitSize = hit->Size();
+        CollectImages(hit->GetTransform(), hitGraphics_);
+        for (auto& [image, own] : hitGraphics_) {
+            image->SetColor(HitMarkerColor);
+            own = HitMarkerColor.a;
+        }
+        ApplyHitAlpha(0);
+    }
+}
+
+void kx_Crosshair::ApplyHitAlpha(float alpha) {
+    hitAlpha_ = alpha;
+    for (auto& [image, own] : hitGraphics_)
+        if (fps::Image* img = image.Get()) {
+            fps::Color c = img->GetColor();
+            c.a = own * alpha;
+            img->SetColor(c);
+        }
+}
+
+void kx_Crosshair::OnHit() {
+    if (!HitMarkerRoot) return;
+    if (hitRoutine_) StopRoutine(hitRoutine_);
+    hitRoutine_ = StartRoutine(OnHitMarker());
+}
+
+fps::Routine kx_Crosshair::OnHitMarker() {
+    fps::RectTransform* hit = HitMarkerRoot.Get();
+    if (!hit) co_return;
+    hitDuration = 0;
+    hit->SetSize(defaultHitSize);
+    const fps::Vector2 target{IncreaseAmount, IncreaseAmount};
+    while (hitDuration < 1) {
+        hitDuration += Duration > 0 ? fps::Time::UnscaledDelta() / Duration : 1.0f;
+        const float k = std::clamp(hitScaleCurve.Evaluate(hitDuration), 0.0f, 1.0f);
+        if (!HitMarkerRoot) co_return;
+        hit->SetSize({defaultHitSize.x + (target.x - defaultHitSize.x) * k,
+                      defaultHitSize.y + (target.y - defaultHitSize.y) * k});
+        ApplyHitAlpha(hitAlphaCurve.Evaluate(hitDuration));
+        co_await fps::WaitFrame{};
+    }
+    hitRoutine_ = 0;
 }
 
 void kx_Crosshair::OnEnabled() {
     kx_CrosshairBase::OnEnabled();
+    if (!hitGraphics_.empty()) ApplyHitAlpha(0);
     if (!deathToken_)
         deathToken_ = kx_EventHandler::onLocalPlayerDeath.Subscribe([this] {
             playerState = PlayerState::Idle;

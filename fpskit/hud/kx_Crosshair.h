@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "engine/anim/FloatCurve.h"
 #include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "fpskit/hud/kx_CrosshairBase.h"
 
 namespace fps {
@@ -41,17 +43,27 @@ public:
     float ScaleLerp = 5;
     float OnFireScaleRate = 0.1f;
     float OnCrouchReduce = 8;
+    // The hit marker: grows to IncreaseAmount along its curves over Duration seconds.
+    float Duration = 1;
+    float IncreaseAmount = 25;
+    fps::Color HitMarkerColor{1, 1, 1, 1};
+    fps::FloatCurve hitScaleCurve = fps::FloatCurve::EaseInOut(0, 0, 1, 1);
+    fps::FloatCurve hitAlphaCurve = fps::FloatCurve::EaseInOut(0, 1, 1, 0);
     fps::Ref<kx_UCrosshairInfo> genericCrosshair;
     std::vector<WeaponCrosshair> weaponCrosshairs;
     fps::Ref<fps::RectTransform> RootContent;
+    fps::Ref<fps::RectTransform> HitMarkerRoot;
 
     fps::Vector2 InitSizeDelta{};
     bool isAim = false;
     float lastTimeFire = 0;
+    fps::Vector2 defaultHitSize{};
+    float hitDuration = 0;
     PlayerState playerState = PlayerState::Idle;
 
     void OnAim(bool aiming) override;
     void OnFire() override;
+    void OnHit() override;
     void SetupCrosshairForWeapon(GunType gunType) override;
     using kx_CrosshairBase::SetupCrosshairForWeapon;
     void AllowFade(bool allow) override { m_allowFade = allow; }
@@ -62,6 +74,8 @@ public:
     bool Interactable();
     // Opacity of the crosshair's graphics, 0 to 1.
     float Alpha() const { return alpha_; }
+    // Opacity of the hit marker's graphics, 0 to 1.
+    float HitAlpha() const { return hitAlpha_; }
 
 protected:
     void OnCreate() override;
@@ -71,12 +85,17 @@ protected:
 private:
     fps::Vector2 CrouchVector() const;
     void ApplyAlpha();
+    void ApplyHitAlpha(float alpha);
+    fps::Routine OnHitMarker();
 
     fps::Ref<kx_UCrosshairInfo> m_currentCrosshair;
     bool m_allowFade = true;
     float alpha_ = 1;
     // The graphics under RootContent and their own opacity.
     std::vector<std::pair<fps::Ref<fps::Image>, float>> graphics_;
+    std::vector<std::pair<fps::Ref<fps::Image>, float>> hitGraphics_;
+    float hitAlpha_ = 0;
+    fps::RoutineId hitRoutine_ = 0;
     fps::CallbackToken deathToken_ = 0;
     fps::CallbackToken stateToken_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/settings/kx_ResolutionSettings.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
 
 void RegisterKitSettingsTypes() {
     fps::Register<WindowUI>();
     fps::Register<kx_RuntimeSettings>();
     fps::Register<kx_SingleSettingsBinding>();
+    fps::Register<kx_ResolutionSettings>();
 }

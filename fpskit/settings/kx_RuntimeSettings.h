@@ -68,11 +68,12 @@ public:
     void SetCurrentFromOptionName(const std::string& optionName);
     void SetActive(bool active);
     void Load();
+    // The current option's name on the labels, when it is one of the options.
+    void Show();
 
 protected:
     void OnStart() override;
 
 private:
     fps::Routine LoadWhenCached();
-    void Show();
 };

@@ -178,11 +178,17 @@ protected:
     }
 
     // The mission title widget of the HUD (the first text with content under "Hud").
+    // The first text with words on the level's mission HUD (the weapon HUD
+    // and the result screen carry texts of their own).
     const fps::Text* MissionTitle() const {
+        const fps::SceneObject* hud = game_->World().Find("Hud");
+        if (!hud) return nullptr;
         std::vector<fps::Text*> texts;
         game_->World().FindObjectsOfType(texts);
         for (const fps::Text* t : texts)
-            if (!t->GetText().empty() && t->GetComponent<fps::RectTransform>()) return t;
+            if (!t->GetText().empty() && t->GetComponent<fps::RectTransform>() &&
+                t->GetTransform().IsChildOf(hud->GetTransform()))
+                return t;
         return nullptr;
     }
 

@@ -32,6 +32,13 @@ protected:
         crosshair->RootContent.Reset(rootRect);
         crosshair->genericCrosshair.Reset(generic);
         crosshair->weaponCrosshairs = {{GunType::Sniper, Ref<kx_UCrosshairInfo>(sniper)}};
+        SceneObject& marker = world().CreateObject("HitMarker", &hud.GetTransform());
+        hitRect = marker.AddComponent<RectTransform>();
+        hitRect->SetSize({10, 10});
+        hitImage = marker.AddComponent<Image>();
+        crosshair->HitMarkerRoot.Reset(hitRect);
+        crosshair->HitMarkerColor = {1, 0, 0, 1};
+        crosshair->Duration = 0.5f;
         readout = hud.AddComponent<kx_EquippedWeaponUI>();
         readout->AmmoText.Reset(Label(hud, "Ammo"));
         readout->ClipText.Reset(Label(hud, "Clips"));
@@ -53,12 +60,36 @@ protected:
     std::string Shown(const Ref<Text>& t) const { return t->GetText(); }
 
     RectTransform* rootRect = nullptr;
+    RectTransform* hitRect = nullptr;
+    Image* hitImage = nullptr;
     Image* arm = nullptr;
     kx_UCrosshairInfo* generic = nullptr;
     kx_UCrosshairInfo* sniper = nullptr;
     kx_Crosshair* crosshair = nullptr;
     kx_EquippedWeaponUI* readout = nullptr;
 };
+
+TEST_F(WeaponHudTest, TheHitMarkerGrowsAndFadesOnEachHitAndRestarts) {
+    Steps(1);
+    EXPECT_EQ(hitImage->GetColor().r, 1.0f);
+    EXPECT_EQ(hitImage->GetColor().g, 0.0f);  // given the marker's colour
+    EXPECT_EQ(hitImage->GetColor().a, 0.0f);  // hidden until a hit
+    crosshair->OnHit();
+    StepSeconds(0.25);
+    EXPECT_GT(hitRect->Width(), 10.0f);
+    EXPECT_LT(hitRect->Width(), 25.0f);
+    EXPECT_GT(hitImage->GetColor().a, 0.0f);
+    EXPECT_LT(hitImage->GetColor().a, 1.0f);
+    const float midway = hitRect->Width();
+    crosshair->OnHit();  // a new hit starts the marker over
+    Steps(1);
+    EXPECT_LT(hitRect->Width(), midway);
+    EXPECT_GT(hitImage->GetColor().a, 0.9f);
+    StepSeconds(1);
+    EXPECT_FLOAT_EQ(hitRect->Width(), 25.0f);
+    EXPECT_NEAR(hitImage->GetColor().a, 0.0f, 1e-4f);
+    EXPECT_GE(crosshair->hitDuration, 1.0f);
+}
 
 TEST_F(WeaponHudTest, TheReadoutAndTheCrosshairFollowAWeaponSwitch) {
     kx_Gun* rifle = MakeGun(kRifle);

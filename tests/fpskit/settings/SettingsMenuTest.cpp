@@ -3,11 +3,15 @@
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "engine/platform/Display.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_RuntimeSettingsProfile.h"
 #include "fpskit/core/kx_Vanta.h"
+#include "fpskit/settings/kx_ResolutionHandler.h"
+#include "fpskit/settings/kx_ResolutionSettings.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
 #include "tests/harness/TestWorld.h"
 
@@ -118,3 +122,59 @@ TEST_F(SettingsMenuTest, AStringSettingIsRefusedByAnOptionCycler) {
 }
 
 }  // namespace
+
+// The display-mode and resolution lists on option cyclers of their own.
+class ResolutionMenuTest : public SettingsMenuTest {
+protected:
+    kx_SingleSettingsBinding* AddList(const char* name, SettingType type, bool upper) {
+        auto& w = tw.world();
+        fps::SceneObject& row = w.CreateObject(name, &graphics->GetTransform());
+        row.SetActive(false);
+        auto* binding = row.AddComponent<kx_SingleSettingsBinding>();
+        binding->autoUpperCase = upper;
+        binding->optionText.Reset(
+            w.CreateObject(std::string(name) + "Label").AddComponent<fps::Text>());
+        auto* list = row.AddComponent<kx_ResolutionSettings>();
+        list->settingType = type;
+        list->settingsBinding.Reset(binding);
+        lists.push_back(list);
+        row.SetActive(true);
+        return binding;
+    }
+    std::vector<kx_ResolutionSettings*> lists;
+};
+
+TEST_F(ResolutionMenuTest, DisplayModesAreSpacedAndStartOnTheStoredOrThePlatformsMode) {
+    fps::Display::SetResolution(1920, 1080, fps::FullScreenMode::MaximizedWindow);
+    profile().SetSettingOf("Display Mode", -1, true);
+    kx_SingleSettingsBinding* modes = AddList("Modes", SettingType::DisplayMode, false);
+    tw.world().StepFrames(2);
+    EXPECT_EQ(modes->optionsNames,
+              (std::vector<std::string>{"Exclusive Full Screen", "Full Screen Window",
+                                        "Maximized Window", "Windowed"}));
+    EXPECT_EQ(modes->currentOption, 2);
+    EXPECT_EQ(modes->optionText->GetText(), "Maximized Window");
+
+    menu->autoSaveSettings = true;
+    lists[0]->OnChangeDisplayMode(1);
+    const auto stored = profile().GetSettingOf("Display Mode");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::get<int>(*stored), 1);
+    kx_SingleSettingsBinding* upper = AddList("ModesUpper", SettingType::DisplayMode, true);
+    tw.world().StepFrames(2);
+    EXPECT_EQ(upper->currentOption, 1);
+    EXPECT_EQ(upper->optionText->GetText(), "FULL SCREEN WINDOW");
+}
+
+TEST_F(ResolutionMenuTest, ResolutionsCollapseRefreshRatesAndStartOnTheCurrentSize) {
+    fps::Display::SetResolutions({{1280, 720, 60}, {1920, 1080, 60}, {1920, 1080, 144}});
+    fps::Display::SetResolution(1920, 1080, fps::FullScreenMode::Windowed);
+    kx_SingleSettingsBinding* sizes = AddList("Sizes", SettingType::Resolution, false);
+    tw.world().StepFrames(2);
+    EXPECT_EQ(sizes->optionsNames, (std::vector<std::string>{"1280 X 720", "1920 X 1080"}));
+    EXPECT_EQ(sizes->currentOption, 1);
+    EXPECT_EQ(sizes->optionText->GetText(), "1920 X 1080");
+    lists[0]->OnChangeResolution(0);
+    EXPECT_EQ(ResolutionHandlerData::Current().CurrentResolutionRelativeID, 0);
+    EXPECT_EQ(ResolutionHandlerData::Current().GetRelativeResolution(0).width, 1280);
+}

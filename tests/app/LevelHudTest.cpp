@@ -1,0 +1,112 @@
+// Every level with a player carries its weapon HUD, and every story level
+// its own result screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/HeadlessRunner.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Display.h"
+#include "engine/ui/Text.h"
+#include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_RuntimeSettingsProfile.h"
+#include "fpskit/core/kx_Vanta.h"
+#include "fpskit/hud/kx_Crosshair.h"
+#include "fpskit/hud/kx_EquippedWeaponUI.h"
+#include "fpskit/input/kx_Input.h"
+#include "fpskit/settings/kx_RuntimeSettings.h"
+#include "fpskit/weapon/kx_Gun.h"
+#include "game/flow/PauseManager.h"
+#include "game/flow/ResultCounter.h"
+#include "tests/harness/TestWorld.h"
+
+namespace {
+
+struct LevelCase {
+    const char* scene;
+    bool ownResultScreen;
+};
+
+class LevelHudTest : public ::testing::TestWithParam<LevelCase> {
+protected:
+    void SetUp() override {
+        RegisterAllTypes();
+        kx_EventHandler::ClearAll();
+        dir = fps::test::MakeTempDir();
+        fps::Preferences::SetCurrentPath(dir + "/prefs.json");
+        kx_GameData::ResetInstance();
+        kx_Input::Initialize();
+    }
+    void TearDown() override {
+        kx_EventHandler::ClearAll();
+        kx_GameData::ResetInstance();
+        fps::Preferences::SetCurrentPath("");
+        fps::test::RemoveTree(dir);
+    }
+    std::string dir;
+    fps::test::TestWorld tw;
+};
+
+TEST_P(LevelHudTest, ShowsTheCrosshairAndTheHeldWeaponsAmmunition) {
+    fps::World& world = tw.world();
+    ASSERT_TRUE(world.LoadScene(GetParam().scene));
+    world.StepSeconds(1);
+    auto* crosshair = world.FindObjectOfType<kx_Crosshair>();
+    ASSERT_NE(crosshair, nullptr);
+    ASSERT_NE(crosshair->GetCrosshair(), nullptr);
+    EXPECT_TRUE(crosshair->GetCrosshair()->Owner().ActiveInHierarchy());
+    EXPECT_GT(crosshair->Alpha(), 0.5f);
+    EXPECT_TRUE(crosshair->HitMarkerRoot);
+    EXPECT_EQ(crosshair->HitAlpha(), 0.0f);  // no hit yet
+    const auto* readout = world.FindObjectOfType<kx_EquippedWeaponUI>();
+    ASSERT_NE(readout, nullptr);
+    // The held weapon is the one active gun.
+    const auto* gun = world.FindObjectOfType<kx_Gun>();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_TRUE(readout->AmmoText);
+    EXPECT_EQ(readout->AmmoText->GetText(), std::to_string(gun->bulletsLeft()));
+    EXPECT_NE(readout->FireTypeText->GetText(), "--");
+    EXPECT_EQ(world.FindObjectOfType<ResultCounter>(true) != nullptr, GetParam().ownResultScreen);
+}
+
+// The pause menu's settings list the display modes and the screen sizes, and
+// picking a mode stores it.
+TEST_F(LevelHudTest, ThePauseMenusSettingsListDisplayModesAndSizes) {
+    fps::World& world = tw.world();
+    fps::Display::SetResolutions({{1280, 720, 60}, {1920, 1080, 60}});
+    fps::Display::SetResolution(1920, 1080, fps::FullScreenMode::Windowed);
+    ASSERT_TRUE(world.LoadScene("Level1"));
+    world.StepFrames(2);
+    auto* pause = world.FindObjectOfType<PauseManager>();
+    ASSERT_NE(pause, nullptr);
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    world.StepFrames(3);
+    const fps::SceneObject* modeRow = world.Find("PauseMenu/SettingsPanel/DisplayModeRow");
+    const fps::SceneObject* sizeRow = world.Find("PauseMenu/SettingsPanel/ResolutionRow");
+    ASSERT_NE(modeRow, nullptr);
+    ASSERT_NE(sizeRow, nullptr);
+    ASSERT_TRUE(modeRow->ActiveInHierarchy());
+    auto* modes = modeRow->GetComponent<kx_SingleSettingsBinding>();
+    const auto* sizes = sizeRow->GetComponent<kx_SingleSettingsBinding>();
+    ASSERT_NE(modes, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(modes->optionText->GetText(), "WINDOWED");
+    EXPECT_EQ(sizes->optionText->GetText(), "1920 X 1080");
+    modes->ChangeOption(true);  // past the last mode: the first
+    EXPECT_EQ(modes->optionText->GetText(), "EXCLUSIVE FULL SCREEN");
+    const auto stored = kx_Vanta::Settings()->GetSettingOf("Display Mode");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(std::get<int>(*stored), 0);
+    pause->CloseMenuPause();
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelHudTest,
+                         ::testing::Values(LevelCase{"Level1", true}, LevelCase{"Level2", true},
+                                           LevelCase{"Level3", true}, LevelCase{"Range", false}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+
+}  // namespace
