@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "engine/core/Object.h"
 #include "fpskit/core/kx_Enums.h"
@@ -50,8 +49,8 @@ class Component;
 class SceneObject;
 }  // namespace fps
 
-// The face of a kit weapon (kx_Gun) as the animation parts see it, or of any
-// component that implements the face itself.
+// The weapon face (kx_WeaponAnimationGun, which kx_Gun implements) that the
+// animation parts talk to.
 class kx_GunLink {
 public:
     // The first such weapon on `from` (and on its parents when `upwards`).
@@ -60,12 +59,5 @@ public:
     fps::Component* Component() const;
 
 private:
-    class GunFace;
-
     fps::Ref<fps::Component> target_;
-    bool isGun_ = false;
-    struct Deleter {
-        void operator()(GunFace* f) const;
-    };
-    std::unique_ptr<GunFace, Deleter> face_;
 };
