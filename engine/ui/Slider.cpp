@@ -62,7 +62,6 @@ void Slider::SetRange(float minValue, float maxValue) {
     minValue_ = minValue;
     maxValue_ = maxValue;
     SetValue(value_);
-    PlaceParts();
 }
 
 void Slider::SetWholeNumbers(bool wholeNumbers) {
