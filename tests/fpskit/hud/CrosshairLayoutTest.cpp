@@ -56,15 +56,15 @@ TEST_F(CrosshairLayoutTest, TheArmsSitAtTheCrosshairsEdgesAndSpreadOnAShot) {
     const float right = Rect("Crosshair/Generic/Right").x;
     const float up = Rect("Crosshair/Generic/Up").y;
 
-    crosshair->OnFire();  // 50 px to 75 px at once
+    crosshair->OnFire();  // 30 px to 45 px at once
     world().StepFrames(1);
     const UiRect kicked = crosshair->RootContent->WorldRect();
-    EXPECT_GT(kicked.width, box.width + 20);
+    EXPECT_GT(kicked.width, box.width + 10);
     EXPECT_FLOAT_EQ(Rect("Crosshair/Generic/Right").XMax(), kicked.XMax());
     EXPECT_FLOAT_EQ(Rect("Crosshair/Generic/Left").x, kicked.x);
-    EXPECT_GT(Rect("Crosshair/Generic/Right").x, right + 10);
-    EXPECT_GT(Rect("Crosshair/Generic/Up").y, up + 10);
-    EXPECT_EQ(Rect("Crosshair/Generic/Right").width, 10);  // arms move, they do not grow
+    EXPECT_GT(Rect("Crosshair/Generic/Right").x, right + 5);
+    EXPECT_GT(Rect("Crosshair/Generic/Up").y, up + 5);
+    EXPECT_EQ(Rect("Crosshair/Generic/Right").width, 8);  // arms move, they do not grow
 
     // Eased back, the arms are back where they were.
     world().StepSeconds(3);
