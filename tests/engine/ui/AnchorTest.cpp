@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
@@ -148,6 +149,19 @@ TEST_F(AnchorTest, AStretchedChildSqueezedToNothingRegainsItsSizeAndCarriesItsOw
     EXPECT_NEAR(bar->Width(), 0, 1e-3f);
     panel->SetSize({200, 100});
     EXPECT_NEAR(bar->Width(), 30, 1e-3f);
+}
+
+// An animated rectangle (a crosshair widening on each shot) resizes every
+// frame: carrying its children along allocates nothing.
+TEST_F(AnchorTest, FollowingAResizeAllocatesNothing) {
+    RectTransform* look = Child({0, 0}, {1, 1}, {250, 175, 100, 50});
+    for (Vector2 a : {Vector2{0, 0.5f}, Vector2{1, 0.5f}, Vector2{0.5f, 0}, Vector2{0.5f, 1}})
+        Element("Arm", {8, 2}, look->GetTransform())->SetAnchors(a, a);
+    const AllocationCounter counter;
+    for (int i = 0; i < 100; ++i)
+        panel->SetSize({100.0f + static_cast<float>(i % 10), 50});
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(look->Width(), 109);
 }
 
 TEST_F(AnchorTest, AnchorsAreClampedIntoTheParentAndOrdered) {
