@@ -2,6 +2,7 @@
 // the player's camera at once, and the volume slider sets the volume.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/HeadlessRunner.h"
@@ -12,6 +13,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -97,6 +99,22 @@ TEST_F(PauseSettingsSliderTest, DraggingTheFieldOfViewSliderTurnsThePlayersCamer
     // The menu saves each change: the next level starts with it.
     EXPECT_EQ(fps::Preferences::Current().GetString(kx_RuntimeSettingsProfile::SettingKey("FOV")),
               "90");
+}
+
+// The settings panel lies over the pause buttons: a press between its rows
+// is the panel's, not that of the button underneath.
+TEST_F(PauseSettingsSliderTest, PressesBetweenTheRowsDoNotReachThePauseButtonsBelow) {
+    const fps::SceneObject* home = world().Find("PauseMenu/PausePanel/HomeButton");
+    const fps::SceneObject* title = world().Find("PauseMenu/SettingsPanel/FovRow/FovRowTitle");
+    ASSERT_NE(home, nullptr);
+    ASSERT_NE(title, nullptr);
+    const fps::UiRect h = home->GetComponent<fps::RectTransform>()->WorldRect();
+    const fps::UiRect t = title->GetComponent<fps::RectTransform>()->WorldRect();
+    const fps::Vector2 onBoth{std::max(h.x, t.x) + 2, t.y + t.height / 2};
+    ASSERT_TRUE(h.Contains(onBoth));
+    const fps::SceneObject* taken = world().System<fps::PointerEvents>().ElementAt(onBoth);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->Name(), "SettingsPanel");
 }
 
 TEST_F(PauseSettingsSliderTest, TheVolumeSliderShowsAPercentageAndSetsTheVolume) {
