@@ -9,12 +9,14 @@
 #include "app/Autopilot.h"
 #include "app/AutopilotGunner.h"
 #include "app/HeadlessRunner.h"
+#include "enemyai/controller/StateController.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavAgent.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/missions/DestroyMissionCondition.h"
@@ -125,6 +127,61 @@ TEST_F(KillMissionTest, TheKillStageEndsWithTheLastGuardsDeath) {
     // The bodies stay: only their markers went.
     for (const auto& t : order)
         EXPECT_TRUE(t);
+}
+
+// The last guard is kept out of the fight until the kill stage comes, then
+// stands still in the far corner of the depot: the autopilot walks toward the
+// pointer's mark until it sees the guard, then shoots it down, through the
+// input layer only.
+TEST_F(KillMissionTest, TheAutopilotHuntsDownAGuardItCannotSee) {
+    for (const std::uint64_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        fps::Random::Seed(seed);
+        ASSERT_TRUE(world().LoadScene("Level2"));
+        world().Step();
+        manager = world().FindObjectOfType<MissionManager>();
+        ASSERT_NE(manager, nullptr);
+        std::vector<EnemyHealth*> enemies;
+        world().FindObjectsOfType(enemies);
+        ASSERT_EQ(enemies.size(), 4u);
+        fps::Ref<EnemyHealth> last(enemies.back());
+        enemies.pop_back();
+        for (EnemyHealth* e : enemies)
+            e->Kill();
+        if (auto* ai = last->GetComponent<StateController>()) ai->SetEnabled(false);
+        if (auto* agent = last->GetComponent<fps::NavAgent>()) agent->SetEnabled(false);
+        // Far below the yard, out of every sight line and out of range.
+        last->GetTransform().SetPosition({0, -60, 0});
+        auto* player = world().FindObjectOfType<kx_PlayerReferences>();
+        ASSERT_NE(player, nullptr);
+        player->Owner().AddComponent<Autopilot>();
+        auto* gunner = player->Owner().AddComponent<AutopilotGunner>();
+        const double start = world().Clock().Time();
+        bool placed = false;
+        float farAway = 0;
+        while (world().Clock().Time() - start < 240 && !manager->AllMissionsWon()) {
+            world().Step();
+            const MissionValue* record = Running(destroy);
+            if (placed || !record || record->StageIndex() != 1) continue;
+            // The corner furthest from where the player stands now.
+            const fps::Vector3 at = player->Owner().GetTransform().Position();
+            fps::Vector3 best;
+            for (const fps::Vector3 corner : {fps::Vector3{-28, 0, 13}, fps::Vector3{28, 0, 13},
+                                              fps::Vector3{-28, 0, -13}, fps::Vector3{28, 0, -13}})
+                if (fps::Vector3::Distance(at, corner) > fps::Vector3::Distance(at, best))
+                    best = corner;
+            last->GetTransform().SetPosition(best);
+            farAway = fps::Vector3::Distance(at, best);
+            EXPECT_FALSE(gunner->Engaged());
+            placed = true;
+        }
+        ASSERT_TRUE(placed) << "the kill stage never came";
+        EXPECT_GT(farAway, gunner->range) << "placed within the gunner's sight range";
+        EXPECT_TRUE(manager->AllMissionsWon());
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(last->dead);
+        EXPECT_EQ(last->GetComponent<MissionKey>(), nullptr);
+    }
 }
 
 }  // namespace
