@@ -71,22 +71,23 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     GamePlay r = Play(dir, args);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.summaries.size(), 2u) << r.output;
-    // Level2 pays three tanks and four guards (140 and 20), Level3 the bunker (20, doubled).
+    // Level2 pays three tanks and four guards (140 and 20), Level3 the bunker and its
+    // three attackers (80 and 10, doubled).
     EXPECT_NE(r.summaries[0].find("scene Level2, "), std::string::npos) << r.summaries[0];
     EXPECT_NE(r.summaries[0].find("missions won 2, kills 7, dollars 140, experience 20"),
               std::string::npos)
         << r.summaries[0];
     EXPECT_NE(r.summaries[1].find("scene Level3, "), std::string::npos) << r.summaries[1];
-    EXPECT_NE(r.summaries[1].find("missions won 2, kills 1, dollars 20, experience 0"),
+    EXPECT_NE(r.summaries[1].find("missions won 2, kills 4, dollars 80, experience 10"),
               std::string::npos)
         << r.summaries[1];
     EXPECT_EQ(r.campaignEnd,
-              "campaign: 2 of 2 levels won, stored dollars 180, stored experience 20");
+              "campaign: 2 of 2 levels won, stored dollars 300, stored experience 40");
 
     fps::Preferences stored;
     ASSERT_TRUE(stored.Open(dir + "/prefs.json"));
-    EXPECT_EQ(stored.GetInt("AmountDollars"), 180);
-    EXPECT_EQ(stored.GetInt("AmountEXP"), 20);
+    EXPECT_EQ(stored.GetInt("AmountDollars"), 300);
+    EXPECT_EQ(stored.GetInt("AmountEXP"), 40);
     EXPECT_EQ(stored.GetString("NameLoadingScene"), "Level3");
 
     // The menu's level picks reached the analytics file beside the preferences.
@@ -101,7 +102,7 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     GamePlay again = Play(dir, args);
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.campaignEnd,
-              "campaign: 2 of 2 levels won, stored dollars 360, stored experience 40");
+              "campaign: 2 of 2 levels won, stored dollars 600, stored experience 80");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CampaignRunTest, ::testing::Values("1", "20261224"));
@@ -137,16 +138,19 @@ struct LevelCase {
     const char* missions;
     int kills;
     const char* earnings;
+    bool touch = false;
 };
 
 class StoryLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
 // Level2's destroy mission ends with a stage that only its four guards'
-// deaths complete; Level3 has no soldiers.
+// deaths complete; three soldiers storm Level3's bunker while it is held.
+// With the touch controls the autopilot fights with its fingers, reloading
+// by the on-screen button.
 TEST_P(StoryLevelTest, TheAutopilotWinsTheLevel) {
     std::string dir = fps::test::MakeTempDir();
-    GamePlay r =
-        Play(dir, std::string("--scene ") + GetParam().scene + " --seed " + GetParam().seed);
+    GamePlay r = Play(dir, std::string("--scene ") + GetParam().scene + " --seed " +
+                               GetParam().seed + (GetParam().touch ? " --touch" : ""));
     fps::test::RemoveTree(dir);
     EXPECT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.summaries.size(), 1u) << r.output;
@@ -165,18 +169,22 @@ TEST_P(StoryLevelTest, TheAutopilotWinsTheLevel) {
 constexpr const char* kLevel2Won = "mission.level2.reach won, mission.level2.destroy won";
 constexpr const char* kLevel3Won = "mission.level3.approach won, mission.level3.extract won";
 constexpr const char* kLevel2Pay = "dollars 140, experience 20";
-constexpr const char* kLevel3Pay = "dollars 20, experience 0";
+constexpr const char* kLevel3Pay = "dollars 80, experience 10";
 
-INSTANTIATE_TEST_SUITE_P(Campaign, StoryLevelTest,
-                         ::testing::Values(LevelCase{"Level2", "1", kLevel2Won, 4, kLevel2Pay},
-                                           LevelCase{"Level2", "2", kLevel2Won, 4, kLevel2Pay},
-                                           LevelCase{"Level2", "77", kLevel2Won, 4, kLevel2Pay},
-                                           LevelCase{"Level3", "1", kLevel3Won, 0, kLevel3Pay},
-                                           LevelCase{"Level3", "2", kLevel3Won, 0, kLevel3Pay},
-                                           LevelCase{"Level3", "77", kLevel3Won, 0, kLevel3Pay}),
-                         [](const auto& info) {
-                             return std::string(info.param.scene) + "_seed" + info.param.seed;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Campaign, StoryLevelTest,
+    ::testing::Values(LevelCase{"Level2", "1", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level2", "2", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level2", "77", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level3", "1", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level3", "2", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level3", "77", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level2", "2", kLevel2Won, 4, kLevel2Pay, true},
+                      LevelCase{"Level3", "5", kLevel3Won, 3, kLevel3Pay, true}),
+    [](const auto& info) {
+        return std::string(info.param.scene) + "_seed" + info.param.seed +
+               (info.param.touch ? "_touch" : "");
+    });
 
 TEST(CampaignOptionsTest, ACampaignStartsAtTheMenuAndRefusesAScene) {
     std::string dir = fps::test::MakeTempDir();
