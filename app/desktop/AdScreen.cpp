@@ -190,8 +190,8 @@ bool AdScreen::Handle(const SDL_Event& e, int windowWidth, int windowHeight) {
             // Touches also arrive as fingers; they are answered there.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 return true;
-            const bool inside = layout_.HitsClose(
-                ToCanvas(e.button.x, e.button.y, windowWidth, windowHeight));
+            const bool inside =
+                layout_.HitsClose(ToCanvas(e.button.x, e.button.y, windowWidth, windowHeight));
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 pressedClose_ = inside;
             else if (pressedClose_ && inside)

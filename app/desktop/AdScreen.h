@@ -61,8 +61,8 @@ private:
     fps::SimulatedAdSdk::Showing showing_;
     AdScreenLayout layout_;
     fps::Ref<fps::SceneObject> root_;
-    Widget backdrop_, video_, spinner_, progressBack_, progress_, kind_, countdownBack_,
-        countdown_, close_, closeLabel_, hint_;
+    Widget backdrop_, video_, spinner_, progressBack_, progress_, kind_, countdownBack_, countdown_,
+        close_, closeLabel_, hint_;
     std::array<Widget, AdScreenLayout::kBands + 1> bands_;
     bool pressedClose_ = false;
 };

@@ -47,8 +47,7 @@ AdScreenLayout AdScreenLayout::For(float width, float height) {
                videoHeight};
     l.progress = {l.video.x, l.video.y - kGap * h - kProgressHeight * h, l.video.width,
                   kProgressHeight * h};
-    l.hint = {l.video.x, l.progress.y - kGap * h - kHintHeight * h, l.video.width,
-              kHintHeight * h};
+    l.hint = {l.video.x, l.progress.y - kGap * h - kHintHeight * h, l.video.width, kHintHeight * h};
     const float spin = l.video.height * 0.25f;
     l.spinner = {l.video.x + (l.video.width - spin) * 0.5f,
                  l.video.y + (l.video.height - spin) * 0.5f, spin, spin};
@@ -65,8 +64,8 @@ std::array<AdBand, AdScreenLayout::kBands + 1> AdVideoBands(const fps::UiRect& v
     for (int j = 0; j <= AdScreenLayout::kBands; ++j) {
         const float x0 = std::clamp(video.x + (static_cast<float>(j) - 1 + part) * bandWidth,
                                     video.x, video.XMax());
-        const float x1 = std::clamp(video.x + (static_cast<float>(j) + part) * bandWidth,
-                                    video.x, video.XMax());
+        const float x1 =
+            std::clamp(video.x + (static_cast<float>(j) + part) * bandWidth, video.x, video.XMax());
         const long long n = AdScreenLayout::kBands;
         const auto colour = static_cast<std::size_t>((((j - whole) % n) + n) % n);
         bands[static_cast<std::size_t>(j)] = {{x0, video.y, x1 - x0, video.height},
@@ -84,9 +83,10 @@ AdScreenTexts AdScreenTexts::For(const fps::SimulatedAdSdk::Showing& showing) {
     const bool rewarded = showing.type == fps::kAdRewardedVideo;
     t.kind = rewarded ? "Rewarded video" : "Advertisement";
     t.countdown = std::to_string(SecondsShown(showing.secondsLeft));
-    t.close = showing.closeAllowed
-                  ? "Close"
-                  : "Close in " + std::to_string(std::max(1, SecondsShown(showing.secondsUntilClose)));
+    t.close =
+        showing.closeAllowed
+            ? "Close"
+            : "Close in " + std::to_string(std::max(1, SecondsShown(showing.secondsUntilClose)));
     t.closeColour = showing.closeAllowed ? kCloseReady : kCloseWaiting;
     t.hint = rewarded ? "Watch to the end for the reward" : "";
     t.progress = showing.totalSeconds > 0

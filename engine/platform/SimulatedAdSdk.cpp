@@ -159,8 +159,7 @@ bool SimulatedAdSdk::CloseShowing() {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(showingType_);
     if (!slot.showing) return false;
-    if (Now() < showStarts_ + Seconds(closeDelay_))
-        return false;
+    if (Now() < showStarts_ + Seconds(closeDelay_)) return false;
     FinishShow(showingType_, slot.showToken, true);
     return true;
 }
@@ -280,9 +279,9 @@ bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     slot.showing = true;
     slot.showToken = ++nextShowToken_;
     showingType_ = type;
-    const double showSeconds = std::max(
-        0.0, rewarded ? settings_.rewardedShowSeconds.value_or(settings_.showSeconds)
-                      : settings_.showSeconds);
+    const double showSeconds =
+        std::max(0.0, rewarded ? settings_.rewardedShowSeconds.value_or(settings_.showSeconds)
+                               : settings_.showSeconds);
     closeDelay_ = rewarded ? 0.0 : std::max(0.0, settings_.interstitialCloseDelaySeconds);
     showStarts_ = Now();
     showEnds_ = showStarts_ + Seconds(showSeconds);

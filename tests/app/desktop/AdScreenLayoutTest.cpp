@@ -166,8 +166,13 @@ TEST(AdScreenTexts, TheWordsFollowTheShowState) {
          "Close",
          true,
          0.8f},
-        {"at its end", {fps::kAdInterstitial, true, 0, 5, true, 0}, "Advertisement", "0", "Close",
-         true, 1},
+        {"at its end",
+         {fps::kAdInterstitial, true, 0, 5, true, 0},
+         "Advertisement",
+         "0",
+         "Close",
+         true,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
