@@ -185,10 +185,13 @@ bool DesktopGame::Frame(double seconds, bool present) {
                          kCanvasHeight);
     renderer_->SetViewport(w, h);
     adScreen_->Sync(*world_);
-    world_->SetFrameTime(
-        fixedFrameTime_ > 0
-            ? fixedFrameTime_
-            : static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime));
+    float frame = fixedFrameTime_ > 0
+                      ? fixedFrameTime_
+                      : static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime);
+    // A full-screen ad stops the game as it stops an app on a phone; the
+    // frame still runs its queued ad continuations and draws.
+    if (adScreen_->Active()) frame = 0;
+    world_->SetFrameTime(frame);
     world_->Step();
     UpdateTitle();
     if (present) Present();

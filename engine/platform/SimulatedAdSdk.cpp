@@ -73,6 +73,10 @@ void SimulatedAdSdk::Post(double delaySeconds, std::function<void(AdListener&)> 
     });
 }
 
+bool SimulatedAdSdk::FullScreenShowing() const {
+    return SlotOf(kAdInterstitial).showing || SlotOf(kAdRewardedVideo).showing;
+}
+
 Clock::time_point SimulatedAdSdk::Now() const {
     return clockKind_ == AdClock::Manual ? manualNow_ : Clock::now();
 }
@@ -246,7 +250,9 @@ bool SimulatedAdSdk::IsLoaded(AdType type) const {
 bool SimulatedAdSdk::CanShow(AdType type, const std::string& placement) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Slot& slot = SlotOf(type);
-    return !placement.empty() && slot.initialized && slot.loaded && !slot.showing;
+    const bool fullScreen = type == kAdInterstitial || type == kAdRewardedVideo;
+    return !placement.empty() && slot.initialized && slot.loaded &&
+           !(fullScreen && FullScreenShowing());
 }
 
 bool SimulatedAdSdk::IsPrecache(AdType) const {
@@ -266,7 +272,13 @@ int SimulatedAdSdk::LoadRequests(AdType type) const {
 bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(type);
-    if (placement.empty() || !slot.loaded || slot.showing) return false;
+    if (type == kAdBanner || type == kAdMrec) {
+        // Views sit over the game without taking the screen.
+        if (placement.empty() || !slot.loaded) return false;
+        Post(0, [](AdListener& l) { l.OnBannerShown(); });
+        return true;
+    }
+    if (placement.empty() || !slot.loaded || FullScreenShowing()) return false;
     slot.loaded = false;
     bool rewarded = type == kAdRewardedVideo;
     if (settings_.failShow) {

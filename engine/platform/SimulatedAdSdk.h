@@ -48,8 +48,9 @@ enum class AdClock { Steady, Manual };
 
 // An ad-mediation SDK without a network: ads load with the configured fill
 // rate, show for a while and close, and every callback comes from the SDK's
-// own thread, as a real SDK's would. Analytics events go to a JSON-lines
-// file when a sink is set.
+// own thread, as a real SDK's would. One interstitial or rewarded video has
+// the screen at a time; banners and medium rectangles only report shown. Analytics events go to a
+// JSON-lines file when a sink is set.
 class SimulatedAdSdk : public AdSdk {
 public:
     explicit SimulatedAdSdk(SimulatedAdSettings settings = {}, AdClock clock = AdClock::Steady);
@@ -146,6 +147,8 @@ private:
     // With mutex_ held.
     std::chrono::steady_clock::time_point Now() const;
     bool Idle() const;
+    // One interstitial or rewarded video at a time has the screen.
+    bool FullScreenShowing() const;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

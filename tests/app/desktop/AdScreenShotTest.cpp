@@ -256,11 +256,14 @@ TEST_F(AdScreenShotTest, ARewardedVideoCoversTheResultsAndAnEarlyCloseKeepsThePl
               0.05);
     EXPECT_FALSE(game_->Window().MouseCaptured());
 
-    // A click where the results screen's menu button lies stays with the ad.
+    // A click where the results screen's menu button lies stays with the ad,
+    // and the game stands still behind it.
+    const double unscaled = game_->World().Clock().UnscaledTime();
     EXPECT_FALSE(Click(Centre(menuRect)));
     Frames(2);
     EXPECT_TRUE(game_->Ads().Active());
     EXPECT_EQ(game_->World().ActiveSceneName(), "Level2");
+    EXPECT_EQ(game_->World().Clock().UnscaledTime(), unscaled);
 
     // The close button ends the video unwatched: the reward is stored plain.
     EXPECT_FALSE(Click(Centre(l.close)));
@@ -269,6 +272,7 @@ TEST_F(AdScreenShotTest, ARewardedVideoCoversTheResultsAndAnEarlyCloseKeepsThePl
     EXPECT_EQ(game_->World().ActiveSceneName(), "MainMenu");
     EXPECT_EQ(StoredDollars(), 60);
     EXPECT_EQ(game_->World().Find("AdScreen"), nullptr);
+    EXPECT_GT(game_->World().Clock().UnscaledTime(), unscaled);
 }
 
 // How an ad ends decides what the results screen stores: the doubled reward

@@ -265,6 +265,32 @@ TEST_F(AdShowClockTest, TheCloseButtonAnswersByKindAndTime) {
     }
 }
 
+TEST_F(AdShowClockTest, OneFullScreenAdAtATimeAndAMediumRectangleNeverTakesTheScreen) {
+    ASSERT_TRUE(sdk_->Show(fps::kAdInterstitial, "default"));
+    EXPECT_FALSE(sdk_->CanShow(fps::kAdRewardedVideo, "default"));
+    EXPECT_FALSE(sdk_->Show(fps::kAdRewardedVideo, "default"));
+    EXPECT_TRUE(sdk_->IsLoaded(fps::kAdRewardedVideo)) << "a refused show keeps its video";
+    EXPECT_EQ(sdk_->CurrentlyShowing().type, fps::kAdInterstitial);
+    Advance(5);
+    EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+    ASSERT_TRUE(sdk_->Show(fps::kAdRewardedVideo, "default"));
+    EXPECT_EQ(sdk_->CurrentlyShowing().type, fps::kAdRewardedVideo);
+    Advance(8);
+
+    sdk_->Initialize(kKey, fps::kAdMrec);
+    Advance(0.5);
+    ASSERT_TRUE(sdk_->IsLoaded(fps::kAdMrec));
+    const std::size_t before = rec_->Events().size();
+    ASSERT_TRUE(sdk_->Show(fps::kAdMrec, "default"));
+    sdk_->WaitIdle();
+    EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+    EXPECT_TRUE(sdk_->CanShow(fps::kAdInterstitial, "default"));
+    const std::vector<std::string> after = rec_->Events();
+    EXPECT_EQ(std::count(after.begin() + static_cast<std::ptrdiff_t>(before), after.end(),
+                         std::string("i.shown")),
+              0);
+}
+
 TEST(SimulatedAdSdk, ABadApplicationKeyIsReportedAtInitialisationAndConsent) {
     fps::SimulatedAdSdk sdk(With(1, true, false));
     auto rec = std::make_shared<Recorder>();
