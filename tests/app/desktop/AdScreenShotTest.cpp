@@ -323,6 +323,10 @@ TEST_F(AdScreenShotTest, TheWayAnAdEndsDecidesTheStoredReward) {
                 EXPECT_EQ(game_->World().ActiveSceneName(), "Level2");
                 const bool ready = game_->Ads().Showing().closeAllowed;
                 EXPECT_EQ(Label("AdScreen/CloseLabel")->GetText() == "Close", ready);
+                Capture("ad-step.png");
+                EXPECT_GT(Share(game_->Ads().Layout().close,
+                                ready ? AdScreenTexts::kCloseReady : AdScreenTexts::kCloseWaiting),
+                          0.6);
             }
         }
         Frames(3);
