@@ -154,8 +154,8 @@ SimulatedAdSdk::Showing SimulatedAdSdk::CurrentlyShowing() const {
     s.type = showingType_;
     s.totalSeconds = seconds(showEnds_ - showStarts_);
     s.secondsLeft = std::clamp(seconds(showEnds_ - now), 0.0, s.totalSeconds);
-    s.secondsUntilClose = std::max(0.0, closeDelay_ - seconds(now - showStarts_));
-    s.closeAllowed = s.secondsUntilClose <= 0;
+    s.closeAllowed = now >= closeFrom_;
+    s.secondsUntilClose = s.closeAllowed ? 0.0 : seconds(closeFrom_ - now);
     return s;
 }
 
@@ -163,7 +163,7 @@ bool SimulatedAdSdk::CloseShowing() {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(showingType_);
     if (!slot.showing) return false;
-    if (Now() < showStarts_ + Seconds(closeDelay_)) return false;
+    if (Now() < closeFrom_) return false;
     FinishShow(showingType_, slot.showToken, true);
     return true;
 }
@@ -294,9 +294,10 @@ bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     const double showSeconds =
         std::max(0.0, rewarded ? settings_.rewardedShowSeconds.value_or(settings_.showSeconds)
                                : settings_.showSeconds);
-    closeDelay_ = rewarded ? 0.0 : std::max(0.0, settings_.interstitialCloseDelaySeconds);
     showStarts_ = Now();
     showEnds_ = showStarts_ + Seconds(showSeconds);
+    closeFrom_ = showStarts_ +
+                 Seconds(rewarded ? 0.0 : std::max(0.0, settings_.interstitialCloseDelaySeconds));
     Post(0, [rewarded](AdListener& l) {
         rewarded ? l.OnRewardedVideoShown() : l.OnInterstitialShown();
     });

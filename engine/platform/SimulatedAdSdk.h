@@ -168,7 +168,7 @@ private:
     std::chrono::steady_clock::time_point manualNow_{};
     std::chrono::steady_clock::time_point showStarts_{};
     std::chrono::steady_clock::time_point showEnds_{};
-    double closeDelay_ = 0;
+    std::chrono::steady_clock::time_point closeFrom_{};
     AdType showingType_ = kAdInterstitial;
     bool ccpaOptedOut_ = false;
     bool gdprPersonalized_ = true;
