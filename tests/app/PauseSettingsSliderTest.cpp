@@ -7,6 +7,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -25,6 +26,7 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/settings/kx_SingleSettingsSlider.h"
 #include "game/flow/PauseManager.h"
+#include "game/flow/UISettings.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -125,6 +127,27 @@ TEST_F(PauseSettingsSliderTest, TheVolumeSliderShowsAPercentageAndSetsTheVolume)
     EXPECT_EQ(volume->valueText->GetText(), "40%");
     EXPECT_FLOAT_EQ(fps::Audio::Volume(), 0.4f);
     EXPECT_EQ(kx_Vanta::Settings()->GetFloat("Volume"), std::optional<float>(0.4f));
+}
+
+// The sound button mutes; a settings change that writes the volume while
+// muted keeps the game silent until the button turns sound on again.
+TEST_F(PauseSettingsSliderTest, AVolumeChangeWhileMutedStaysSilent) {
+    auto* toggles = world().FindObjectOfType<UISettings>();
+    kx_SingleSettingsSlider* volume = Row("VolumeRow");
+    ASSERT_NE(toggles, nullptr);
+    ASSERT_NE(volume, nullptr);
+    fps::AudioSystem& audio = world().System<fps::AudioSystem>();
+    ASSERT_NE(audio.Null(), nullptr);
+    toggles->ClickToSounds();
+    EXPECT_EQ(audio.Null()->MasterVolume(), 0);
+    volume->UpdateValue(0.4f);
+    EXPECT_FLOAT_EQ(fps::Audio::Volume(), 0.4f);
+    EXPECT_EQ(audio.Null()->MasterVolume(), 0);
+    pause->OnSettings();
+    world().StepFrames(3);
+    EXPECT_EQ(audio.Null()->MasterVolume(), 0);
+    toggles->ClickToSounds();
+    EXPECT_EQ(audio.Null()->MasterVolume(), 1);
 }
 
 }  // namespace
