@@ -38,10 +38,6 @@ void kx_WeaponLoadoutUI::Reflect(fps::TypeBuilder<kx_WeaponLoadoutUI>& b) {
         .Operation("SetEquippedSlot", &kx_WeaponLoadoutUI::SetEquippedSlot)
         .Operation("SetActive", &kx_WeaponLoadoutUI::SetActive)
         .Validate([](kx_WeaponLoadoutUI& s, fps::LoadContext& ctx) {
-            if (s.Alpha && &s.Alpha->Owner() == &s.Owner())
-                return ctx.FailAt("Alpha",
-                                  "the opacity group hides its object, which must not be the "
-                                  "strip's own (its routines would stop)");
             if (s.current < 0 ||
                 (!s.SlotsGroups.empty() && s.current >= static_cast<int>(s.SlotsGroups.size())))
                 return ctx.FailAt("current", "the equipped slot indexes SlotsGroups");
@@ -51,6 +47,12 @@ void kx_WeaponLoadoutUI::Reflect(fps::TypeBuilder<kx_WeaponLoadoutUI>& b) {
 
 void kx_WeaponLoadoutUI::OnCreate() {
     kx_WeaponLoadoutUIBase::OnCreate();
+    if (Alpha && &Alpha->Owner() == &Owner()) {
+        // Hiding it would disable the strip and stop its own routines.
+        fps::Log::Error("kx_WeaponLoadoutUI on '" + Owner().Name() +
+                        "': Alpha must sit on a child object; the strip goes without fading");
+        Alpha.Reset();
+    }
     SetOpacity(0);
     ShowAlphaObject(false);
     IconsImg.clear();
