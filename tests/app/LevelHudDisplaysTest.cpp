@@ -19,6 +19,8 @@
 #include "fpskit/hud/kx_ScopeUI.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/input/kx_Input.h"
+#include "fpskit/player/kx_FPArmsMaterial.h"
+#include "fpskit/player/kx_PlayerSettings.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "tests/harness/TestWorld.h"
@@ -93,9 +95,27 @@ TEST_P(LevelHudDisplaysTest, EveryWeaponDisplayIsFoundAndTheStripShowsTheLoadout
     EXPECT_FALSE(strip->Alpha->Owner().ActiveInHierarchy());
 }
 
+// The player template's set-up selects its team on the arms (the range
+// builds its own player, without arms).
+class LevelArmsTest : public LevelHudDisplaysTest {};
+
+TEST_P(LevelArmsTest, ThePlayersArmsWearItsTeam) {
+    fps::World& world = tw.world();
+    ASSERT_TRUE(world.LoadScene(GetParam().scene));
+    const auto* settings = world.FindObjectOfType<kx_PlayerSettings>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->armsMaterial);
+    EXPECT_EQ(settings->armsMaterial->SelectedTeam(), settings->PlayerTeam);
+    EXPECT_NE(settings->armsMaterial->MaterialOf(Team::Team2), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHudDisplaysTest,
                          ::testing::Values(LevelCase{"Level1", true}, LevelCase{"Level2", true},
                                            LevelCase{"Level3", true}, LevelCase{"Range", false}),
+                         [](const auto& info) { return std::string(info.param.scene); });
+INSTANTIATE_TEST_SUITE_P(StoryLevels, LevelArmsTest,
+                         ::testing::Values(LevelCase{"Level1", true}, LevelCase{"Level2", true},
+                                           LevelCase{"Level3", true}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

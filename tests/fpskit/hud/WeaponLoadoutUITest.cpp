@@ -385,6 +385,7 @@ TEST_F(WeaponLoadoutUITest, AHiddenStripTakesChangesAtOnceAndSetActiveHidesIt) {
 
 TEST(WeaponLoadoutUIContent, ImpossibleStripsAreLoadErrors) {
     RegisterCoreTypes();
+    RegisterUiTypes();
     RegisterFpskitTypes();
     auto tw = TestWorld::WithTempContent();
     struct Case {
