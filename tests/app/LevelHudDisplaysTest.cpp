@@ -59,7 +59,10 @@ TEST_P(LevelHudDisplaysTest, EveryWeaponDisplayIsFoundAndTheStripShowsTheLoadout
     world.StepSeconds(0.5);
     EXPECT_NE(kx_CrosshairBase::Instance(), nullptr);
     EXPECT_NE(kx_EquippedWeaponUIBase::Instance(), nullptr);
-    EXPECT_NE(kx_ScopeUIBase::Instance(), nullptr);
+    auto* scope = dynamic_cast<kx_ScopeUI*>(kx_ScopeUIBase::Instance());
+    ASSERT_NE(scope, nullptr);
+    ASSERT_TRUE(scope->content);
+    EXPECT_FALSE(scope->content->ActiveSelf());  // hidden until a scoped weapon aims
     auto* strip = dynamic_cast<kx_WeaponLoadoutUI*>(kx_WeaponLoadoutUIBase::Instance());
     ASSERT_NE(strip, nullptr);
     for (const std::string& line : tw.log().Texts())
