@@ -218,6 +218,21 @@ TEST_F(WeaponLoadoutUITest, AChangeFadesInSlidesTheHighlightAlongTheCurveAndFade
     EXPECT_FLOAT_EQ(BackX(), kSlotX[2]);
 }
 
+TEST_F(WeaponLoadoutUITest, AChangeRunsOnGameTimeAndWaitsOutAPause) {
+    Steps(1);
+    LoadFour();
+    Time::SetTimeScale(0);
+    strip->SetEquippedSlot(1);
+    StepSeconds(1);
+    EXPECT_TRUE(panel->ActiveSelf());
+    EXPECT_EQ(strip->Opacity(), 4 * kFrame);  // only the step taken with the call's frame time
+    EXPECT_FLOAT_EQ(BackX(), kSlotX[0]);
+    Time::SetTimeScale(1);
+    StepSeconds(0.6);
+    EXPECT_EQ(strip->Opacity(), 1.0f);
+    EXPECT_FLOAT_EQ(BackX(), kSlotX[1]);
+}
+
 TEST_F(WeaponLoadoutUITest, AlwaysShowLeavesTheStripShownAfterAChange) {
     struct Row {
         Mode mode;
