@@ -86,7 +86,7 @@ void kx_WeaponLoadoutUI::OnDisabled() {
         }
     if (changeRoutine_) {
         changeRoutine_ = 0;
-        Settle(current);
+        Settle(changeFrom_, current);
     }
 }
 
@@ -234,14 +234,13 @@ void kx_WeaponLoadoutUI::StopChange() {
 void kx_WeaponLoadoutUI::RestartChange(int next) {
     StopChange();
     if (!IsActiveAndEnabled()) {
-        Settle(next);
+        Settle(current, next);
         return;
     }
     changeRoutine_ = StartRoutine(ChangeSlot(next));
 }
 
-void kx_WeaponLoadoutUI::Settle(int next) {
-    const int previous = current;
+void kx_WeaponLoadoutUI::Settle(int previous, int next) {
     current = next;
     SetTint(previous, kWhite);
     SetTint(current, kBlack);
@@ -253,6 +252,7 @@ void kx_WeaponLoadoutUI::Settle(int next) {
 
 fps::Routine kx_WeaponLoadoutUI::ChangeSlot(int next) {
     const int previous = current;
+    changeFrom_ = previous;
     current = next;
     ShowAlphaObject(true);
     while (Alpha && Opacity() < 1) {

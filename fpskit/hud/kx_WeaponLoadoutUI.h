@@ -75,7 +75,7 @@ private:
     void RestartChange(int next);
     void StopChange();
     // The end of a change cycle at once, for a strip that cannot run one.
-    void Settle(int next);
+    void Settle(int previous, int next);
     void StartCrossFade(int slot, fps::Color target, float duration);
     void SetTint(int slot, fps::Color tint);
     void SetIconColor(int slot, fps::Color color);
@@ -88,4 +88,6 @@ private:
 
     std::vector<IconState> icons_;
     fps::RoutineId changeRoutine_ = 0;
+    // The slot the running change started from.
+    int changeFrom_ = 0;
 };

@@ -391,10 +391,12 @@ TEST_F(WeaponLoadoutUITest, AHiddenStripTakesChangesAtOnceAndSetActiveHidesIt) {
     EXPECT_EQ(strip->Opacity(), 0.0f);
     strip->SetEquippedSlot(2);
     Steps(3);
-    // Hidden mid-change: left where the change was heading.
+    // Hidden mid-change (still fading in, before the icons' cross-fades):
+    // left where the change was heading.
     strip->SetActive(false);
     EXPECT_FLOAT_EQ(BackX(), kSlotX[2]);
     EXPECT_EQ(strip->IconTint(2).r, 0.0f);
+    EXPECT_EQ(strip->IconTint(3).r, 1.0f);
     EXPECT_FALSE(strip->Changing());
 }
 
