@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,19 +50,6 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// The window system and GL libraries are loaded and unloaded by SDL and
-// Mesa as windows come and go; kept loaded, their leftovers are reported
-// under their own names (and suppressed above) instead of as unknown code.
-void KeepWindowLibrariesLoaded() {
-    for (const char* lib :
-         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
-          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
-          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
-          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-}
-
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
@@ -89,7 +75,7 @@ std::string ArtifactPath(const std::string& name) {
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KeepWindowLibrariesLoaded();
+        fps::test::KeepWindowLibrariesLoaded();
         display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
         if (!display_->Running()) GTEST_SKIP() << display_->Problem();
         setenv("SDL_VIDEODRIVER", "x11", 1);
