@@ -2,9 +2,11 @@
 // slot and the fade in and out around each change.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/Clock.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/LoadContext.h"
@@ -19,6 +21,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_GameData.h"
 #include "fpskit/hud/kx_OpacityGroup.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/weapon/kx_Gun.h"
@@ -398,6 +401,28 @@ TEST_F(WeaponLoadoutUITest, AHiddenStripTakesChangesAtOnceAndSetActiveHidesIt) {
     EXPECT_EQ(strip->IconTint(2).r, 0.0f);
     EXPECT_EQ(strip->IconTint(3).r, 1.0f);
     EXPECT_FALSE(strip->Changing());
+}
+
+// A weapon added to the catalogue without its icon would show an empty slot.
+TEST(WeaponLoadoutUIContent, EveryCatalogueWeaponHasItsIconSprite) {
+    RegisterCoreTypes();
+    RegisterUiTypes();
+    RegisterFpskitTypes();
+    TestWorld tw;
+    kx_GameData::ResetInstance();
+    const kx_GameData* data = kx_GameData::Instance();
+    ASSERT_NE(data, nullptr);
+    ASSERT_FALSE(data->AllWeapons.empty());
+    for (const kx_GunInfo& info : data->AllWeapons) {
+        ASSERT_FALSE(info.GunIcon.empty()) << info.Name;
+        LoadError e;
+        Asset* a = tw.world().Assets().TryLoad("sprites/" + info.GunIcon, nullptr, e);
+        const auto* sprite = dynamic_cast<Sprite*>(a);
+        ASSERT_NE(sprite, nullptr) << info.Name << ": " << e.Message();
+        EXPECT_TRUE(std::filesystem::exists(tw.contentRoot() + "/resources/" + sprite->Texture()))
+            << sprite->Texture();
+    }
+    kx_GameData::ResetInstance();
 }
 
 TEST(WeaponLoadoutUIContent, ImpossibleStripsAreLoadErrors) {
