@@ -9,6 +9,8 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -17,6 +19,7 @@
 #include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/hud/kx_OpacityGroup.h"
 #include "fpskit/hud/kx_ScopeUI.h"
+#include "fpskit/hud/kx_SniperScope.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_FPArmsMaterial.h"
@@ -110,6 +113,49 @@ TEST_P(LevelArmsTest, ThePlayersArmsWearItsTeam) {
     ASSERT_TRUE(settings->armsMaterial);
     EXPECT_EQ(settings->armsMaterial->SelectedTeam(), settings->PlayerTeam);
     EXPECT_NE(settings->armsMaterial->MaterialOf(Team::Team2), nullptr);
+}
+
+// The carried sniper rifle looks through the level's scope overlay: aiming
+// fades the picture in and hides the rifle's model; letting go undoes both.
+class LevelScopeTest : public LevelHudDisplaysTest {};
+
+TEST_F(LevelScopeTest, TheSniperRifleAimsThroughTheScopeOverlay) {
+    fps::World& world = tw.world();
+    ASSERT_TRUE(world.LoadScene("Level1"));
+    world.StepSeconds(0.5);
+    auto* manager = world.FindObjectOfType<kx_GunManager>();
+    ASSERT_NE(manager, nullptr);
+    int index = -1;
+    for (std::size_t i = 0; i < manager->AllGuns.size(); ++i)
+        if (manager->AllGuns[i] && manager->AllGuns[i]->GetComponent<kx_SniperScope>())
+            index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << "no carried weapon has a scope";
+    manager->ChangeToInstant(index);
+    world.StepSeconds(1.5);  // drawn
+    kx_Gun* rifle = manager->GetCurrentWeapon();
+    ASSERT_NE(rifle, nullptr);
+    auto* scope = rifle->GetComponent<kx_SniperScope>();
+    ASSERT_NE(scope, nullptr);
+    ASSERT_NE(scope->ScopeTexture(), nullptr);
+    ASSERT_EQ(scope->OnScopeDisable.size(), 1u);
+    fps::SceneObject* model = scope->OnScopeDisable[0].Get();
+    ASSERT_NE(model, nullptr);
+    auto* overlay = dynamic_cast<kx_ScopeUI*>(kx_ScopeUIBase::Instance());
+    ASSERT_NE(overlay, nullptr);
+
+    fps::ScriptedInput& input = world.System<fps::Input>().Scripted();
+    input.PressKey(fps::MouseButton(1));
+    world.StepSeconds(1.0);
+    EXPECT_TRUE(scope->aiming);
+    EXPECT_TRUE(overlay->content->ActiveSelf());
+    EXPECT_NEAR(overlay->Alpha(), 1, 1e-3);
+    EXPECT_EQ(overlay->scopeImage->GetSprite(), scope->ScopeTexture());
+    EXPECT_FALSE(model->ActiveSelf());
+    input.ReleaseKey(fps::MouseButton(1));
+    world.StepSeconds(1.0);
+    EXPECT_FALSE(scope->aiming);
+    EXPECT_NEAR(overlay->Alpha(), 0, 1e-3);
+    EXPECT_TRUE(model->ActiveSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHudDisplaysTest,
