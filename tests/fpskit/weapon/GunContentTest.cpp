@@ -4,6 +4,7 @@
 #include "engine/core/LoadContext.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TemplateLibrary.h"
+#include "engine/ui/UiTypes.h"
 #include "fpskit/core/kx_GameData.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 
@@ -15,6 +16,7 @@ protected:
     void SetUp() override {
         RegisterCoreTypes();
         RegisterPhysicsTypes();
+        RegisterUiTypes();
         RegisterFpskitTypes();
         tw = TestWorld::WithTempContent();
     }
@@ -84,6 +86,7 @@ namespace {
 TEST(WeaponTemplates, TheShippedFirearmsLoadWithTheirSoundsAndEffects) {
     RegisterCoreTypes();
     RegisterPhysicsTypes();
+    RegisterUiTypes();
     RegisterFpskitTypes();
     TestWorld tw;
     struct Case {

@@ -18,6 +18,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
@@ -42,6 +43,7 @@ protected:
     void SetUp() override {
         RegisterCoreTypes();
         RegisterPhysicsTypes();
+        RegisterUiTypes();
         RegisterFpskitTypes();
         kx_EventHandler::ClearAll();
         world().SetFrameTime(1.0f / 30);
