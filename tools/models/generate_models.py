@@ -533,18 +533,53 @@ def arms():
     return m
 
 
-def firearm(name, body, per_shell, clips):
-    """A weapon with its arms: Weapon > Body (with a magazine, a moving part and the muzzle)."""
+def sleeve(m, side, hand, elbow):
+    """A forearm in its sleeve, from the hand at `hand` (a point in the model) back to the
+    elbow at `elbow`, out of sight below the view."""
+    to = sub(elbow, hand)
+    length = math.sqrt(dot(to, to))
+    m.bone(side + "Forearm", side + "Hand", (0, 0, 0), (0.075, 0.075, length), SLEEVE,
+           r=look(to), offset=(0, 0, length / 2 + 0.03))
+
+
+def firearm(name, body, front, per_shell, clips, stock=POLYMER):
+    """A weapon in the player's hands: Weapon > Body, the receiver, with its barrel, stock,
+    grip, magazine, moving part (Action) and the muzzle; `body` is (width, height, overall
+    length) and the barrel ends at `front`."""
     draw, hide, fire, aim_fire, reload = clips
+    w, h, length = body
+    rear = front - length
+    pistol = length < 0.3
+    receiver = length * (0.55 if pistol else 0.36)
+    zc = rear + (receiver / 2 if pistol else length * 0.3 + receiver / 2)
     m = Model(name)
     m.bone("Weapon", None, (0, 0, 0))
-    m.bone("Body", "Weapon", (0, 0, 0), body, METAL)
-    m.bone("Grip", "Body", (0, -body[1] * 0.8, -body[2] * 0.2), (body[0] * 0.8, body[1], body[0]), WOOD)
-    m.bone("Magazine", "Body", (0, -body[1] * 0.9, body[2] * 0.1), (body[0] * 0.7, body[1] * 1.2, body[0] * 1.2), METAL)
-    m.bone("Action", "Body", (0, body[1] * 0.6, 0), (body[0] * 0.9, body[1] * 0.3, body[2] * 0.3), METAL)
-    m.bone("muzzle", "Body", (0, 0, body[2] / 2))
-    m.bone("LeftHand", "Weapon", (0.04, -0.06, body[2] * 0.3), (0.07, 0.05, 0.1), SKIN)
-    m.bone("RightHand", "Weapon", (-0.03, -0.08, -body[2] * 0.15), (0.07, 0.05, 0.1), SKIN)
+    m.bone("Body", "Weapon", (0, 0, zc), (w, h, receiver), GUNMETAL)
+    barrel = front - (zc + receiver / 2)
+    m.bone("Barrel", "Body", (0, h * 0.15, receiver / 2 + barrel / 2), (w * 0.4, w * 0.4, barrel),
+           BLACK)
+    if not pistol:
+        m.bone("Handguard", "Body", (0, 0, receiver / 2 + barrel * 0.3),
+               (w * 1.1, h * 0.75, barrel * 0.55), stock)
+        m.bone("Stock", "Body", (0, -h * 0.15, -receiver / 2 - length * 0.15),
+               (w * 0.9, h * 1.3, length * 0.3), stock)
+        m.bone("Sight", "Body", (0, h * 0.65, -receiver * 0.2), (w * 0.5, h * 0.3, w * 0.8), BLACK)
+    grip_z = -receiver * (0.3 if pistol else 0.25)
+    m.bone("Grip", "Body", (0, -h * 1.0, grip_z), (w * 0.8, h * 1.2, w * 1.1), stock,
+           r=quat_euler(-15, 0, 0))
+    m.bone("Magazine", "Body", (0, -h * 1.0, grip_z if pistol else receiver * 0.25),
+           (w * 0.7, h * (1.1 if pistol else 1.5), w * 1.2), BLACK)
+    m.bone("Action", "Body", (0, h * 0.6, 0), (w * 0.9, h * 0.3, receiver * 0.8),
+           (0.3, 0.31, 0.33))
+    m.bone("muzzle", "Body", (0, h * 0.15, front - zc))
+    left = (0.0, -h * 0.75, zc + (receiver * 0.35 if pistol else receiver / 2 + barrel * 0.3))
+    right = (0.0, -h * 1.3, zc + grip_z)
+    if pistol:
+        left = (0.035, -h * 1.2, zc + grip_z + 0.01)
+    m.bone("LeftHand", "Weapon", left, (0.07, 0.05, 0.1), SKIN)
+    m.bone("RightHand", "Weapon", right, (0.07, 0.06, 0.09), SKIN)
+    sleeve(m, "Left", left, (0.24, -0.32, left[2] - 0.3))
+    sleeve(m, "Right", right, (-0.14, -0.34, right[2] - 0.28))
     up = lambda t, a: [(0, (a, 0, 0)), (t, (0, 0, 0))]
     m.clip("Idle", 1.0, rotations={"Weapon": [(0, (0, 0, 0)), (1, (0, 0, 0))]})
     m.clip("Draw", draw, rotations={"Weapon": up(draw, 60)},
@@ -583,9 +618,11 @@ def firearm(name, body, per_shell, clips):
 def knife():
     m = Model("Knife")
     m.bone("Weapon", None, (0, 0, 0))
-    m.bone("Handle", "Weapon", (0, 0, 0), (0.03, 0.03, 0.12), WOOD)
-    m.bone("Blade", "Handle", (0, 0, 0.13), (0.01, 0.035, 0.16), METAL)
+    m.bone("Handle", "Weapon", (0, 0, 0), (0.03, 0.03, 0.12), BLACK)
+    m.bone("Guard", "Handle", (0, 0, 0.065), (0.02, 0.06, 0.01), GUNMETAL)
+    m.bone("Blade", "Handle", (0, 0, 0.13), (0.01, 0.035, 0.16), (0.62, 0.64, 0.66))
     m.bone("RightHand", "Weapon", (0, -0.02, -0.02), (0.07, 0.05, 0.1), SKIN)
+    sleeve(m, "Right", (0, -0.02, -0.02), (-0.12, -0.3, -0.3))
     m.clip("Idle", 1.0, rotations={"Weapon": [(0, (0, 0, 0)), (1, (0, 0, 0))]})
     m.clip("Draw", 0.5, rotations={"Weapon": [(0, (60, 0, 0)), (0.5, (0, 0, 0))]})
     m.clip("Hide", 0.4, rotations={"Weapon": [(0, (0, 0, 0)), (0.4, (60, 0, 0))]})
@@ -599,7 +636,9 @@ def grenade():
     m.bone("Weapon", None, (0, 0, 0))
     m.bone("Body", "Weapon", (0, 0, 0), (0.07, 0.09, 0.07), (0.25, 0.3, 0.2))
     m.bone("Pin", "Body", (0.03, 0.05, 0), (0.02, 0.02, 0.02), METAL)
+    m.bone("Lever", "Body", (-0.035, 0.02, 0), (0.01, 0.07, 0.02), GUNMETAL)
     m.bone("RightHand", "Weapon", (0, -0.05, 0), (0.08, 0.05, 0.1), SKIN)
+    sleeve(m, "Right", (0, -0.05, 0), (-0.12, -0.32, -0.28))
     m.clip("Idle", 1.0, rotations={"Weapon": [(0, (0, 0, 0)), (1, (0, 0, 0))]})
     m.clip("Draw", 0.6, rotations={"Weapon": [(0, (60, 0, 0)), (0.6, (0, 0, 0))]})
     m.clip("Hide", 0.4, rotations={"Weapon": [(0, (0, 0, 0)), (0.4, (60, 0, 0))]})
@@ -615,13 +654,20 @@ def main():
     models = {
         "soldier.gltf": soldier(),
         "arms.gltf": arms(),
-        # body size; per-shell opening, insert, closing; draw, hide, fire, aimed fire, reload
-        "assault_rifle.gltf": firearm("AssaultRifle", (0.06, 0.1, 0.75), None, (0.8, 0.5, 0.12, 0.12, 2.0)),
-        "pistol.gltf": firearm("Pistol", (0.04, 0.08, 0.2), None, (0.5, 0.4, 0.15, 0.15, 1.4)),
-        "burst_rifle.gltf": firearm("BurstRifle", (0.06, 0.1, 0.7), None, (0.8, 0.5, 0.1, 0.1, 2.2)),
-        "pump_shotgun.gltf": firearm("PumpShotgun", (0.07, 0.09, 0.85), (0.5, 0.6, 0.7), (0.9, 0.5, 0.8, 0.8, 0)),
-        "sniper_rifle.gltf": firearm("SniperRifle", (0.06, 0.1, 1.1), (0.6, 0.7, 0.8), (1.0, 0.6, 1.2, 1.2, 0)),
-        "launcher.gltf": firearm("Launcher", (0.12, 0.12, 0.9), None, (1.0, 0.6, 0.9, 0.9, 2.6)),
+        # body (width, height, length), barrel end; per-shell opening, insert, closing;
+        # draw, hide, fire, aimed fire, reload
+        "assault_rifle.gltf": firearm("AssaultRifle", (0.06, 0.09, 0.72), 0.45, None,
+                                      (0.8, 0.5, 0.12, 0.12, 2.0)),
+        "pistol.gltf": firearm("Pistol", (0.035, 0.06, 0.2), 0.2, None,
+                               (0.5, 0.4, 0.15, 0.15, 1.4)),
+        "burst_rifle.gltf": firearm("BurstRifle", (0.06, 0.09, 0.68), 0.42, None,
+                                    (0.8, 0.5, 0.1, 0.1, 2.2)),
+        "pump_shotgun.gltf": firearm("PumpShotgun", (0.065, 0.085, 0.8), 0.5, (0.5, 0.6, 0.7),
+                                     (0.9, 0.5, 0.8, 0.8, 0), stock=WOOD),
+        "sniper_rifle.gltf": firearm("SniperRifle", (0.06, 0.09, 0.95), 0.6, (0.6, 0.7, 0.8),
+                                     (1.0, 0.6, 1.2, 1.2, 0), stock=WOOD),
+        "launcher.gltf": firearm("Launcher", (0.11, 0.11, 0.8), 0.5, None,
+                                 (1.0, 0.6, 0.9, 0.9, 2.6), stock=(0.3, 0.33, 0.22)),
         "knife.gltf": knife(),
         "grenade.gltf": grenade(),
     }
