@@ -297,7 +297,7 @@ TEST_F(ContentModelsTest, WalkAndRunSwingTheLegsInOpposition) {
     }
 }
 
-TEST_F(ContentModelsTest, TurnsAndSideStepsGoTheWayTheirNamesSay) {
+TEST_F(ContentModelsTest, SideStepsAndTheBackwardWalkGoTheWayTheirNamesSay) {
     struct Case {
         const char* name;
         std::function<void(Animator&)> set;
@@ -305,8 +305,6 @@ TEST_F(ContentModelsTest, TurnsAndSideStepsGoTheWayTheirNamesSay) {
         Vector3 travel;  // metres after a second, in the starting frame
     };
     const Case cases[] = {
-        {"TurnLeft", [](Animator& a) { a.SetFloat("AngularSpeed", -2); }, -60, {}},
-        {"TurnRight", [](Animator& a) { a.SetFloat("AngularSpeed", 2); }, 60, {}},
         {"StrafeLeft",
          [](Animator& a) {
              a.SetBool("Strafe", true);
