@@ -2,7 +2,8 @@
 """Writes the game's low-poly models as glTF 2.0 files (content/models/).
 
 Every model is a skinned mesh of boxes, one box per bone, with its clips as
-glTF animations. Clip events go in an animation's extras:
+glTF animations; the boxes of one colour make one primitive with a material of
+that colour (renderers colour by material, not by vertex). Clip events go in an animation's extras:
     "extras": {"events": [{"time": 0.4, "operation": "ThrowProjectile"}]}
 The files use glTF's own axes (right-handed, +Y up, the model faces +Z, so
 +X is the model's left); the engine mirrors them on load. An artist's models
