@@ -29,8 +29,10 @@ constexpr float kChestHeight = 1.3f;
 constexpr float kTouchGain = 0.3f;
 // Metres within which an enemy behind low cover counts as seen.
 constexpr float kOverCoverRange = 8;
-// The finger on the touch controls' fire button (the walking half uses 1 and 2).
+// The fingers on the touch controls' fire and reload buttons (the walking
+// half uses 1 to 4).
 constexpr int kFireFinger = 5;
+constexpr int kReloadFinger = 6;
 // Frames of a burst cycle, and how many of them hold the trigger.
 constexpr int kBurstCycle = 8;
 constexpr int kBurstHeld = 6;
@@ -137,12 +139,16 @@ void AutopilotGunner::Hold(fps::KeyCode key, bool& held, bool hold) {
     if (hold == held) return;
     held = hold;
     fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    // On the touch controls the trigger is a finger on the fire button.
-    if (key == fps::KeyCode::Mouse0 && kx_GameInput::isMobile()) {
+    // On the touch controls the trigger and the reload are fingers on their
+    // buttons: the keys would go unheard, and a dry rifle would stay dry.
+    if (kx_GameInput::isMobile() && (key == fps::KeyCode::Mouse0 || key == fps::KeyCode::R)) {
+        const bool fire = key == fps::KeyCode::Mouse0;
+        const int finger = fire ? kFireFinger : kReloadFinger;
         if (hold)
-            input.FingerDown(kFireFinger, FireButton());
+            input.FingerDown(finger,
+                             fire ? Button("Fire", fireButton_) : Button("Reload", reloadButton_));
         else
-            input.LiftFinger(kFireFinger);
+            input.LiftFinger(finger);
         return;
     }
     if (hold)
@@ -151,15 +157,14 @@ void AutopilotGunner::Hold(fps::KeyCode key, bool& held, bool hold) {
         input.ReleaseKey(key);
 }
 
-fps::Vector2 AutopilotGunner::FireButton() {
-    if (!fireButton_) {
+fps::Vector2 AutopilotGunner::Button(const char* name, fps::Ref<fps::RectTransform>& cache) {
+    if (!cache) {
         std::vector<fps::PointerEventTrigger*> triggers;
         GetWorld().FindObjectsOfType(triggers);
         for (fps::PointerEventTrigger* t : triggers)
-            if (t->Owner().Name() == "Fire")
-                fireButton_.Reset(t->GetComponent<fps::RectTransform>());
+            if (t->Owner().Name() == name) cache.Reset(t->GetComponent<fps::RectTransform>());
     }
-    const fps::RectTransform* rect = fireButton_.Get();
+    const fps::RectTransform* rect = cache.Get();
     if (!rect) return {};
     const fps::UiRect r = rect->WorldRect();
     return {r.x + r.width / 2, r.y + r.height / 2};

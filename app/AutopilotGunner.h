@@ -74,13 +74,15 @@ private:
     void Hold(fps::KeyCode key, bool& held, bool hold);
     // Turns the view by these degrees: the mouse, or a finger on the free screen.
     void Look(float yaw, float pitch, float sensitivity, float dt);
-    // The centre of the touch controls' fire button, in screen pixels.
-    fps::Vector2 FireButton();
+    // The centre of the touch controls' button `name`, in screen pixels;
+    // `cache` keeps the button found.
+    fps::Vector2 Button(const char* name, fps::Ref<fps::RectTransform>& cache);
 
     fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> eyes_;
     fps::Ref<HealthManager> health_;
     fps::Ref<fps::RectTransform> fireButton_;
+    fps::Ref<fps::RectTransform> reloadButton_;
     std::vector<EnemyHealth*> found_;
     bool engaged_ = false;
     bool firing_ = false;

@@ -29,6 +29,7 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/GameTypes.h"
 #include "game/combat/HealthManager.h"
+#include "game/flow/ResultCounter.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionManager.h"
 #include "game/missions/MissionValue.h"
@@ -78,6 +79,14 @@ std::string MissionStates(const std::vector<fps::Ref<MissionManager>>& managers)
         }
     }
     return out.empty() ? "none" : out;
+}
+
+// "dollars D, experience E" as the results counter holds them; "n/a" for a
+// level without one.
+std::string Earnings(const ResultCounter* counter) {
+    if (!counter) return "dollars n/a, experience n/a";
+    return "dollars " + std::to_string(counter->amountDollars) + ", experience " +
+           std::to_string(counter->amountEXP);
 }
 }  // namespace
 
@@ -187,8 +196,8 @@ int RunHeadless(const AppOptions& options) {
     level = ReadLevel(managers);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    // Earnings come from the level's results counter, which the shipped
-    // levels do not carry yet; the kills are the enemies that died.
+    // The kills are the enemies that died; the earnings are what the level's
+    // results counter (the one its result screen shows) has counted.
     std::vector<EnemyHealth*> enemies;
     world.FindObjectsOfType(enemies, true);
     int kills = 0;
@@ -197,9 +206,10 @@ int RunHeadless(const AppOptions& options) {
     std::printf("missions: %s\n", MissionStates(managers).c_str());
     std::printf(
         "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
-        "kills %d, dollars n/a, experience n/a, state %s\n",
+        "kills %d, %s, state %s\n",
         world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
         static_cast<unsigned long long>(world.Clock().FrameCount()), level.won, kills,
+        Earnings(world.FindObjectOfType<ResultCounter>(true)).c_str(),
         FormatStateHash(LevelStateHash(world, managers)).c_str());
     fps::Preferences::Current().Save();
     if (!options.recordPath.empty()) {

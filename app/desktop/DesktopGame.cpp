@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/HeadlessRunner.h"
+#include "app/desktop/AdScreen.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
@@ -17,7 +18,10 @@
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/AdSdk.h"
+#include "engine/platform/AnalyticsSink.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/SimulatedAdSdk.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -33,13 +37,16 @@ constexpr double kMaxFrameTime = 0.1;
 constexpr double kReportEvery = 3.0;
 }  // namespace
 
-DesktopGame::DesktopGame(AppOptions options) : options_(std::move(options)) {}
+DesktopGame::DesktopGame(AppOptions options)
+    : options_(std::move(options)), adScreen_(std::make_unique<AdScreen>()) {}
 
 DesktopGame::~DesktopGame() {
     SaveRecording();
     // The world's systems, the renderer among them, go while the GL context is current.
     world_.reset();
     window_.Close();
+    // The next game starts from a fresh SDK, not from this one's ads.
+    fps::AdSdk::SetCurrent(nullptr);
 }
 
 bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windowSettings) {
@@ -59,6 +66,12 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         options_.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
                                                                    fps::Application::ProductName())
                                    : options_.prefsPath);
+
+    auto sdk = std::make_unique<fps::SimulatedAdSdk>(
+        AdScreen::DesktopSettings(static_cast<std::uint32_t>(seed)));
+    sdk->SetAnalyticsSink(std::make_shared<fps::AnalyticsSink>(
+        fps::AnalyticsSink::PathBesidePreferences(fps::Preferences::Current().Path())));
+    fps::AdSdk::SetCurrent(std::move(sdk));
 
     DesktopWindow::Settings ws = windowSettings;
     ws.fullscreen = ws.fullscreen || options_.fullscreen;
@@ -121,6 +134,7 @@ void DesktopGame::UpdateTitle() {
 
 bool DesktopGame::PointerMode() const {
     if (options_.mobile || !sceneHasPlayer_ || fps::Time::TimeScale() == 0) return true;
+    if (adScreen_->Active()) return true;
     const LevelOutcome* outcome = outcome_.Get();
     return outcome && outcome->Raised();
 }
@@ -152,11 +166,14 @@ bool DesktopGame::Frame(double seconds, bool present) {
     // Something may have put another backend in place of the window's.
     fps::Input* devices = world_->FindSystem<fps::Input>();
     const bool feed = devices && devices->Backend() == static_cast<fps::InputBackend*>(input_);
+    // Keys held when an ad comes on are let go: their releases go to the ad.
+    if (adScreen_->Sync(*world_) && feed) input_->ReleaseAll();
     const bool pointer = PointerMode();
     if (devices) devices->SetMouseAsTouch(pointer);
     if (pointer && window_.MouseCaptured()) window_.SetMouseCaptured(false);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (adScreen_->Handle(e, ww, wh)) continue;
         HandleEvent(e);
         if (feed) input_->Feed(e, ww, wh);
     }
@@ -167,10 +184,14 @@ bool DesktopGame::Frame(double seconds, bool present) {
     fps::Screen::SetSize(static_cast<int>(static_cast<double>(w) * kCanvasHeight / h + 0.5),
                          kCanvasHeight);
     renderer_->SetViewport(w, h);
-    world_->SetFrameTime(
-        fixedFrameTime_ > 0
-            ? fixedFrameTime_
-            : static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime));
+    adScreen_->Sync(*world_);
+    float frame = fixedFrameTime_ > 0
+                      ? fixedFrameTime_
+                      : static_cast<float>(seconds < kMaxFrameTime ? seconds : kMaxFrameTime);
+    // A full-screen ad stops the game as it stops an app on a phone; the
+    // frame still runs its queued ad continuations and draws.
+    if (adScreen_->Active()) frame = 0;
+    world_->SetFrameTime(frame);
     world_->Step();
     UpdateTitle();
     if (present) Present();

@@ -16,6 +16,7 @@ class InputRecorder;
 }  // namespace fps
 union SDL_Event;
 class SdlInputBackend;
+class AdScreen;
 
 // The game in a window: the world of the headless runner, stepped at the
 // display's rate with real frame times (physics keeps its fixed step), drawn
@@ -25,6 +26,8 @@ class SdlInputBackend;
 // screen. With --touch the mouse acts as a finger on the on-screen controls
 // and is never captured. --record and --replay step the world at a fixed
 // frame time (the recording's), so a replay runs as the recorded run did.
+// Ads come from a simulated SDK that shows them as a full-screen "video"
+// (AdScreen), which takes the player's input while it is up.
 class LevelOutcome;
 
 class DesktopGame {
@@ -48,6 +51,7 @@ public:
     fps::GlRenderer& Renderer() { return *renderer_; }
     DesktopWindow& Window() { return window_; }
     const FrameTimes& Times() const { return frameTimes_; }
+    const AdScreen& Ads() const { return *adScreen_; }
 
 private:
     void HandleEvent(const SDL_Event& e);
@@ -65,6 +69,7 @@ private:
     fps::GlRenderer* renderer_ = nullptr;
     // Owned by the world's input system.
     SdlInputBackend* input_ = nullptr;
+    std::unique_ptr<AdScreen> adScreen_;
     FrameTimes frameTimes_;
     FrameTimes renderTimes_;
     std::string titleScene_;

@@ -27,10 +27,12 @@ public:
 
     // The input layer's key for an SDL key code; KeyCode::None when it has none.
     static fps::KeyCode KeyFor(int sdlKey);
+    // Lets go of every held key and button (lost focus, or something else
+    // takes the events for a while).
+    void ReleaseAll();
 
 private:
     void Queue(fps::InputEvent::Kind kind, int id, fps::Vector2 value = {});
-    void ReleaseAll();
     void OpenController(int deviceIndex);
 
     std::vector<fps::InputEvent> pending_;

@@ -37,14 +37,19 @@ bool AudioSystem::UseBackend(AudioBackendKind kind) {
     }
     backend_.reset();
     backend_ = std::move(next);
-    backend_->SetMasterVolume(volume_);
+    backend_->SetMasterVolume(muted_ ? 0.0f : volume_);
     backend_->SetPaused(paused_);
     return true;
 }
 
 void AudioSystem::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    backend_->SetMasterVolume(volume_);
+    backend_->SetMasterVolume(muted_ ? 0.0f : volume_);
+}
+
+void AudioSystem::SetMuted(bool muted) {
+    muted_ = muted;
+    backend_->SetMasterVolume(muted_ ? 0.0f : volume_);
 }
 
 void AudioSystem::SetPause(bool paused) {
@@ -119,6 +124,12 @@ void SetVolume(float volume) {
 }
 float Volume() {
     return World::Current().System<AudioSystem>().Volume();
+}
+void SetMuted(bool muted) {
+    World::Current().System<AudioSystem>().SetMuted(muted);
+}
+bool Muted() {
+    return World::Current().System<AudioSystem>().Muted();
 }
 void SetPause(bool paused) {
     World::Current().System<AudioSystem>().SetPause(paused);

@@ -39,6 +39,10 @@ public:
     // Global volume in [0, 1] and global pause.
     void SetVolume(float volume);
     float Volume() const { return volume_; }
+    // The player's mute: while set, nothing is heard whatever the volume, so
+    // a settings apply that writes the volume does not undo it.
+    void SetMuted(bool muted);
+    bool Muted() const { return muted_; }
     void SetPause(bool paused);
     bool Paused() const { return paused_; }
 
@@ -61,6 +65,7 @@ private:
     Ref<AudioListener> listener_;
     std::uint64_t nextListenerSearch_ = 0;
     float volume_ = 1;
+    bool muted_ = false;
     bool paused_ = false;
     static inline AudioBackendKind defaultKind_ = AudioBackendKind::Null;
 };
@@ -70,6 +75,8 @@ namespace Audio {
 void PlayClipAtPoint(const AudioClip* clip, Vector3 position, float volume = 1);
 void SetVolume(float volume);
 float Volume();
+void SetMuted(bool muted);
+bool Muted();
 void SetPause(bool paused);
 bool Paused();
 }  // namespace Audio

@@ -34,6 +34,8 @@ public:
     bool IsPlaying(VoiceId voice) const override;
     void SetListener(Vector3 position, Quaternion rotation) override;
     void SetMasterVolume(float volume) override { master_ = volume; }
+    // The volume everything is heard at.
+    float MasterVolume() const { return master_; }
     void SetPaused(bool paused) override { paused_ = paused; }
     void Advance(float seconds) override;
 

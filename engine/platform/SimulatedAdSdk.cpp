@@ -11,6 +11,11 @@ namespace fps {
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// Rounded, so that steps of a hand-moved clock add up to whole deadlines.
+Clock::duration Seconds(double seconds) {
+    return std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 bool IsAppKey(const std::string& key) {
     return key.size() == 48 && std::all_of(key.begin(), key.end(), [](char c) {
                return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
@@ -18,8 +23,8 @@ bool IsAppKey(const std::string& key) {
 }
 }  // namespace
 
-SimulatedAdSdk::SimulatedAdSdk(SimulatedAdSettings settings)
-    : settings_(std::move(settings)), random_(settings_.seed) {
+SimulatedAdSdk::SimulatedAdSdk(SimulatedAdSettings settings, AdClock clock)
+    : settings_(std::move(settings)), random_(settings_.seed), clockKind_(clock) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -68,10 +73,25 @@ void SimulatedAdSdk::Post(double delaySeconds, std::function<void(AdListener&)> 
     });
 }
 
+bool SimulatedAdSdk::FullScreenShowing() const {
+    return SlotOf(kAdInterstitial).showing || SlotOf(kAdRewardedVideo).showing;
+}
+
+Clock::time_point SimulatedAdSdk::Now() const {
+    return clockKind_ == AdClock::Manual ? manualNow_ : Clock::now();
+}
+
+bool SimulatedAdSdk::Idle() const {
+    if (running_ > 0) return false;
+    if (clockKind_ == AdClock::Steady) return tasks_.empty();
+    const Clock::time_point now = Now();
+    return std::none_of(tasks_.begin(), tasks_.end(),
+                        [now](const Task& t) { return t.due <= now; });
+}
+
 void SimulatedAdSdk::PostTask(double delaySeconds, std::function<void(AdListener*)> call,
                               std::uint64_t showToken) {
-    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(std::max(0.0, delaySeconds)));
+    auto due = Now() + Seconds(std::max(0.0, delaySeconds));
     tasks_.push_back({due, nextOrder_++, std::move(call), showToken});
     wake_.notify_all();
 }
@@ -89,8 +109,13 @@ void SimulatedAdSdk::Run() {
             std::min_element(tasks_.begin(), tasks_.end(), [](const Task& a, const Task& b) {
                 return a.due != b.due ? a.due < b.due : a.order < b.order;
             });
-        if (first->due > Clock::now()) {
-            wake_.wait_until(lock, first->due);
+        if (first->due > Now()) {
+            idle_.notify_all();
+            // The manual clock moves only through AdvanceClock, which wakes us.
+            if (clockKind_ == AdClock::Manual)
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, first->due);
             continue;
         }
         Task task = std::move(*first);
@@ -106,7 +131,16 @@ void SimulatedAdSdk::Run() {
 
 void SimulatedAdSdk::WaitIdle() {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return stop_ || (tasks_.empty() && running_ == 0); });
+    idle_.wait(lock, [this] { return stop_ || Idle(); });
+}
+
+void SimulatedAdSdk::AdvanceClock(double seconds) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (clockKind_ != AdClock::Manual || !(seconds > 0)) return;
+        manualNow_ += Seconds(seconds);
+    }
+    wake_.notify_all();
 }
 
 SimulatedAdSdk::Showing SimulatedAdSdk::CurrentlyShowing() const {
@@ -114,17 +148,24 @@ SimulatedAdSdk::Showing SimulatedAdSdk::CurrentlyShowing() const {
     Showing s;
     const Slot& slot = SlotOf(showingType_);
     if (!slot.showing) return s;
+    auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    const Clock::time_point now = Now();
     s.active = true;
     s.type = showingType_;
-    s.secondsLeft = std::max(0.0, std::chrono::duration<double>(showEnds_ - Clock::now()).count());
+    s.totalSeconds = seconds(showEnds_ - showStarts_);
+    s.secondsLeft = std::clamp(seconds(showEnds_ - now), 0.0, s.totalSeconds);
+    s.closeAllowed = now >= closeFrom_;
+    s.secondsUntilClose = s.closeAllowed ? 0.0 : seconds(closeFrom_ - now);
     return s;
 }
 
-void SimulatedAdSdk::CloseShowing() {
+bool SimulatedAdSdk::CloseShowing() {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(showingType_);
-    if (!slot.showing) return;
+    if (!slot.showing) return false;
+    if (Now() < closeFrom_) return false;
     FinishShow(showingType_, slot.showToken, true);
+    return true;
 }
 
 void SimulatedAdSdk::SetListener(std::shared_ptr<AdListener> listener) {
@@ -209,7 +250,9 @@ bool SimulatedAdSdk::IsLoaded(AdType type) const {
 bool SimulatedAdSdk::CanShow(AdType type, const std::string& placement) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Slot& slot = SlotOf(type);
-    return !placement.empty() && slot.initialized && slot.loaded && !slot.showing;
+    const bool fullScreen = type == kAdInterstitial || type == kAdRewardedVideo;
+    return !placement.empty() && slot.initialized && slot.loaded &&
+           !(fullScreen && FullScreenShowing());
 }
 
 bool SimulatedAdSdk::IsPrecache(AdType) const {
@@ -229,7 +272,13 @@ int SimulatedAdSdk::LoadRequests(AdType type) const {
 bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(type);
-    if (placement.empty() || !slot.loaded || slot.showing) return false;
+    if (type == kAdBanner || type == kAdMrec) {
+        // Views sit over the game without taking the screen.
+        if (placement.empty() || !slot.loaded) return false;
+        Post(0, [](AdListener& l) { l.OnBannerShown(); });
+        return true;
+    }
+    if (placement.empty() || !slot.loaded || FullScreenShowing()) return false;
     slot.loaded = false;
     bool rewarded = type == kAdRewardedVideo;
     if (settings_.failShow) {
@@ -242,15 +291,20 @@ bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     slot.showing = true;
     slot.showToken = ++nextShowToken_;
     showingType_ = type;
-    showEnds_ = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(settings_.showSeconds));
+    const double showSeconds =
+        std::max(0.0, rewarded ? settings_.rewardedShowSeconds.value_or(settings_.showSeconds)
+                               : settings_.showSeconds);
+    showStarts_ = Now();
+    showEnds_ = showStarts_ + Seconds(showSeconds);
+    closeFrom_ = showStarts_ +
+                 Seconds(rewarded ? 0.0 : std::max(0.0, settings_.interstitialCloseDelaySeconds));
     Post(0, [rewarded](AdListener& l) {
         rewarded ? l.OnRewardedVideoShown() : l.OnInterstitialShown();
     });
     std::uint64_t token = slot.showToken;
     bool skip = rewarded && !settings_.watchRewarded;
     PostTask(
-        settings_.showSeconds,
+        showSeconds,
         [this, type, token, skip](AdListener*) {
             std::lock_guard<std::mutex> lock(mutex_);
             FinishShow(type, token, skip);

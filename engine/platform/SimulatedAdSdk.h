@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -17,8 +18,9 @@ namespace fps {
 
 class AnalyticsSink;
 
-// How the simulated network answers. Times are real seconds on the SDK's
-// thread; they do not follow the game clock.
+// How the simulated network answers. Times are seconds of the SDK's own
+// clock (real time unless the SDK runs on a hand-moved clock); they do not
+// follow the game clock.
 struct SimulatedAdSettings {
     // Chance, 0 to 1, that a load request fills.
     float fillRate = 1.0f;
@@ -27,38 +29,61 @@ struct SimulatedAdSettings {
     // A loaded ad fails when asked to show.
     bool failShow = false;
     double loadSeconds = 0.01;
-    // How long a shown ad stays on screen before it closes by itself.
+    // How long a shown ad stays on screen before it closes by itself; a
+    // rewarded video takes its own time when one is given.
     double showSeconds = 0.05;
+    std::optional<double> rewardedShowSeconds;
+    // An interstitial's close button works only after this long on screen
+    // (a rewarded video's works at once, and closing it early forfeits it).
+    double interstitialCloseDelaySeconds = 3.0;
     std::uint32_t seed = 1;
     double rewardAmount = 1;
     std::string rewardName = "reward";
 };
 
+// Where the simulated SDK reads its time. The steady clock for play; a
+// clock moved only by AdvanceClock() for tests that step through an ad's
+// countdown without waiting for it.
+enum class AdClock { Steady, Manual };
+
 // An ad-mediation SDK without a network: ads load with the configured fill
 // rate, show for a while and close, and every callback comes from the SDK's
-// own thread, as a real SDK's would. Analytics events go to a JSON-lines
-// file when a sink is set.
+// own thread, as a real SDK's would. One interstitial or rewarded video has
+// the screen at a time; banners and medium rectangles only report shown. Analytics events go to a
+// JSON-lines file when a sink is set.
 class SimulatedAdSdk : public AdSdk {
 public:
-    explicit SimulatedAdSdk(SimulatedAdSettings settings = {});
+    explicit SimulatedAdSdk(SimulatedAdSettings settings = {}, AdClock clock = AdClock::Steady);
     ~SimulatedAdSdk() override;
 
     void SetSettings(const SimulatedAdSettings& settings);
     SimulatedAdSettings Settings() const;
     void SetAnalyticsSink(std::shared_ptr<AnalyticsSink> sink);
 
-    // Waits until no callback is due or running (tests and shutdown).
+    // Waits until no callback is due or running (tests and shutdown). On the
+    // steady clock that is every posted callback, later ones included; on
+    // the manual clock only those due by its current time.
     void WaitIdle();
-    // The ad on screen, if any: what a front end draws as the "video".
+    // Moves the manual clock on and runs what falls due; ignored on the
+    // steady clock.
+    void AdvanceClock(double seconds);
+
+    // The ad on screen, if any: what a front end draws as the "video". Safe
+    // to ask from any thread; each answer is one consistent snapshot.
     struct Showing {
         AdType type = kAdInterstitial;
-        double secondsLeft = 0;
         bool active = false;
+        double secondsLeft = 0;
+        double totalSeconds = 0;
+        // The close button works now; otherwise it will in this many seconds.
+        bool closeAllowed = false;
+        double secondsUntilClose = 0;
     };
     Showing CurrentlyShowing() const;
     // The player's close button: ends the ad on screen now; a rewarded video
-    // closed before its time is not finished.
-    void CloseShowing();
+    // closed before its time is not finished. False (and the ad goes on)
+    // when nothing shows or an interstitial's close is not allowed yet.
+    bool CloseShowing();
 
     void SetListener(std::shared_ptr<AdListener> listener) override;
     void Configure(const AdSdkConfig& config) override;
@@ -119,6 +144,11 @@ private:
     void StartLoad(AdType type);
     void FinishShow(AdType type, std::uint64_t token, bool closedEarly);
     void Run();
+    // With mutex_ held.
+    std::chrono::steady_clock::time_point Now() const;
+    bool Idle() const;
+    // One interstitial or rewarded video at a time has the screen.
+    bool FullScreenShowing() const;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -134,7 +164,11 @@ private:
     std::shared_ptr<AnalyticsSink> sink_;
     Slot slots_[4];
     std::uint64_t nextShowToken_ = 0;
+    const AdClock clockKind_;
+    std::chrono::steady_clock::time_point manualNow_{};
+    std::chrono::steady_clock::time_point showStarts_{};
     std::chrono::steady_clock::time_point showEnds_{};
+    std::chrono::steady_clock::time_point closeFrom_{};
     AdType showingType_ = kAdInterstitial;
     bool ccpaOptedOut_ = false;
     bool gdprPersonalized_ = true;

@@ -20,6 +20,15 @@ struct UiRect {
 // canvas (which sits at the origin) world positions are screen pixels, x to
 // the right and y up from the bottom-left corner; children's local positions
 // are pixels from their parent's pivot.
+//
+// Anchors tie an element to its parent's rectangle: anchorMin and anchorMax
+// are points of the parent's rectangle, (0, 0) its lower-left corner and
+// (1, 1) its upper-right. When the parent's rectangle changes (its size or
+// its pivot), the element's left and bottom edges keep their distance to
+// anchorMin and its right and top edges to anchorMax. Equal anchors pin the
+// element to that point; anchors apart stretch it with the parent. Both at
+// the centre (the default) leave the element where its local position puts
+// it, whatever the parent does.
 class RectTransform : public Component {
     FPS_TYPE(RectTransform, Component)
 
@@ -35,7 +44,14 @@ public:
     // The point of the rectangle that the position names: (0, 0) its
     // lower-left corner, (1, 1) its upper-right, (0.5, 0.5) its centre.
     Vector2 Pivot() const { return pivot_; }
-    void SetPivot(Vector2 pivot) { pivot_ = pivot; }
+    // Anchored children follow the rectangle's move.
+    void SetPivot(Vector2 pivot);
+
+    Vector2 AnchorMin() const { return anchorMin_; }
+    Vector2 AnchorMax() const { return anchorMax_; }
+    // Clamped into the parent's rectangle, with max no lower than min. The
+    // element stays where it is; later changes of the parent move it.
+    void SetAnchors(Vector2 min, Vector2 max);
 
     // The pivot's world position (screen pixels under a screen-space canvas).
     Vector3 Position() const;
@@ -55,8 +71,20 @@ public:
     UiRect WorldRect() const;
 
 private:
+    bool Anchored() const;
+    // Moves and stretches the anchored children after this rectangle changed
+    // from (oldSize, oldPivot) to its current size and pivot.
+    void LayOutChildren(Vector2 oldSize, Vector2 oldPivot);
+    void FollowParent(const RectTransform& parent, Vector2 oldSize, Vector2 oldPivot);
+    void ChangeSize(Vector2 size);
+
     Vector2 size_{100, 100};
     Vector2 pivot_{0.5f, 0.5f};
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    // How far below zero a stretched size has gone, so that the element
+    // regains its width when the parent grows again.
+    Vector2 shortfall_{};
 };
 
 }  // namespace fps

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEventTrigger.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -20,6 +21,7 @@ void RegisterUiTypes() {
     Register<VerticalLayoutGroup>();
     Register<Button>();
     Register<Toggle>();
+    Register<Slider>();
     Register<PointerEventTrigger>();
 }
 }  // namespace fps

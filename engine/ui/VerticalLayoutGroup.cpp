@@ -36,15 +36,32 @@ void VerticalLayoutGroup::SetPadding(float left, float right, float top, float b
     paddingBottom_ = bottom;
 }
 
-void VerticalLayoutGroup::Layout() {
-    RectTransform* own = GetComponent<RectTransform>();
-    if (!own) return;
+namespace {
+// The children a layout places: the live, active ones with a rectangle.
+std::vector<RectTransform*> Rows(const Transform& parent) {
     std::vector<RectTransform*> rows;
-    for (Transform* child : GetTransform().Children()) {
+    for (Transform* child : parent.Children()) {
         SceneObject& o = child->Owner();
         if (!o.IsLive() || !o.ActiveSelf()) continue;
         if (RectTransform* r = o.GetComponent<RectTransform>()) rows.push_back(r);
     }
+    return rows;
+}
+}  // namespace
+
+float VerticalLayoutGroup::PreferredHeight() const {
+    const std::vector<RectTransform*> rows = Rows(GetTransform());
+    float height = paddingTop_ + paddingBottom_;
+    for (const RectTransform* r : rows)
+        height += r->Height();
+    if (rows.size() > 1) height += spacing_ * static_cast<float>(rows.size() - 1);
+    return height;
+}
+
+void VerticalLayoutGroup::Layout() {
+    RectTransform* own = GetComponent<RectTransform>();
+    if (!own) return;
+    std::vector<RectTransform*> rows = Rows(GetTransform());
     if (rows.empty()) return;
 
     UiRect area = own->LocalRect();

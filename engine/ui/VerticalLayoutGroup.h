@@ -29,6 +29,9 @@ public:
 
     // Places the children now.
     void Layout();
+    // The height that holds the active children without expanding: theirs,
+    // the spacing between them and the top and bottom padding.
+    float PreferredHeight() const;
 
 protected:
     void OnAfterFrame() override { Layout(); }

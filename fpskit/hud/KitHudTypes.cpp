@@ -2,8 +2,10 @@
 
 #include "fpskit/hud/kx_Crosshair.h"
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
+#include "fpskit/hud/kx_OpacityGroup.h"
 #include "fpskit/hud/kx_ScopeUI.h"
 #include "fpskit/hud/kx_SniperScope.h"
+#include "fpskit/hud/kx_WeaponLoadoutUI.h"
 
 void RegisterKitHudTypes() {
     fps::Register<kx_CrosshairBase>();
@@ -17,4 +19,6 @@ void RegisterKitHudTypes() {
     fps::Register<kx_ScopeUIBase>();
     fps::Register<kx_ScopeUI>();
     fps::Register<kx_SniperScope>();
+    fps::Register<kx_OpacityGroup>();
+    fps::Register<kx_WeaponLoadoutUI>();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/EnumValues.h"
 #include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_Enums.h"
 
@@ -72,6 +73,7 @@ public:
 private:
     static inline fps::Ref<kx_WeaponLoadoutUIBase> s_instance;
 };
+FPS_ENUM_RANGE(kx_WeaponLoadoutUIBase::VisibilityMode, AutoHide, AlwaysShow)
 
 // The labels the readout shows for the fire modes.
 struct kx_GameTexts {

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "fpskit/hud/kx_OpacityGroup.h"
 
 void kx_SniperScopeBase::Reflect(fps::TypeBuilder<kx_SniperScopeBase>& b) {
     b.Field("scopeTexture", &kx_SniperScopeBase::scopeTexture);
@@ -22,11 +23,18 @@ kx_ScopeUIBase* kx_ScopeUIBase::Instance() {
 }
 
 void kx_ScopeUI::Reflect(fps::TypeBuilder<kx_ScopeUI>& b) {
-    b.Field("content", &kx_ScopeUI::content).Field("scopeImage", &kx_ScopeUI::scopeImage);
+    b.Field("transitionCurve", &kx_ScopeUI::transitionCurve)
+        .Field("content", &kx_ScopeUI::content)
+        .Field("scopeImage", &kx_ScopeUI::scopeImage)
+        .Field("scopeAlpha", &kx_ScopeUI::scopeAlpha);
 }
 
 void kx_ScopeUI::SetAlpha(float alpha) {
     alpha_ = alpha;
+    if (kx_OpacityGroup* group = scopeAlpha.Get()) {
+        group->SetAlpha(alpha);
+        return;
+    }
     if (fps::Image* img = scopeImage.Get()) {
         fps::Color c = img->GetColor();
         c.a = alpha;
@@ -68,9 +76,8 @@ fps::Routine kx_ScopeUI::DoFade(bool fadeIn, float speed, float delay,
             co_return;
         }
         t += speed > 0 ? fps::Time::Delta() / speed : 1.0f;
-        // Ease in and out from (0, 0) to (1, 1).
-        const float k = std::clamp(t, 0.0f, 1.0f);
-        SetAlpha(origin + k * k * (3 - 2 * k) * (target - origin));
+        const float k = std::clamp(transitionCurve.Evaluate(t), 0.0f, 1.0f);
+        SetAlpha(origin + k * (target - origin));
         co_await fps::WaitFrame{};
     }
 }

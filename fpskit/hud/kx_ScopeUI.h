@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/anim/FloatCurve.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "fpskit/core/kx_Behaviour.h"
@@ -11,6 +12,7 @@ class Image;
 class SceneObject;
 class Sprite;
 }  // namespace fps
+class kx_OpacityGroup;
 
 // A scoped weapon's part that the scope overlay reads.
 class kx_SniperScopeBase : public kx_Behaviour {
@@ -44,8 +46,11 @@ class kx_ScopeUI : public kx_ScopeUIBase {
     FPS_TYPE(kx_ScopeUI, kx_ScopeUIBase)
 
 public:
+    fps::FloatCurve transitionCurve = fps::FloatCurve::EaseInOut(0, 0, 1, 1);
     fps::Ref<fps::SceneObject> content;
     fps::Ref<fps::Image> scopeImage;
+    // The overlay's opacity; without one the picture's own opacity is faded.
+    fps::Ref<kx_OpacityGroup> scopeAlpha;
 
     void SetActive(bool active) override;
     void SetupWeapon(kx_SniperScopeBase* weapon) override;

@@ -2,6 +2,7 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_AudioController.h"
 #include "fpskit/player/kx_CameraRay.h"
+#include "fpskit/player/kx_FPArmsMaterial.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_Footstep.h"
 #include "fpskit/player/kx_Ladder.h"
@@ -21,6 +22,8 @@ void RegisterKitPlayerTypes() {
     fps::Register<kx_WeaponSwayBase>();
     fps::Register<kx_CameraMotionBase>();
     fps::Register<kx_PlayerIKBase>();
+    fps::Register<kx_ArmsTeamMaterial>();
+    fps::Register<kx_FPArmsMaterial>();
     fps::Register<kx_PlayerSettings>();
     fps::Register<kx_PlayerReferences>();
     fps::Register<MouseLook>();

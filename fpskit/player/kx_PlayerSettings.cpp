@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/ModelInstance.h"
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_Vanta.h"
+#include "fpskit/player/kx_FPArmsMaterial.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 
 void kx_PlayerSettings::Reflect(fps::TypeBuilder<kx_PlayerSettings>& b) {
@@ -19,7 +21,9 @@ void kx_PlayerSettings::Reflect(fps::TypeBuilder<kx_PlayerSettings>& b) {
         .Field("RemoteObjects", &kx_PlayerSettings::RemoteObjects)
         .Field("FlagPosition", &kx_PlayerSettings::FlagPosition)
         .Field("carrierPoint", &kx_PlayerSettings::carrierPoint)
-        .Field("AimPositionReference", &kx_PlayerSettings::AimPositionReference);
+        .Field("AimPositionReference", &kx_PlayerSettings::AimPositionReference)
+        .Field("directionMesh", &kx_PlayerSettings::directionMesh)
+        .Field("armsMaterial", &kx_PlayerSettings::armsMaterial);
 }
 
 void kx_PlayerSettings::OnCreate() {
@@ -32,6 +36,7 @@ void kx_PlayerSettings::OnLocalPlayer() {
         if (fps::Component* comp = c.Get()) comp->SetEnabled(false);
     if (fps::SceneObject* remote = RemoteObjects.Get()) remote->SetActive(false);
     Owner().SetTag("Player");
+    if (kx_FPArmsMaterial* arms = armsMaterial.Get()) arms->SelectMaterial(PlayerTeam);
     _playerReferences.Reset(GetComponent<kx_PlayerReferences>());
     kx_RuntimeSettingsProfile* settings = kx_Vanta::Settings();
     if (!settings) return;

@@ -10,10 +10,12 @@
 
 namespace fps {
 class MeshRenderer;
+class ModelMesh;
 class SceneObject;
 class Transform;
 }  // namespace fps
 class kx_PlayerReferences;
+class kx_FPArmsMaterial;
 
 // A weapon surface and the colour it had before the spawn flash.
 struct MaterialColor {
@@ -38,6 +40,11 @@ public:
     fps::Ref<fps::Transform> FlagPosition;
     fps::Ref<fps::Transform> carrierPoint;
     fps::Ref<fps::SceneObject> AimPositionReference;
+    // The direction marker a remote copy of the player would show; the local
+    // player never does.
+    fps::Ref<fps::ModelMesh> directionMesh;
+    // Given the colour of PlayerTeam at the set-up.
+    fps::Ref<kx_FPArmsMaterial> armsMaterial;
 
     std::vector<MaterialColor> currentWeaponMaterials;
 

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_Vanta.h"
+#include "fpskit/settings/kx_SingleSettingsSlider.h"
 
 namespace {
 std::string Upper(std::string s) {
@@ -79,6 +80,10 @@ void kx_RuntimeSettings::RevertAll() {
     CollectBelow(GetTransform(), bindings);
     for (kx_SingleSettingsBinding* b : bindings)
         b->Load();
+    std::vector<kx_SingleSettingsSlider*> sliders;
+    CollectBelow(GetTransform(), sliders);
+    for (kx_SingleSettingsSlider* s : sliders)
+        s->Load();
 }
 
 void kx_SingleSettingsBinding::Reflect(fps::TypeBuilder<kx_SingleSettingsBinding>& b) {

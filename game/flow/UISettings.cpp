@@ -40,8 +40,10 @@ void UISettings::ClickToSounds() {
     if (sounds == 1) {
         sounds = 0;
         fps::Audio::SetVolume(0);
+        fps::Audio::SetMuted(true);
     } else {
         sounds = 1;
+        fps::Audio::SetMuted(false);
         fps::Audio::SetVolume(1);
     }
     fps::Preferences::Current().SetInt(PrefsKeys::Sounds, sounds);

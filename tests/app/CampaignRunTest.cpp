@@ -71,20 +71,23 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     GamePlay r = Play(dir, args);
     ASSERT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.summaries.size(), 2u) << r.output;
-    // Level2 pays three tanks (60 and 10), Level3 the bunker (20, doubled).
+    // Level2 pays three tanks and four guards (140 and 20), Level3 the bunker and its
+    // three attackers (80 and 10, doubled).
     EXPECT_NE(r.summaries[0].find("scene Level2, "), std::string::npos) << r.summaries[0];
-    EXPECT_NE(r.summaries[0].find("missions won 2, kills 3, dollars 60, experience 10"),
-              std::string::npos);
+    EXPECT_NE(r.summaries[0].find("missions won 2, kills 7, dollars 140, experience 20"),
+              std::string::npos)
+        << r.summaries[0];
     EXPECT_NE(r.summaries[1].find("scene Level3, "), std::string::npos) << r.summaries[1];
-    EXPECT_NE(r.summaries[1].find("missions won 2, kills 1, dollars 20, experience 0"),
-              std::string::npos);
+    EXPECT_NE(r.summaries[1].find("missions won 2, kills 4, dollars 80, experience 10"),
+              std::string::npos)
+        << r.summaries[1];
     EXPECT_EQ(r.campaignEnd,
-              "campaign: 2 of 2 levels won, stored dollars 100, stored experience 10");
+              "campaign: 2 of 2 levels won, stored dollars 300, stored experience 40");
 
     fps::Preferences stored;
     ASSERT_TRUE(stored.Open(dir + "/prefs.json"));
-    EXPECT_EQ(stored.GetInt("AmountDollars"), 100);
-    EXPECT_EQ(stored.GetInt("AmountEXP"), 10);
+    EXPECT_EQ(stored.GetInt("AmountDollars"), 300);
+    EXPECT_EQ(stored.GetInt("AmountEXP"), 40);
     EXPECT_EQ(stored.GetString("NameLoadingScene"), "Level3");
 
     // The menu's level picks reached the analytics file beside the preferences.
@@ -99,7 +102,7 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
     GamePlay again = Play(dir, args);
     ASSERT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(again.campaignEnd,
-              "campaign: 2 of 2 levels won, stored dollars 200, stored experience 20");
+              "campaign: 2 of 2 levels won, stored dollars 600, stored experience 80");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CampaignRunTest, ::testing::Values("1", "20261224"));
@@ -131,26 +134,57 @@ TEST(ShippedCampaignTest, EverySlotOfTheMenuIsPlayedInOrder) {
 struct LevelCase {
     const char* scene;
     const char* seed;
+    // The missions line of a won run, and the enemies dead at its end.
+    const char* missions;
+    int kills;
+    const char* earnings;
+    bool touch = false;
 };
 
 class StoryLevelTest : public ::testing::TestWithParam<LevelCase> {};
 
+// Level2's destroy mission ends with a stage that only its four guards'
+// deaths complete; three soldiers storm Level3's bunker while it is held.
+// With the touch controls the autopilot fights with its fingers, reloading
+// by the on-screen button.
 TEST_P(StoryLevelTest, TheAutopilotWinsTheLevel) {
     std::string dir = fps::test::MakeTempDir();
-    GamePlay r =
-        Play(dir, std::string("--scene ") + GetParam().scene + " --seed " + GetParam().seed);
+    GamePlay r = Play(dir, std::string("--scene ") + GetParam().scene + " --seed " +
+                               GetParam().seed + (GetParam().touch ? " --touch" : ""));
     fps::test::RemoveTree(dir);
     EXPECT_EQ(r.status, 0) << r.output;
     ASSERT_EQ(r.summaries.size(), 1u) << r.output;
-    EXPECT_NE(r.summaries[0].find("missions won 2"), std::string::npos) << r.summaries[0];
+    const std::string& summary = r.summaries[0];
+    EXPECT_NE(summary.find("missions won 2, kills " + std::to_string(GetParam().kills) + ","),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(r.output.find(std::string("missions: ") + GetParam().missions + "\n"),
+              std::string::npos)
+        << r.output;
+    // The earnings are what the level's results counter counted: 20 dollars
+    // a kill or bounty, 10 experience every third.
+    EXPECT_NE(summary.find(GetParam().earnings), std::string::npos) << summary;
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, StoryLevelTest,
-                         ::testing::Values(LevelCase{"Level2", "1"}, LevelCase{"Level2", "77"},
-                                           LevelCase{"Level3", "1"}, LevelCase{"Level3", "77"}),
-                         [](const auto& info) {
-                             return std::string(info.param.scene) + "_seed" + info.param.seed;
-                         });
+constexpr const char* kLevel2Won = "mission.level2.reach won, mission.level2.destroy won";
+constexpr const char* kLevel3Won = "mission.level3.approach won, mission.level3.extract won";
+constexpr const char* kLevel2Pay = "dollars 140, experience 20";
+constexpr const char* kLevel3Pay = "dollars 80, experience 10";
+
+INSTANTIATE_TEST_SUITE_P(
+    Campaign, StoryLevelTest,
+    ::testing::Values(LevelCase{"Level2", "1", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level2", "2", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level2", "77", kLevel2Won, 4, kLevel2Pay},
+                      LevelCase{"Level3", "1", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level3", "2", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level3", "77", kLevel3Won, 3, kLevel3Pay},
+                      LevelCase{"Level2", "2", kLevel2Won, 4, kLevel2Pay, true},
+                      LevelCase{"Level3", "5", kLevel3Won, 3, kLevel3Pay, true}),
+    [](const auto& info) {
+        return std::string(info.param.scene) + "_seed" + info.param.seed +
+               (info.param.touch ? "_touch" : "");
+    });
 
 TEST(CampaignOptionsTest, ACampaignStartsAtTheMenuAndRefusesAScene) {
     std::string dir = fps::test::MakeTempDir();

@@ -232,11 +232,14 @@ TEST(HeadlessRunTest, TheEnemiesFallToTheAutopilotAndKillAPlayerWhoStandsStill) 
     for (const char* seed : {"1", "2"}) {
         GameRun won = RunGame(std::string("--seed ") + seed);
         EXPECT_EQ(won.status, 0) << won.output;
-        EXPECT_NE(won.output.find("kills 4,"), std::string::npos) << won.output;
+        // Each kill pays 20 dollars into the level's results counter, every third 10 experience.
+        EXPECT_NE(won.output.find("kills 4, dollars 80, experience 10,"), std::string::npos)
+            << won.output;
         GameRun still = RunGame(std::string("--stand-still --seed ") + seed);
         EXPECT_EQ(still.status, 1) << still.output;
         EXPECT_NE(still.output.find("the player died"), std::string::npos) << still.output;
-        EXPECT_NE(still.output.find("kills 0,"), std::string::npos) << still.output;
+        EXPECT_NE(still.output.find("kills 0, dollars 0, experience 0,"), std::string::npos)
+            << still.output;
         EXPECT_NE(still.output.find("Player hit"), std::string::npos) << still.output;
     }
 }
@@ -252,6 +255,8 @@ TEST(HeadlessRunTest, ExitStatusTellsTimeOutAndLoadErrors) {
     GameRun demo = RunGame("--scene Demo --max-time 2");
     EXPECT_EQ(demo.status, 1) << demo.output;
     EXPECT_NE(demo.output.find("missions: none"), std::string::npos) << demo.output;
+    // Nor a results counter to earn into.
+    EXPECT_NE(demo.output.find("dollars n/a, experience n/a"), std::string::npos) << demo.output;
     GameRun late = RunGame("--max-time 3");
     EXPECT_EQ(late.status, 1) << late.output;
     EXPECT_NE(late.output.find("summary:"), std::string::npos);

@@ -88,4 +88,60 @@ TEST(AdsHandOff, SwappingListenersWhileCallbacksAreInFlightIsSafe) {
     EXPECT_GT(before, 0);
 }
 
+// The front end reads the show state every frame while the SDK's thread ends
+// shows and the player's close button ends others; every snapshot must hold
+// together, and every show still ends once.
+TEST(AdsHandOff, TheShowStateReadsWholeWhileShowsEndOnTheSdkThread) {
+    fps::LogCapture quiet;
+    fps::SimulatedAdSettings s = Fast(true);
+    s.showSeconds = 0.002;
+    s.rewardedShowSeconds = 0.003;
+    s.interstitialCloseDelaySeconds = 0.001;
+    fps::SimulatedAdSdk sdk(s);
+    auto bridge = std::make_shared<AdsCallbackBridge>();
+    int ends = 0;
+    bridge->SetTarget([&](AdOutcome o, bool) {
+        if (o == AdOutcome::InterstitialClosed || o == AdOutcome::RewardedClosed) ++ends;
+    });
+    sdk.SetListener(bridge);
+    sdk.Initialize(kKey, fps::kAdInterstitial | fps::kAdRewardedVideo);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, seen{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const fps::SimulatedAdSdk::Showing v = sdk.CurrentlyShowing();
+            if (!v.active) continue;
+            ++seen;
+            const bool rewarded = v.type == fps::kAdRewardedVideo;
+            if (v.secondsLeft > v.totalSeconds || v.closeAllowed != (v.secondsUntilClose <= 0) ||
+                (rewarded && !v.closeAllowed))
+                ++torn;
+        }
+    });
+    int shown = 0, closed = 0;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (shown < 60 && std::chrono::steady_clock::now() < giveUp) {
+        const fps::AdType type = shown % 2 ? fps::kAdRewardedVideo : fps::kAdInterstitial;
+        if (sdk.CanShow(type, "default") && sdk.Show(type, "default")) {
+            ++shown;
+            // Every third show the player closes as soon as the button works.
+            if (shown % 3 == 0)
+                while (sdk.CurrentlyShowing().active)
+                    if (sdk.CloseShowing()) ++closed;
+        }
+        fps::MainThreadQueue::Drain();
+        std::this_thread::yield();
+    }
+    sdk.WaitIdle();
+    done = true;
+    reader.join();
+    fps::MainThreadQueue::Drain();
+    EXPECT_EQ(shown, 60);
+    EXPECT_EQ(ends, shown);
+    EXPECT_LE(closed, shown / 3);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(seen.load(), 0);
+}
+
 }  // namespace

@@ -1,9 +1,13 @@
 #include "game/missions/ui/MissionViewItem.h"
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "game/localization/Localizator.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionValue.h"
@@ -50,6 +54,23 @@ void MissionViewItem::AddSubmission(Stage& stage) {
     if (!row) return;
     row->SetTitle(LocalizedText(MissionName(_mission.get()) + "." + stage.Title() + ".Name"));
     _stagesView.emplace_back(&stage, fps::Ref<SubmissionViewItem>(row));
+    FitStages();
+}
+
+void MissionViewItem::FitStages() {
+    fps::Transform* barTransform = _submissionBar.Get();
+    if (!barTransform) return;
+    auto* bar = barTransform->Owner().GetComponent<fps::RectTransform>();
+    auto* group = barTransform->Owner().GetComponent<fps::VerticalLayoutGroup>();
+    auto* own = GetComponent<fps::RectTransform>();
+    if (!bar || !group || !own) return;
+    if (m_baseBarHeight < 0) {
+        m_baseBarHeight = bar->Height();
+        m_baseRowHeight = own->Height();
+    }
+    const float height = std::max(m_baseBarHeight, group->PreferredHeight());
+    bar->SetHeight(height);
+    own->SetHeight(m_baseRowHeight + height - m_baseBarHeight);
 }
 
 void MissionViewItem::OnStageComplite(Stage& stage, MissionValue&) {

@@ -37,10 +37,19 @@ protected:
     void OnDestroyed() override;
 
 private:
+    // Grows the stage bar to hold every stage row, and the row with it, so a
+    // mission of more stages than the template has room for does not spill
+    // over the row below. Never shrinks below the template's size.
+    void FitStages();
+
     fps::Ref<fps::Text> _title;
     fps::Ref<fps::Transform> _submissionBar;
     fps::Ref<SubmissionViewItem> _subitemTemplate;
     std::vector<std::pair<const Stage*, fps::Ref<SubmissionViewItem>>> _stagesView;
     std::shared_ptr<MissionValue> _mission;
     fps::CallbackToken m_stageCompliteToken = 0;
+    // The stage bar's and the row's heights as the template made them; below
+    // zero until the first stage row is added.
+    float m_baseBarHeight = -1;
+    float m_baseRowHeight = -1;
 };

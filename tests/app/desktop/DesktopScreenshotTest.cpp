@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -31,10 +30,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "fpskit/decals/kx_BulletDecalBase.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/flow/LevelOutcome.h"
+#include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
 #include "game/localization/I18n.h"
 #include "game/missions/ui/MissionViewItem.h"
@@ -50,19 +51,6 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace {
-
-// The window system and GL libraries are loaded and unloaded by SDL and
-// Mesa as windows come and go; kept loaded, their leftovers are reported
-// under their own names (and suppressed above) instead of as unknown code.
-void KeepWindowLibrariesLoaded() {
-    for (const char* lib :
-         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
-          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
-          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
-          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-}
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
@@ -89,7 +77,7 @@ std::string ArtifactPath(const std::string& name) {
 class DesktopScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KeepWindowLibrariesLoaded();
+        fps::test::KeepWindowLibrariesLoaded();
         display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
         if (!display_->Running()) GTEST_SKIP() << display_->Problem();
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -898,4 +886,46 @@ TEST_F(DesktopScreenshotTest, TheResultScreenShowsTheEarningsAndItsButtons) {
     EXPECT_TRUE(Near(CanvasPixel(frame_, cx - 230, 540), 46, 82, 133));
     EXPECT_GT(TextPixels({cx + 50, 715, 200, 50}), 10);  // "+60"
     EXPECT_FALSE(game_->Window().MouseCaptured());
+}
+
+// The pause menu's field-of-view slider, dragged with the window's mouse:
+// its fill reaches the handle, the rest of the track stays dark.
+TEST_F(DesktopScreenshotTest, TheSettingsSliderFollowsTheMouseAndIsDrawnByItsImages) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    auto* pause = game_->World().FindObjectOfType<PauseManager>();
+    ASSERT_NE(pause, nullptr);
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    const fps::SceneObject* row =
+        game_->World().Find("PauseMenu/SettingsPanel/FovRow/FovRowSlider");
+    ASSERT_NE(row, nullptr);
+    const auto* slider = row->GetComponent<fps::Slider>();
+    ASSERT_NE(slider, nullptr);
+    const fps::UiRect track =
+        slider->HandleRect()->Owner().Parent()->GetComponent<fps::RectTransform>()->WorldRect();
+    const float cy = track.y + track.height / 2;
+    const float k = CanvasScale();
+    auto windowX = [&](float canvasX) { return static_cast<int>(canvasX * k); };
+    const int wy = static_cast<int>((fps::Screen::Height() - cy) * k);
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, windowX(track.x + track.width * 0.25f), wy);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = windowX(track.x + track.width * 0.75f);
+    move.motion.y = wy;
+    move.motion.xrel = move.motion.x - windowX(track.x + track.width * 0.25f);
+    SDL_PushEvent(&move);
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, true));
+    PushMouseButton(SDL_MOUSEBUTTONUP, move.motion.x, wy);
+    Capture(2, "settings.png");
+    EXPECT_NEAR(slider->Value(), 80, 1);
+    const float at = track.x + track.width * slider->NormalizedValue();
+    EXPECT_TRUE(Near(CanvasPixel(frame_, track.x + 20, cy), 46, 82, 133));      // the fill
+    EXPECT_TRUE(Near(CanvasPixel(frame_, track.XMax() - 20, cy), 61, 74, 94));  // the track
+    EXPECT_GT(CanvasPixel(frame_, at, cy + 15).Luma(), 200);                    // the handle
+    EXPECT_GT(TextPixels({track.XMax() + 20, cy - 21, 110, 42}), 10);           // "80"
+    pause->CloseMenuPause();
 }

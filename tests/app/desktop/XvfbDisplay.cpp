@@ -1,5 +1,6 @@
 #include "tests/app/desktop/XvfbDisplay.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -102,6 +103,16 @@ XvfbDisplay::~XvfbDisplay() {
         setenv("DISPLAY", previousDisplay_.c_str(), 1);
     else if (!display_.empty())
         unsetenv("DISPLAY");
+}
+
+void KeepWindowLibrariesLoaded() {
+    for (const char* lib :
+         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
+          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
+          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
+          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
+          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
 }  // namespace fps::test

@@ -28,4 +28,9 @@ private:
     std::string problem_;
 };
 
+// The window system and GL libraries are loaded and unloaded by SDL and
+// Mesa as windows come and go; kept loaded, their leftovers are reported
+// under their own names (and suppressed) instead of as unknown code.
+void KeepWindowLibrariesLoaded();
+
 }  // namespace fps::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -130,6 +131,164 @@ TEST(SimulatedAdSdk, AnAdIsShownOnceAndTheCloseButtonEndsItUnfinished) {
     auto events = rec->Events();
     EXPECT_EQ(events.back(), "r.closed:false");
     EXPECT_EQ(std::count(events.begin(), events.end(), "r.finished"), 0);
+}
+
+// Both ad types loaded on an SDK whose clock moves only when the test says:
+// interstitials show 5 s and may be closed after 3 s, rewarded videos 8 s.
+class AdShowClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings_.loadSeconds = 0.5;
+        settings_.showSeconds = 5;
+        settings_.rewardedShowSeconds = 8;
+        settings_.interstitialCloseDelaySeconds = 3;
+        sdk_ = std::make_unique<fps::SimulatedAdSdk>(settings_, fps::AdClock::Manual);
+        sdk_->SetListener(rec_);
+        sdk_->Initialize(kKey, fps::kAdInterstitial | fps::kAdRewardedVideo);
+        sdk_->WaitIdle();
+        // Loads take the SDK's time too: nothing is there before it passes.
+        EXPECT_FALSE(sdk_->IsLoaded(fps::kAdRewardedVideo));
+        Advance(0.5);
+        ASSERT_TRUE(sdk_->IsLoaded(fps::kAdInterstitial));
+        ASSERT_TRUE(sdk_->IsLoaded(fps::kAdRewardedVideo));
+    }
+    void Advance(double seconds) {
+        sdk_->AdvanceClock(seconds);
+        sdk_->WaitIdle();
+    }
+    // The ends of the show: the events after the last "shown".
+    std::vector<std::string> Ends() {
+        std::vector<std::string> e = rec_->Events();
+        auto shown = std::find_if(e.rbegin(), e.rend(), [](const std::string& s) {
+            return s == "i.shown" || s == "r.shown";
+        });
+        std::vector<std::string> out(shown.base(), e.end());
+        std::erase_if(out, [](const std::string& s) { return s.ends_with(".loaded"); });
+        return out;
+    }
+
+    fps::SimulatedAdSettings settings_;
+    std::shared_ptr<Recorder> rec_ = std::make_shared<Recorder>();
+    std::unique_ptr<fps::SimulatedAdSdk> sdk_;
+};
+
+TEST_F(AdShowClockTest, TheShowStateCountsDownWithTheSdksClock) {
+    struct Step {
+        double advance;
+        bool active;
+        double secondsLeft;
+        bool closeAllowed;
+        double secondsUntilClose;
+    };
+    struct Case {
+        fps::AdType type;
+        double total;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {fps::kAdInterstitial,
+         5,
+         {{0, true, 5, false, 3},
+          {1.5, true, 3.5, false, 1.5},
+          {1.4, true, 2.1, false, 0.1},  // just before the close delay
+          {0.1, true, 2, true, 0},       // the close delay has passed
+          {1.9, true, 0.1, true, 0},
+          {0.1, false, 0, false, 0}}},  // the countdown's end closes it
+        {fps::kAdRewardedVideo,
+         8,
+         {{0, true, 8, true, 0},  // a rewarded video may be closed at once
+          {7.9, true, 0.1, true, 0},
+          {0.1, false, 0, false, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fps::AdTypeNames(c.type));
+        EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+        ASSERT_TRUE(sdk_->Show(c.type, "default"));
+        double t = 0;
+        for (const Step& step : c.steps) {
+            Advance(step.advance);
+            t += step.advance;
+            SCOPED_TRACE("at " + std::to_string(t) + " s");
+            const fps::SimulatedAdSdk::Showing s = sdk_->CurrentlyShowing();
+            ASSERT_EQ(s.active, step.active);
+            if (!s.active) continue;
+            EXPECT_EQ(s.type, c.type);
+            EXPECT_NEAR(s.totalSeconds, c.total, 1e-6);
+            EXPECT_NEAR(s.secondsLeft, step.secondsLeft, 1e-6);
+            EXPECT_EQ(s.closeAllowed, step.closeAllowed);
+            EXPECT_NEAR(s.secondsUntilClose, step.secondsUntilClose, 1e-6);
+        }
+        Advance(0.5);  // the next one loads
+    }
+}
+
+TEST_F(AdShowClockTest, TheCloseButtonAnswersByKindAndTime) {
+    struct Case {
+        const char* name;
+        fps::AdType type;
+        double closeAt;  // seconds into the show; negative: never pressed
+        bool closes;
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {"interstitial before its delay", fps::kAdInterstitial, 1, false, {}},
+        {"interstitial after its delay", fps::kAdInterstitial, 3.5, true, {"i.closed"}},
+        {"interstitial to its end", fps::kAdInterstitial, -1, false, {}},
+        {"rewarded at once", fps::kAdRewardedVideo, 0, true, {"r.closed:false"}},
+        {"rewarded just before its end", fps::kAdRewardedVideo, 7.9, true, {"r.closed:false"}},
+        {"rewarded to its end", fps::kAdRewardedVideo, -1, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sdk_->Show(c.type, "default"));
+        sdk_->WaitIdle();
+        if (c.closeAt >= 0) {
+            Advance(c.closeAt);
+            EXPECT_EQ(sdk_->CloseShowing(), c.closes);
+            sdk_->WaitIdle();
+            EXPECT_EQ(sdk_->CurrentlyShowing().active, !c.closes);
+            EXPECT_EQ(Ends(), c.ends);
+        }
+        if (sdk_->CurrentlyShowing().active) {
+            // Left alone, the ad plays to its end and counts as watched.
+            Advance(c.type == fps::kAdRewardedVideo ? 8 : 5);
+            EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+            const std::vector<std::string> watched =
+                c.type == fps::kAdRewardedVideo
+                    ? std::vector<std::string>{"r.finished", "r.closed:true"}
+                    : std::vector<std::string>{"i.closed"};
+            EXPECT_EQ(Ends(), watched);
+        }
+        EXPECT_FALSE(sdk_->CloseShowing()) << "nothing left to close";
+        Advance(0.5);
+        ASSERT_TRUE(sdk_->IsLoaded(c.type));
+    }
+}
+
+TEST_F(AdShowClockTest, OneFullScreenAdAtATimeAndAMediumRectangleNeverTakesTheScreen) {
+    ASSERT_TRUE(sdk_->Show(fps::kAdInterstitial, "default"));
+    EXPECT_FALSE(sdk_->CanShow(fps::kAdRewardedVideo, "default"));
+    EXPECT_FALSE(sdk_->Show(fps::kAdRewardedVideo, "default"));
+    EXPECT_TRUE(sdk_->IsLoaded(fps::kAdRewardedVideo)) << "a refused show keeps its video";
+    EXPECT_EQ(sdk_->CurrentlyShowing().type, fps::kAdInterstitial);
+    Advance(5);
+    EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+    ASSERT_TRUE(sdk_->Show(fps::kAdRewardedVideo, "default"));
+    EXPECT_EQ(sdk_->CurrentlyShowing().type, fps::kAdRewardedVideo);
+    Advance(8);
+
+    sdk_->Initialize(kKey, fps::kAdMrec);
+    Advance(0.5);
+    ASSERT_TRUE(sdk_->IsLoaded(fps::kAdMrec));
+    const std::size_t before = rec_->Events().size();
+    ASSERT_TRUE(sdk_->Show(fps::kAdMrec, "default"));
+    sdk_->WaitIdle();
+    EXPECT_FALSE(sdk_->CurrentlyShowing().active);
+    EXPECT_TRUE(sdk_->CanShow(fps::kAdInterstitial, "default"));
+    const std::vector<std::string> after = rec_->Events();
+    EXPECT_EQ(std::count(after.begin() + static_cast<std::ptrdiff_t>(before), after.end(),
+                         std::string("i.shown")),
+              0);
 }
 
 TEST(SimulatedAdSdk, ABadApplicationKeyIsReportedAtInitialisationAndConsent) {

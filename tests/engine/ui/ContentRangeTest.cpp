@@ -66,7 +66,23 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"RenderModeOutOfRange", "Canvas", R"({"renderMode": 3})", "renderMode",
                   "enum value 3"},
         RangeCase{"NegativePadding", "VerticalLayoutGroup", R"({"paddingTop": -4})", "paddingTop",
-                  "cannot be negative"}),
+                  "cannot be negative"},
+        RangeCase{"AnchorOutsideTheParent", "RectTransform", R"({"anchorMin": [-0.1, 0]})",
+                  "anchorMin", "an anchor lies from (0, 0) to (1, 1)"},
+        RangeCase{"AnchorMaxOutsideTheParent", "RectTransform",
+                  R"({"anchorMin": [0, 0], "anchorMax": [1, 1.5]})", "anchorMax",
+                  "an anchor lies from (0, 0) to (1, 1)"},
+        RangeCase{"AnchorMaxLeftOfMin", "RectTransform",
+                  R"({"anchorMin": [0.8, 0], "anchorMax": [0.2, 1]})", "anchorMax",
+                  "cannot lie left of or below anchorMin"},
+        RangeCase{"SliderRangeUpsideDown", "Slider", R"({"minValue": 90, "maxValue": 50})",
+                  "maxValue", "maxValue cannot lie below minValue"},
+        // Not a number has no JSON form; a value beyond a float's range is
+        // the nearest content gets, and it is refused as well.
+        RangeCase{"SliderValueBeyondAFloat", "Slider", R"({"value": 1e39})", "value",
+                  "number out of range"},
+        RangeCase{"SliderMaxBeyondAFloat", "Slider", R"({"maxValue": -1e300})", "maxValue",
+                  "number out of range"}),
     [](const ::testing::TestParamInfo<RangeCase>& i) { return std::string(i.param.name); });
 
 TEST(UiContentRangeTest, FillAmountIsClampedWithAWarning) {

@@ -83,6 +83,8 @@ TEST_F(UiTest, VerticalLayoutStacksActiveChildrenAndExpandsOnRequest) {
     b->SetPivot({0, 1});
     hidden->Owner().SetActive(false);
 
+    // 20 of padding, A and B, one spacing between them; the hidden one takes no room.
+    EXPECT_EQ(group->PreferredHeight(), 20 + 40 + 5 + 20);
     group->Layout();
     // Top of the inner area: 300 - 20 = 280. A (pivot centre) fills 280..240.
     EXPECT_EQ(a->LocalPosition(), (Vector3{10 + 25, 260, 0}));

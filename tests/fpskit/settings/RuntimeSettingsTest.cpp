@@ -64,6 +64,15 @@ TEST_F(RuntimeSettingsTest, UndefinedAndUnparsableSettingsWarn) {
     Store("Quality", "high");
     EXPECT_EQ(profile.GetInt("Quality"), std::optional<int>(0));
     EXPECT_TRUE(log.Contains("Can't parse the settings 'Quality' with the value: high"));
+    // Not-a-number and infinities are no numbers a setting can hold (a field
+    // of view of "nan" would break the camera).
+    for (const char* text : {"nan", "inf", "-Infinity", "1e39"}) {
+        Store("Volume", text);
+        EXPECT_EQ(profile.GetFloat("Volume"), std::optional<float>(0.0f)) << text;
+        EXPECT_TRUE(
+            log.Contains(std::string("Can't parse the settings 'Volume' with the value: ") + text))
+            << text;
+    }
     profile.SetSettingOf("Gamma", 2.2f, true);
     EXPECT_FALSE(fps::Preferences::Current().HasKey(Profile::SettingKey("Gamma")));
 }

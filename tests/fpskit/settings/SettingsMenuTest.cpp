@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Display.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_RuntimeSettingsProfile.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/settings/kx_ResolutionHandler.h"
 #include "fpskit/settings/kx_ResolutionSettings.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
+#include "fpskit/settings/kx_SingleSettingsSlider.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -178,3 +183,170 @@ TEST_F(ResolutionMenuTest, ResolutionsCollapseRefreshRatesAndStartOnTheCurrentSi
     EXPECT_EQ(ResolutionHandlerData::Current().CurrentResolutionRelativeID, 0);
     EXPECT_EQ(ResolutionHandlerData::Current().GetRelativeResolution(0).width, 1280);
 }
+
+namespace {
+
+// Sliders for "FOV" (whole degrees, 50 to 90) and "Volume" (shown as a
+// percentage) in the menu's open window, and one for "FOV" in the closed one.
+class SliderMenuTest : public SettingsMenuTest {
+protected:
+    void SetUp() override {
+        SettingsMenuTest::SetUp();
+        fov = AddSlider("Fov", *graphics, "FOV", 50, 90, true);
+        volume = AddSlider("Volume", *graphics, "Volume", 0, 1, false);
+        volume->valueFormat = "{0:.0f}%";
+        volume->displayMultiplier = 100;
+        closedFov = AddSlider("ClosedFov", *audio, "FOV", 50, 90, true);
+        tw.world().StepFrames(2);
+    }
+    void TearDown() override {
+        kx_EventHandler::ClearAll();
+        SettingsMenuTest::TearDown();
+    }
+    kx_SingleSettingsSlider* AddSlider(const char* name, fps::SceneObject& window,
+                                       const char* setting, float min, float max, bool whole) {
+        auto& w = tw.world();
+        fps::SceneObject& row = w.CreateObject(name, &window.GetTransform());
+        row.SetActive(false);
+        auto* s = row.AddComponent<fps::Slider>();
+        s->SetRange(min, max);
+        s->SetWholeNumbers(whole);
+        auto* binding = row.AddComponent<kx_SingleSettingsSlider>();
+        binding->SettingKeyName = setting;
+        binding->slider.Reset(s);
+        binding->valueText.Reset(w.CreateObject(std::string(name) + "Label", &row.GetTransform())
+                                     .AddComponent<fps::Text>());
+        binding->valueTextTMP.Reset(
+            w.CreateObject(std::string(name) + "Shadow", &row.GetTransform())
+                .AddComponent<fps::Text>());
+        // As content binds it: the slider's change event reaches UpdateValue.
+        s->onValueChanged.calls.push_back(
+            {fps::Ref<fps::Object>(binding), "UpdateValue", fps::Value{}, true});
+        row.SetActive(true);
+        return binding;
+    }
+    static std::string Label(const kx_SingleSettingsSlider* s) { return s->valueText->GetText(); }
+    static std::string StoredText(const char* name) {
+        return fps::Preferences::Current().GetString(kx_RuntimeSettingsProfile::SettingKey(name),
+                                                     "none");
+    }
+    kx_SingleSettingsSlider* fov = nullptr;
+    kx_SingleSettingsSlider* volume = nullptr;
+    kx_SingleSettingsSlider* closedFov = nullptr;
+};
+
+TEST_F(SliderMenuTest, SlidersStartOnTheirSettingsAndShowThemFormatted) {
+    // The shipped "FOV" is 65 and "Volume" 1.
+    EXPECT_EQ(fov->currentValue, 65);
+    EXPECT_EQ(fov->slider->Value(), 65);
+    EXPECT_EQ(Label(fov), "65");
+    EXPECT_EQ(fov->valueTextTMP->GetText(), "65");
+    EXPECT_EQ(volume->currentValue, 1);
+    EXPECT_EQ(Label(volume), "100%");
+    // A slider in a closed window has not started.
+    EXPECT_EQ(closedFov->currentValue, 0);
+}
+
+TEST_F(SliderMenuTest, MovingTheSliderStoresTheValueAndAppliesItWhenTheMenuSaysSo) {
+    int applied = 0;
+    kx_EventHandler::onGameSettingsChange.Subscribe([&] { ++applied; });
+    fov->slider->SetValue(72.4f);  // the slider's own change: whole degrees
+    EXPECT_EQ(fov->currentValue, 72);
+    EXPECT_EQ(Label(fov), "72");
+    EXPECT_EQ(profile().GetFloat("FOV"), std::optional<float>(72));  // nothing stored before
+    EXPECT_EQ(StoredText("FOV"), "none");
+    EXPECT_EQ(applied, 0);
+
+    menu->autoSaveSettings = true;
+    menu->applySettingsOnChange = true;
+    volume->UpdateValue(0.25f);  // called by code: the slider follows
+    EXPECT_EQ(volume->slider->Value(), 0.25f);
+    EXPECT_EQ(Label(volume), "25%");
+    EXPECT_EQ(StoredText("Volume"), "0.25");
+    EXPECT_EQ(applied, 1);
+
+    // Revert reads the stored text back onto the slider, without a change event.
+    volume->slider->SetValueWithoutNotify(0.9f);
+    volume->Revert();
+    EXPECT_EQ(volume->slider->Value(), 0.25f);
+    EXPECT_EQ(applied, 2);  // reverting applies what it read, as loading does
+}
+
+TEST_F(SliderMenuTest, RevertAllLoadsEverySliderAmongTheMenusChildrenOpenOrNot) {
+    fps::Preferences::Current().SetString(kx_RuntimeSettingsProfile::SettingKey("FOV"), "80");
+    menu->RevertAll();
+    EXPECT_EQ(fov->currentValue, 80);
+    EXPECT_EQ(closedFov->currentValue, 80);
+    EXPECT_EQ(closedFov->slider->Value(), 80);
+    EXPECT_EQ(Label(closedFov), "80");
+}
+
+TEST_F(SliderMenuTest, AStoredValueTheSliderCannotShowIsTakenAsShown) {
+    struct Row {
+        const char* stored;
+        float shown;
+    };
+    for (Row r : {Row{"120", 90}, Row{"12", 50}, Row{"66.6", 67}}) {
+        fps::Preferences::Current().SetString(kx_RuntimeSettingsProfile::SettingKey("FOV"),
+                                              r.stored);
+        fov->Revert();
+        EXPECT_EQ(fov->slider->Value(), r.shown) << r.stored;
+        EXPECT_EQ(fov->currentValue, r.shown) << r.stored;
+        // What the menu would store is what the slider shows.
+        EXPECT_EQ(profile().settingValues[10].Name, "FOV");
+        EXPECT_EQ(profile().settingValues[10].Value, Label(fov)) << r.stored;
+    }
+}
+
+TEST_F(SliderMenuTest, ASliderForASettingThatIsNoFloatWarnsAndKeepsItsValue) {
+    fps::LogCapture log;
+    fov->SettingKeyName = "Quality";
+    fov->Revert();
+    EXPECT_TRUE(log.Contains("Setting Quality is a invalid type"));
+    EXPECT_EQ(fov->currentValue, 65);
+    fov->UpdateValue(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(fov->currentValue, 65);
+    EXPECT_EQ(fov->slider->Value(), 65);
+}
+
+struct LabelCase {
+    const char* format;
+    float multiplier;
+    float value;
+    const char* shown;
+};
+
+TEST(SettingsSliderLabel, FillsTheFormatWithTheValueTimesTheMultiplier) {
+    fps::test::TestWorld tw;
+    auto* s = tw.world().CreateObject("Row").AddComponent<kx_SingleSettingsSlider>();
+    s->valueText.Reset(tw.world().CreateObject("Label").AddComponent<fps::Text>());
+    for (LabelCase c :
+         {LabelCase{"{0}", 1, 65, "65"}, LabelCase{"{0}", 1, 0.25f, "0.25"},
+          LabelCase{"{0}", 1, 72.5f, "72.5"}, LabelCase{"{0:.0f}%", 100, 0.7f, "70%"},
+          LabelCase{"FOV {0}°", 1, 90, "FOV 90°"}, LabelCase{"{0:.1f}", 0.5f, 3, "1.5"}}) {
+        s->valueFormat = c.format;
+        s->displayMultiplier = c.multiplier;
+        s->UpdateValue(c.value);  // no setting named: labels only
+        EXPECT_EQ(s->valueText->GetText(), c.shown) << c.format;
+    }
+}
+
+TEST(SettingsSliderContent, AFormatThatCannotTakeTheValueIsALoadError) {
+    RegisterFpskitTypes();
+    for (const char* format : {"{1}", "{", "{0:d}", "}"}) {
+        auto tw = fps::test::TestWorld::WithTempContent();
+        tw->WriteContent("scenes/Menu.json",
+                         std::string(R"({"objects": [{"name": "Row", "components": [
+                {"type": "kx_SingleSettingsSlider", "fields": {"valueFormat": ")") +
+                             format + R"("}}]}]})");
+        EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Menu.json", "Menu"))
+            << format;
+        const auto errors = tw->log().Texts(fps::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u) << format;
+        EXPECT_NE(errors[0].find("Menu.json: at /objects/0/components/0/fields/valueFormat:"),
+                  std::string::npos)
+            << errors[0];
+    }
+}
+
+}  // namespace

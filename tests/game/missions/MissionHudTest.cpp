@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "game/missions/Mission.h"
@@ -157,6 +163,72 @@ TEST_F(MissionHudTest, LayoutIsRedoneOverSixFramesAndEndsAsItBegan) {
         world().Step();
         EXPECT_EQ(group->ChildForceExpandHeight(), initial);
     }
+}
+
+// The shipped row templates: a mission of more stages than a row was drawn
+// for grows its row, so no stage row lies over another, over its own title or
+// over the next mission's row, through every frame of the layout's redo.
+TEST_F(MissionHudTest, RowsGrowWithTheirStagesAndNeverOverlap) {
+    for (const char* name : {"MissionRow", "StageRow"}) {
+        std::ifstream in(std::string(FPS_CONTENT_DIR) + "/templates/" + name + ".json");
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        Write(std::string("templates/") + name + ".json", text.str());
+    }
+    Write("assets/m/Sweep.json", R"({"type": "Mission", "fields": {"_stages": [
+        {"_title": "A", "_conditions": ["c/t"]}, {"_title": "B", "_conditions": ["c/t"]},
+        {"_title": "C", "_conditions": ["c/t"]}, {"_title": "D", "_conditions": ["c/t"]}]}})");
+    Level();
+    // Four stages, two, one: the first row needs more room than the template's.
+    Start("Sweep");
+    Start("Recon");
+    Start("Strike");
+    const std::vector<MissionViewItem*> rows = {window->RowOf(*Running("Sweep")),
+                                                window->RowOf(*Running("Recon")),
+                                                window->RowOf(*Running("Strike"))};
+    for (MissionViewItem* row : rows)
+        ASSERT_NE(row, nullptr);
+    ASSERT_EQ(rows[0]->Rows().size(), 4u);
+
+    auto rect = [](const fps::Component* c) {
+        return c->GetComponent<fps::RectTransform>()->WorldRect();
+    };
+    // Touching edges are fine; a shared area is not.
+    auto overlap = [](const fps::UiRect& a, const fps::UiRect& b) {
+        constexpr float e = 0.01f;
+        return a.x + e < b.XMax() && b.x + e < a.XMax() && a.y + e < b.YMax() && b.y + e < a.YMax();
+    };
+    auto inside = [](const fps::UiRect& inner, const fps::UiRect& outer) {
+        constexpr float e = 0.01f;
+        return inner.x + e >= outer.x && inner.XMax() <= outer.XMax() + e &&
+               inner.y + e >= outer.y && inner.YMax() <= outer.YMax() + e;
+    };
+    for (int frame = 0; frame < 7; ++frame) {
+        world().Step();
+        SCOPED_TRACE(frame);
+        std::vector<fps::UiRect> stageRects;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const fps::UiRect row = rect(rows[i]);
+            for (std::size_t j = i + 1; j < rows.size(); ++j)
+                EXPECT_FALSE(overlap(row, rect(rows[j]))) << "mission rows " << i << ", " << j;
+            const fps::UiRect title = rect(rows[i]->TitleText());
+            for (SubmissionViewItem* stage : rows[i]->Rows()) {
+                const fps::UiRect r = rect(stage);
+                EXPECT_GT(r.height, 0);
+                EXPECT_TRUE(inside(r, row)) << "a stage row of mission " << i;
+                EXPECT_FALSE(overlap(r, title)) << "a stage row of mission " << i;
+                stageRects.push_back(r);
+            }
+        }
+        ASSERT_EQ(stageRects.size(), 7u);
+        for (std::size_t i = 0; i < stageRects.size(); ++i)
+            for (std::size_t j = i + 1; j < stageRects.size(); ++j)
+                EXPECT_FALSE(overlap(stageRects[i], stageRects[j]))
+                    << "stage rows " << i << ", " << j;
+    }
+    // The one-stage row keeps the template's height.
+    EXPECT_EQ(rows[2]->GetComponent<fps::RectTransform>()->Height(), 90);
 }
 
 }  // namespace
