@@ -123,5 +123,22 @@ TEST_F(EnemyFootstepTest, SoldiersMadeInTheSameOrderStepAlikeAndTheirStepsVary) 
     EXPECT_GE(pitches.size(), 5u);
 }
 
+TEST_F(EnemyFootstepTest, EveryShippedSoldierReceivesTheStepsOfItsClips) {
+    float x = -12;
+    for (const char* name :
+         {"enemy/Rifleman", "enemy/Sniper", "enemy/Level2Rifleman", "enemy/Level2Sniper"}) {
+        SCOPED_TRACE(name);
+        StateController& c = Soldier(name, {x += 5, 0, -12});
+        world().Step();
+        auto* steps = c.GetComponent<EnemyFootstep>();
+        ASSERT_NE(steps, nullptr);
+        EXPECT_NE(steps->footStepsLibrary.Get(), nullptr);
+        // As the animator delivers a clip event.
+        EXPECT_EQ(c.Owner().Send("FootStep", {}, SendMode::DontRequireReceiver), 1);
+        EXPECT_EQ(steps->stepsPlayed, 1);
+        EXPECT_NE(steps->lastClip, nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace fps::test
