@@ -127,6 +127,9 @@ class Model:
         self.name = name
         self.bones = []  # dicts: name, parent, t, r, size, offset, color
         self.clips = []  # (name, channels, events)
+        # Names of the materials of some colours (code finds them by name); the others are
+        # named after the model.
+        self.material_names = {}
 
     def bone(self, name, parent=None, t=(0, 0, 0), size=(0, 0, 0), color=(0.5, 0.5, 0.5),
              r=None, offset=(0, 0, 0)):
@@ -242,7 +245,8 @@ class Model:
                      "WEIGHTS_0": put(g["weights"], "f", 4, 5126, 34962)}
             idx = put(g["indices"], "I", 1, 5125, 34963)
             primitives.append({"attributes": attrs, "indices": idx, "material": len(materials)})
-            materials.append({"name": "%s%d" % (self.name, len(materials)),
+            materials.append({"name": self.material_names.get(
+                                  color, "%s%d" % (self.name, len(materials))),
                               "pbrMetallicRoughness": {
                                   "baseColorFactor": list(color) + [1], "metallicFactor": 0.1,
                                   "roughnessFactor": 0.8}})
@@ -304,7 +308,6 @@ class Model:
 
 
 SKIN = (0.85, 0.65, 0.5)
-CLOTH = (0.3, 0.35, 0.25)
 UNIFORM = (0.45, 0.46, 0.3)
 VEST = (0.25, 0.28, 0.18)
 HELMET = (0.33, 0.35, 0.22)
@@ -522,11 +525,14 @@ def soldier():
 def arms():
     """The player's first-person arms and head: the weapon manager's head animation."""
     m = Model("Arms")
+    # One white material: the player's team colours it at set-up.
+    sleeves = (1, 1, 1)
+    m.material_names = {sleeves: "Arms"}
     m.bone("Head", None, (0, 0, 0))
     for side, x in (("Left", 1), ("Right", -1)):
-        m.bone(side + "UpperArm", "Head", (0.2 * x, -0.25, 0.1), (0.09, 0.09, 0.24), CLOTH)
-        m.bone(side + "LowerArm", side + "UpperArm", (0, 0, 0.24), (0.08, 0.08, 0.24), CLOTH)
-        m.bone(side + "Hand", side + "LowerArm", (0, 0, 0.2), (0.08, 0.05, 0.1), SKIN)
+        m.bone(side + "UpperArm", "Head", (0.2 * x, -0.25, 0.1), (0.09, 0.09, 0.24), sleeves)
+        m.bone(side + "LowerArm", side + "UpperArm", (0, 0, 0.24), (0.08, 0.08, 0.24), sleeves)
+        m.bone(side + "Hand", side + "LowerArm", (0, 0, 0.2), (0.08, 0.05, 0.1), sleeves)
     still = {"Head": [(0, (0, 0, 0)), (1, (0, 0, 0))]}
     m.clip("Idle", 1.0, rotations=still)
     m.clip("Insert", 0.5, rotations={"Head": [(0, (0, 0, 0)), (0.2, (3, 0, 0)), (0.5, (0, 0, 0))]})
