@@ -4,6 +4,7 @@
 #include "enemyai/actions/CoverActions.h"
 #include "enemyai/actions/MoveActions.h"
 #include "enemyai/anim/EnemyAnimation.h"
+#include "enemyai/anim/EnemyFootstep.h"
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/controller/StateController.h"
 #include "enemyai/cover/CoverLookup.h"
@@ -27,6 +28,7 @@ void RegisterEnemyAiTypes() {
     fps::Register<EnemyVariables>();
     fps::Register<StateController>();
     fps::Register<EnemyAnimation>();
+    fps::Register<EnemyFootstep>();
     fps::Register<CoverLookup>();
     fps::Register<LookDecision>();
     fps::Register<FocusDecision>();

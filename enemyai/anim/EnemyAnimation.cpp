@@ -102,7 +102,11 @@ void EnemyAnimation::NavAnimSetup() {
     if (!c || !n) return;
     fps::Transform& t = GetTransform();
     fps::Vector3 v = n->DesiredVelocity();
+    // Turns are measured in the ground plane, as d is: a body tipped toward a
+    // raised target (turning to it in cover) would otherwise never come
+    // within the dead zone and would rock about its facing forever.
     fps::Vector3 f = t.Forward();
+    f.y = 0;
     float speed = 0;
     if (f.SqrMagnitude() >= std::numeric_limits<float>::min())
         speed = std::fabs(fps::Vector3::Dot(v, f) / f.Magnitude());
@@ -176,6 +180,10 @@ void EnemyAnimation::OnRootMotion() {
         if (std::fabs(yaw) > std::fabs(left)) yaw = left;
         rotation = fps::Quaternion::AngleAxis(yaw, fps::Vector3::Up()) * rotation;
     }
+    // The root of a standing body stays upright.
+    fps::Vector3 facing = rotation * fps::Vector3::Forward();
+    facing.y = 0;
+    if (facing.SqrMagnitude() > 1e-8f) rotation = fps::Quaternion::LookRotation(facing);
     GetTransform().SetRotation(rotation);
 }
 

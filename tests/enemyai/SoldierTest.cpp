@@ -232,6 +232,26 @@ TEST_F(SoldierTest, AnAbortedAimIsNotRestoredByTheUnstuckPause) {
     }
 }
 
+TEST_F(SoldierTest, ABodyTippedTowardARaisedTargetStandsUpAndStillComesToAim) {
+    // Turning to a target in cover tips the whole body toward the target's
+    // height; the turn must still count in the ground plane, or the soldier
+    // rocks about its facing and never aims.
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -8}, {0, 0, 1});
+    State& idle = StateOf({});
+    world().Step();
+    Run(c, idle);
+    Transform& t = c.GetTransform();
+    c.personalTarget = t.Position() + Vector3{0.3f, 1.6f, 9};
+    t.SetRotation(Quaternion::LookRotation(c.personalTarget - t.Position()));
+    ASSERT_GT(Vector3::Angle(t.Up(), Vector3::Up()), 8.0f);
+    c.focusSight = true;
+    c.enemyAnimation->ActivatePendingAim();
+    world().StepFrames(30);
+    EXPECT_TRUE(c.Aiming());
+    EXPECT_EQ(c.enemyAnimation->angularSpeed, 0);
+    EXPECT_LT(Vector3::Angle(t.Up(), Vector3::Up()), 0.5f) << "the root stands upright";
+}
+
 class SpawnerTest : public SoldierTest {
 protected:
     EnemiesSpawner& Spawner(int points, int count, int routes = 0) {

@@ -1,0 +1,88 @@
+#include "enemyai/anim/EnemyFootstep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "fpskit/player/kx_Footstep.h"
+
+void EnemyFootstep::Reflect(fps::TypeBuilder<EnemyFootstep>& b) {
+    b.Field("footStepsLibrary", &EnemyFootstep::footStepsLibrary)
+        .Field("surfaceLayers", &EnemyFootstep::surfaceLayers)
+        .Field("volume", &EnemyFootstep::volume)
+        .Field("minDistance", &EnemyFootstep::minDistance)
+        .Field("maxDistance", &EnemyFootstep::maxDistance)
+        .Operation("FootStep", &EnemyFootstep::FootStep)
+        .Validate([](EnemyFootstep& f, fps::LoadContext& ctx) {
+            if (f.volume < 0) return ctx.FailAt("volume", "volume must not be negative");
+            if (f.minDistance < 0 || f.maxDistance < f.minDistance)
+                return ctx.FailAt("maxDistance",
+                                  "distances must satisfy 0 <= minDistance <= maxDistance");
+            return true;
+        });
+}
+
+void EnemyFootstep::OnStart() {
+    // Seeded by what the level gives the soldier (its place among the soldiers
+    // and where it starts), so a level plays its steps alike on every run.
+    std::vector<EnemyFootstep*> all;
+    GetWorld().FindObjectsOfType(all);
+    const auto index =
+        static_cast<std::uint64_t>(std::find(all.begin(), all.end(), this) - all.begin());
+    const fps::Vector3 p = GetTransform().Position();
+    const auto cm = [](float v) {
+        return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(v * 100)));
+    };
+    state_ = (index + 1) * 0x9e3779b97f4a7c15ull ^ cm(p.x) * 0xc2b2ae3d27d4eb4full ^
+             cm(p.z) * 0x165667b19e3779f9ull;
+}
+
+float EnemyFootstep::NextUnit() {
+    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
+}
+
+std::string EnemyFootstep::SurfaceTag() const {
+    // The soldier's own hit boxes are under its feet too.
+    fps::LayerMask mask = surfaceLayers;
+    mask.bits &= ~fps::LayerMask::Of(Owner().Layer()).bits;
+    const fps::Vector3 from = GetTransform().Position() + fps::Vector3::Up() * 0.5f;
+    fps::RaycastHit hit;
+    if (!fps::Physics::Raycast(from, {0, -1, 0}, hit, 2, mask, fps::QueryTriggers::Ignore))
+        return {};
+    const fps::Collider* c = hit.collider.Get();
+    return c ? c->Owner().Tag() : std::string();
+}
+
+void EnemyFootstep::FootStep() {
+    const kx_FootStepsLibrary* lib = footStepsLibrary.Get();
+    const kx_FootStepGroup* group = lib ? lib->GroupFor(SurfaceTag()) : nullptr;
+    if (!group || group->StepSounds.empty()) return;
+    const std::size_t n = group->StepSounds.size();
+    const std::size_t pick = std::min(n - 1, static_cast<std::size_t>(NextUnit() * n));
+    const float pitch = lib->pitchRange.x + (lib->pitchRange.y - lib->pitchRange.x) * NextUnit();
+    const fps::AudioClip* clip = group->StepSounds[pick].Get();
+    if (!clip) return;
+    fps::VoiceParams p;
+    p.clip = clip;
+    p.volume = volume;
+    p.pitch = pitch;
+    p.spatialBlend = 1;
+    p.minDistance = minDistance;
+    p.maxDistance = maxDistance;
+    p.position = GetTransform().Position();
+    GetWorld().System<fps::AudioSystem>().Play(p);
+    lastClip = clip;
+    lastPitch = pitch;
+    ++stepsPlayed;
+}
