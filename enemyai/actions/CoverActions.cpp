@@ -128,4 +128,14 @@ void FocusMoveAction::Act(StateController& c) {
             c.SetDestination(c.GetTransform().Position());
     }
     c.hadClearShot = c.haveClearShot;
+    // A sidestep that has come to its end with the shot still blocked (often
+    // it had nowhere to go: the old destination was the cover spot it stands
+    // on) would hold there for good; it steps on toward the target instead,
+    // facing it, and stops where the shot clears.
+    fps::NavAgent* n = c.nav.Get();
+    if (c.haveClearShot || !n || IsNoTarget(c.personalTarget) || n->PathPending() ||
+        n->RemainingDistance() > n->StoppingDistance())
+        return;
+    c.Memory(*this).first = c.personalTarget;
+    c.SetDestination(c.personalTarget);
 }

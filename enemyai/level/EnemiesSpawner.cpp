@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "fpskit/player/kx_PlayerSettings.h"
 
 void SpawnPoint::Reflect(fps::TypeBuilder<SpawnPoint>& b) {
     b.Field("_visualisationRadius", &SpawnPoint::_visualisationRadius);
@@ -78,7 +79,7 @@ void EnemiesSpawner::SpawnEnemy(SpawnPoint& spawnPoint) {
     // The copy, not the template, takes the scene's target and route: a
     // template is an asset and must not hold a reference into one level.
     if (auto* c = copy.GetComponent<StateController>()) {
-        c->aimTarget = _playerTarget;
+        c->aimTarget.Reset(SoldiersTarget());
         int route = pick < static_cast<int>(routeOfTemplate_.size()) ? routeOfTemplate_[pick] : -1;
         if (route >= 0) c->patrolWayPoints = _waypoinsList[route].list;
     }
@@ -87,6 +88,17 @@ void EnemiesSpawner::SpawnEnemy(SpawnPoint& spawnPoint) {
     fps::CallbackToken token = health->Died.Subscribe([this](EnemyHealth& h) { OnEnemyDied(h); });
     subscriptions_.push_back({fps::Ref<EnemyHealth>(health), token});
     _spawnedEnemies.emplace_back(health);
+}
+
+fps::Transform* EnemiesSpawner::SoldiersTarget() const {
+    fps::Transform* player = _playerTarget.Get();
+    if (!player) return nullptr;
+    // The player's root stands at its feet, which any low cover hides: the
+    // soldiers' sight and shots go to its body.
+    if (auto* settings = player->Owner().GetComponent<kx_PlayerSettings>())
+        if (fps::SceneObject* aim = settings->AimPositionReference.Get())
+            return &aim->GetTransform();
+    return player;
 }
 
 void EnemiesSpawner::OnEnemyDied(EnemyHealth& enemyHealth) {

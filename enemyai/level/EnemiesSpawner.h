@@ -39,6 +39,9 @@ public:
     void SpawnEnemy(SpawnPoint& spawnPoint);
     void OnEnemyDied(EnemyHealth& enemyHealth);
     void KillAllEnemies();
+    // What the soldiers aim at: the player's aim position when its settings
+    // name one, else `_playerTarget` itself.
+    fps::Transform* SoldiersTarget() const;
 
 protected:
     void OnCreate() override;

@@ -474,11 +474,9 @@ def soldier():
                                       (0.5, (dx / 2, 0, 0)), (0.75, (dx * 0.75, 0.02, 0)),
                                       (1, (dx, 0, 0))]},
                events=[{"time": 0.5, "operation": "FootStep"}])
-    # Turning on the spot with small steps. A positive turn about glTF's Y is a turn to the
-    # soldier's left, so these two turn the other way from their names: the levels' fights are
-    # tuned on them, and turned the named way a soldier can end up aiming in place with no
-    # clear shot and never fire on a player who stands still.
-    for name, yaw in (("TurnLeft", -90), ("TurnRight", 90)):
+    # Turning on the spot with small steps. A positive turn about glTF's Y carries +Z (the
+    # soldier's front) toward +X (its left), and the mirror on load keeps that a left turn.
+    for name, yaw in (("TurnLeft", 90), ("TurnRight", -90)):
         m.clip(name, 1.0,
                rotations={"Hips": [(0, (0, 0, 0)), (0.5, (0, yaw / 2, 0)), (1, (0, yaw, 0))],
                           "LeftUpperLeg": [(0, (0, 0, 0)), (0.25, (-20, 0, 0)), (0.5, (0, 0, 0)),

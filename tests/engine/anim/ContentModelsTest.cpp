@@ -297,7 +297,7 @@ TEST_F(ContentModelsTest, WalkAndRunSwingTheLegsInOpposition) {
     }
 }
 
-TEST_F(ContentModelsTest, SideStepsAndTheBackwardWalkGoTheWayTheirNamesSay) {
+TEST_F(ContentModelsTest, TurnsSideStepsAndTheBackwardWalkGoTheWayTheirNamesSay) {
     struct Case {
         const char* name;
         std::function<void(Animator&)> set;
@@ -305,6 +305,9 @@ TEST_F(ContentModelsTest, SideStepsAndTheBackwardWalkGoTheWayTheirNamesSay) {
         Vector3 travel;  // metres after a second, in the starting frame
     };
     const Case cases[] = {
+        // The controller turns left for a negative angular speed, as a target on the left gives.
+        {"TurnLeft", [](Animator& a) { a.SetFloat("AngularSpeed", -2); }, -60, {}},
+        {"TurnRight", [](Animator& a) { a.SetFloat("AngularSpeed", 2); }, 60, {}},
         {"StrafeLeft",
          [](Animator& a) {
              a.SetBool("Strafe", true);
