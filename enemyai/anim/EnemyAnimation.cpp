@@ -169,16 +169,27 @@ void EnemyAnimation::OnRootMotion() {
     StateController* c = controller.Get();
     if (c && c->Strafing()) return;
     fps::Quaternion rotation = a->rootRotation;
-    // Clips that move without turning (walking, running) would carry the
-    // body straight on past a bend of its path: there it turns at the rate
-    // the angular speed asks for, never past the angle left to turn.
+    const float response = c && c->generalStats ? c->generalStats->angleResponseTime : 0.2f;
+    // Degrees still to turn, signed as a turn to the right; 0 once facing.
+    const float left = angularSpeed * response * fps::kRad2Deg;
     if (angularSpeed != 0 &&
         fps::Quaternion::Angle(a->deltaRotation, fps::Quaternion::Identity()) < 0.01f) {
-        const float response = c && c->generalStats ? c->generalStats->angleResponseTime : 0.2f;
-        const float left = angularSpeed * response * fps::kRad2Deg;
+        // Clips that move without turning (walking, running) would carry the
+        // body straight on past a bend of its path: there it turns at the
+        // rate the angular speed asks for, never past the angle left to turn.
         float yaw = angularSpeed * fps::kRad2Deg * dt;
         if (std::fabs(yaw) > std::fabs(left)) yaw = left;
         rotation = fps::Quaternion::AngleAxis(yaw, fps::Vector3::Up()) * rotation;
+    } else {
+        // A turning clip goes on turning while it fades out: the body turns
+        // no further than the angle left, or it rocks about its facing.
+        fps::Vector3 from = GetTransform().Forward();
+        fps::Vector3 to = rotation * fps::Vector3::Forward();
+        from.y = to.y = 0;
+        const float turned = SignedAngle(from, to, fps::Vector3::Up());
+        const float kept = std::clamp(turned, std::min(0.0f, left), std::max(0.0f, left));
+        if (kept != turned)
+            rotation = fps::Quaternion::AngleAxis(kept - turned, fps::Vector3::Up()) * rotation;
     }
     // The root of a standing body stays upright.
     fps::Vector3 facing = rotation * fps::Vector3::Forward();

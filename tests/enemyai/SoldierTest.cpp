@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "enemyai/actions/AttackActions.h"
+#include "enemyai/actions/CoverActions.h"
 #include "enemyai/anim/EnemyAnimation.h"
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/cover/CoverLookup.h"
+#include "enemyai/decisions/SensingDecisions.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
@@ -16,10 +18,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "fpskit/player/kx_PlayerSettings.h"
 #include "fpskit/weapon/DamageData.h"
 #include "game/bullets/HitBox.h"
 #include "game/flow/ResultCounter.h"
@@ -252,15 +256,89 @@ TEST_F(SoldierTest, ABodyTippedTowardARaisedTargetStandsUpAndStillComesToAim) {
     EXPECT_LT(Vector3::Angle(t.Up(), Vector3::Up()), 0.5f) << "the root stands upright";
 }
 
+TEST_F(SoldierTest, ATurnInPlaceToATargetBehindEndsFacingIt) {
+    // The target stands behind, off to one side: the soldier turns that way,
+    // the short way round, and comes to rest facing it.
+    struct Case {
+        const char* side;
+        float x;  // of the target, metres off the soldier's line
+    };
+    for (Case k : {Case{"left", -4}, Case{"right", 4}}) {
+        SCOPED_TRACE(k.side);
+        const Vector3 at{k.x < 0 ? -10.0f : 10.0f, 0, -8};
+        StateController& c = Soldier("enemy/Rifleman", at, {0, 0, 1});
+        State& idle = StateOf({});
+        world().Step();
+        Run(c, idle);
+        Transform& t = c.GetTransform();
+        c.SetDestination(t.Position());
+        c.personalTarget = t.Position() + Vector3{k.x, 1.25f, -9};
+        c.focusSight = true;
+        auto yawTo = [&] {
+            Vector3 d = c.personalTarget - t.Position();
+            d.y = 0;
+            Vector3 f = t.Forward();
+            f.y = 0;
+            return EnemyAnimation::SignedAngle(f, d, Vector3::Up());
+        };
+        ASSERT_GT(std::fabs(yawTo()), 150.0f);
+        float wrongWay = 0;
+        for (int i = 0; i < 60 * 4; ++i) {
+            world().Step();
+            const float sideways = t.Forward().x;
+            wrongWay = std::max(wrongWay, k.x < 0 ? sideways : -sideways);
+        }
+        EXPECT_LT(wrongWay, 0.1f) << "it never swings the other way";
+        EXPECT_LT(std::fabs(yawTo()), 5.0f) << "it faces the target";
+        EXPECT_EQ(c.enemyAnimation->angularSpeed, 0);
+        world().StepSeconds(2);
+        EXPECT_LT(std::fabs(yawTo()), 5.0f) << "and keeps facing it";
+        world().Destroy(c.Owner());
+    }
+}
+
+TEST_F(SoldierTest, ASidestepEndingWithTheShotBlockedStepsOnUntilItClears) {
+    // On a spot right behind the tall pillar the soldier's sidestep has
+    // nowhere to go: its destination is the spot itself.
+    target->GetTransform().SetPosition({14, 0, 19});
+    StateController& c = Soldier("enemy/Rifleman", {14, 0, 8.2f}, {0, 0, 1});
+    auto& near = Make<FocusDecision>();
+    auto& clear = Make<ClearShotDecision>();
+    clear.targetNear.Reset(&near);
+    auto& strafe = Make<FocusMoveAction>();
+    strafe.clearShotDecision.Reset(&clear);
+    State& idle = StateOf({});
+    world().Step();
+    Run(c, idle);
+    Transform& t = c.GetTransform();
+    c.SetDestination(t.Position());
+    world().StepFrames(10);
+    c.personalTarget = target->GetTransform().Position() + Vector3{0, 1.25f, 0};
+    ASSERT_FALSE(clear.Decide(c)) << "the pillar blocks the shot from the spot";
+    const Vector3 start = t.Position();
+    Run(c, StateOf({&strafe}));
+    for (int i = 0; i < 60 * 8 && !c.haveClearShot; ++i)
+        world().Step();
+    ASSERT_TRUE(c.haveClearShot) << "it stepped out to a clear shot";
+    EXPECT_TRUE(c.Strafing());
+    EXPECT_TRUE(c.Aiming());
+    EXPECT_GT(Vector3::Distance(t.Position(), start), 0.5f);
+    const Vector3 clearAt = t.Position();
+    world().StepSeconds(1);
+    EXPECT_LT(Vector3::Distance(t.Position(), clearAt), 0.6f) << "and stopped there";
+    EXPECT_TRUE(c.haveClearShot);
+}
+
 class SpawnerTest : public SoldierTest {
 protected:
-    EnemiesSpawner& Spawner(int points, int count, int routes = 0) {
+    EnemiesSpawner& Spawner(int points, int count, int routes = 0,
+                            Vector3 firstPoint = {-15, 0, -15}) {
         SceneObject& holder = world().CreateObject("Holder");
         holder.SetActive(false);
         SceneObject& o = world().CreateObject("Spawner", &holder.GetTransform());
         for (int i = 0; i < points; ++i) {
             SceneObject& p = world().CreateObject("Point", &o.GetTransform());
-            p.GetTransform().SetPosition({-15.0f + 6 * i, 0, -15});
+            p.GetTransform().SetPosition(firstPoint + Vector3{6.0f * i, 0, 0});
             p.AddComponent<SpawnPoint>();
         }
         auto* s = o.AddComponent<EnemiesSpawner>();
@@ -350,6 +428,65 @@ TEST_F(SpawnerTest, CopiesTakeTheTargetAndRouteAndTheTemplatesStayClean) {
         EXPECT_FALSE(c->aimTarget) << t;
         EXPECT_TRUE(c->patrolWayPoints.empty()) << t;
     }
+}
+
+TEST_F(SpawnerTest, SoldiersAimAtThePlayersChestSoWaistHighCoverLeavesTheShotClear) {
+    // The player's root stands at its feet; its settings name the aim
+    // position at its chest.
+    Transform& feet = target->GetTransform();
+    SceneObject& chest = world().CreateObject("AimPosition", &feet);
+    chest.GetTransform().SetLocalPosition({0, 1.25f, 0});
+    target->AddComponent<kx_PlayerSettings>()->AimPositionReference.Reset(&chest);
+    auto& near = Make<FocusDecision>();
+    auto& clear = Make<ClearShotDecision>();
+    clear.targetNear.Reset(&near);
+    auto& look = Make<LookDecision>();
+    struct Case {
+        float wallHeight;  // of the cover 3 m in front of the player
+        bool chestInSight;
+    };
+    for (Case k : {Case{1.0f, true}, Case{2.2f, false}}) {
+        SCOPED_TRACE(k.wallHeight);
+        SceneObject& wall =
+            Box("Wall", {0, k.wallHeight / 2, 12}, {6, k.wallHeight, 0.4f}, kCoverLayer);
+        EnemiesSpawner& s = Spawner(1, 1, 0, {0, 0, 0});
+        s.Spawn();
+        world().Step();
+        ASSERT_EQ(s._spawnedEnemies.size(), 1u);
+        auto* c = s._spawnedEnemies[0]->GetComponent<StateController>();
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->aimTarget.Get(), &chest.GetTransform());
+        EXPECT_EQ(c->TargetHealth(), targetHealth) << "the health is found on the root";
+        EXPECT_EQ(look.Decide(*c), k.chestInSight);
+        c->personalTarget = chest.GetTransform().Position();
+        EXPECT_EQ(clear.Decide(*c), k.chestInSight);
+        // The feet are behind either wall: shots aimed there hit the cover.
+        c->personalTarget = feet.Position();
+        EXPECT_FALSE(clear.Decide(*c));
+        targetHealth->dead = true;
+        EXPECT_FALSE(look.Decide(*c)) << "a dead player is not looked for";
+        targetHealth->dead = false;
+        world().Destroy(s.Owner());
+        world().Destroy(wall);
+        world().Step();
+    }
+}
+
+TEST_F(SpawnerTest, TheShippedPlayerNamesItsChestAsWhereSoldiersAim) {
+    SceneObject* player = world().Templates().Get("Player");
+    ASSERT_NE(player, nullptr);
+    auto* settings = player->GetComponent<kx_PlayerSettings>();
+    ASSERT_NE(settings, nullptr);
+    SceneObject* aim = settings->AimPositionReference.Get();
+    ASSERT_NE(aim, nullptr);
+    ASSERT_TRUE(aim->GetTransform().IsChildOf(player->GetTransform()));
+    auto* body = player->GetComponent<CharacterMover>();
+    ASSERT_NE(body, nullptr);
+    const Vector3 at = player->GetTransform().InverseTransformPoint(aim->GetTransform().Position());
+    // Chest high on the standing body: above the waist, below the eyes.
+    EXPECT_GT(at.y, 1.0f);
+    EXPECT_LT(at.y, 1.5f);
+    EXPECT_LT(Vector3(at.x, 0, at.z).Magnitude(), body->Radius());
 }
 
 TEST_F(SpawnerTest, NoSpawnPointsSpawnsNothingAndSaysSo) {
