@@ -72,8 +72,7 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     if (t.Parent()) t.SetParent(nullptr, true);
     direction = t.TransformDirection(data.Inaccuracity);
     bulletRange = data.Range;
-    newPos = oldPos = position_ = t.Position();
-    moved_ = false;
+    newPos = oldPos = t.Position();
     velocity = t.Forward() * data.Speed + direction;
     gravity = fps::Physics::Gravity() * data.DropFactor;
     bulletMask = HittableLayers;
@@ -85,6 +84,7 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     // The flight's own deadline, checked by its step: a delayed call per
     // bullet would be scanned every frame, and a recycled bullet would have
     // to cancel the one its previous flight left.
+    transform_ = &t;
     physics_ = &GetWorld().System<fps::PhysicsWorld>();
     clock_ = &GetWorld().Clock();
     lifeEnd_ = clock_->Time() + kLifeTime;
@@ -113,8 +113,9 @@ void kx_Bullet::OnPhysicsTick() {
         totalTraveledDistance += distanceSinceLastCheck;
         if (distanceSinceLastCheck > 0) {
             dir = dir / distanceSinceLastCheck;
-            if (physics_->Raycast(oldPos, dir, hit, distanceSinceLastCheck, bulletMask,
-                                  fps::QueryTriggers::Ignore)) {
+            // The ray from oldPos along dir of that length, cast by its ends:
+            // the cast then need not wait for the direction's square root.
+            if (physics_->Linecast(oldPos, newPos, hit, bulletMask, fps::QueryTriggers::Ignore)) {
                 newPos = hit.point;
                 if (OnHit(hit)) {
                     hasHit = true;
@@ -127,21 +128,13 @@ void kx_Bullet::OnPhysicsTick() {
             Disable();
             return;
         }
-        oldPos = position_;
+        oldPos = transform_->Position();
     }
     ++fixedFrame;
-    position_ = newPos;
-    moved_ = true;
-}
-
-void kx_Bullet::OnLateTick() {
-    if (!moved_) return;
-    moved_ = false;
-    GetTransform().SetPosition(position_);
+    transform_->SetPosition(newPos);
 }
 
 void kx_Bullet::Disable() {
-    moved_ = false;
     ResetFlight();
     // Back under the pool while idle, as every pooled object rests.
     if (kx_ObjectPoolingBase* pool = kx_ObjectPoolingBase::Instance())
