@@ -98,6 +98,9 @@ void kx_Bullet::OnPhysicsTick() {
         Disable();
         return;
     }
+    // Where the bullet stands as the step starts, the next ray's origin; read
+    // before the cast, so the read overlaps it instead of waiting behind it.
+    const Vector3 standing = transform_->Position();
     timeStep = clock_->FixedStep();
     if (!realisticBallistics) {
         newPos += velocity * timeStep;
@@ -128,7 +131,7 @@ void kx_Bullet::OnPhysicsTick() {
             Disable();
             return;
         }
-        oldPos = transform_->Position();
+        oldPos = standing;
     }
     ++fixedFrame;
     transform_->SetPosition(newPos);
