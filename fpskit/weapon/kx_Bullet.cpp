@@ -70,6 +70,7 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     fps::Transform& t = *m_Transform;
     // In flight it answers to nobody: every move is then a plain local write.
     if (t.Parent()) t.SetParent(nullptr, true);
+    transform_ = &t;
     direction = t.TransformDirection(data.Inaccuracity);
     bulletRange = data.Range;
     newPos = oldPos = t.Position();
@@ -84,7 +85,6 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     // The flight's own deadline, checked by its step: a delayed call per
     // bullet would be scanned every frame, and a recycled bullet would have
     // to cancel the one its previous flight left.
-    transform_ = &t;
     physics_ = &GetWorld().System<fps::PhysicsWorld>();
     clock_ = &GetWorld().Clock();
     lifeEnd_ = clock_->Time() + kLifeTime;
