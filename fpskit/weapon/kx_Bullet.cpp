@@ -100,7 +100,9 @@ void kx_Bullet::OnPhysicsTick() {
     }
     // Where the bullet stands as the step starts, the next ray's origin; read
     // before the cast, so the read overlaps it instead of waiting behind it.
-    const Vector3 standing = transform_->Position();
+    // Unparented at launch, its local position is its world position.
+    fps::Transform& t = *transform_;
+    const Vector3 standing = t.Parent() ? t.Position() : t.LocalPosition();
     timeStep = clock_->FixedStep();
     if (!realisticBallistics) {
         newPos += velocity * timeStep;
@@ -134,7 +136,10 @@ void kx_Bullet::OnPhysicsTick() {
         oldPos = standing;
     }
     ++fixedFrame;
-    transform_->SetPosition(newPos);
+    if (t.Parent())
+        t.SetPosition(newPos);
+    else
+        t.SetLocalPosition(newPos);
 }
 
 void kx_Bullet::Disable() {

@@ -373,6 +373,19 @@ TEST_F(BulletTest, TheTransformMovesAtEveryPhysicsStepOfAFrame) {
     EXPECT_NEAR(b->oldPos.z, 8, 1e-4f);
     EXPECT_NEAR(b->distanceSinceLastCheck, 8, 1e-4f);
     EXPECT_NEAR(b->dir.z, 1, 1e-6f);
+    // Put under a moved, turned object in flight, it keeps flying in world space.
+    SceneObject& carrier = world().CreateObject("Carrier");
+    carrier.GetTransform().SetPositionAndRotation({5, 1, 0}, Quaternion::Euler(0, 90, 0));
+    b->GetTransform().SetParent(&carrier.GetTransform(), true);
+    watcher->z.clear();
+    world().Step();
+    ASSERT_EQ(watcher->z.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(watcher->z[i], 12 + 4.0f * static_cast<float>(i + 1), 1e-3f) << "step " << i;
+    Vector3 at = b->GetTransform().Position();
+    EXPECT_NEAR(at.x, 0, 1e-3f);
+    EXPECT_NEAR(at.y, 0, 1e-3f);
+    EXPECT_NEAR(b->oldPos.z, 20, 1e-3f);
 }
 
 TEST_F(BulletTest, TheLocalPlayersLayerIsLeftOut) {
