@@ -255,15 +255,20 @@ struct SameFlights {
     float largestGap = 0;
     int flying = 0;
     double hitsPerStep = 0;
+    long allocations = -1;
 };
 SameFlights FlyBothSides(Yard yard) {
     Range& r = TheRange();
     r.Enter(yard);
     constexpr int kSteps = kStepsPerFlight - 1;
     r.Launch();
-    for (int i = 0; i < kSteps; ++i)
-        r.world->Step();
     SameFlights out;
+    {
+        fps::test::AllocationCounter counter;
+        for (int i = 0; i < kSteps; ++i)
+            r.world->Step();
+        out.allocations = counter.Count();
+    }
     std::vector<Vector3> ours;
     for (kx_Bullet* b : r.bullets) {
         ours.push_back(b->GetTransform().Position());
@@ -333,8 +338,8 @@ int main(int argc, char** argv) {
     for (const auto& [yard, check] : {std::pair{"closed", closed}, std::pair{"open", open}})
         std::printf(
             "%s yard, one flight: %d of 256 flying, %.1f rays hit per step, largest gap between "
-            "the sides %.4f m\n",
-            yard, check.flying, check.hitsPerStep, check.largestGap);
+            "the sides %.4f m, %ld heap allocations by ours\n",
+            yard, check.flying, check.hitsPerStep, check.largestGap, check.allocations);
     double r = bench::Ratio(times, "BM_BulletFlight_Ours", "BM_BulletFlight_Bare");
     if (r >= 0)
         std::printf("256 bullets in flight, ours / bare ray loop: %.3f (target at most 1.1)\n", r);
