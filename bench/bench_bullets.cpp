@@ -3,13 +3,21 @@
 // against a bare loop that integrates the same flights and casts the same
 // overlapping segments on the Bullet world directly, inside the same engine
 // frame with the pooled bullets idle (so the scene's own frame cost is in
-// both). Prints the ratio.
+// both). Two yards of the same props: a closed one whose props the rays
+// cross in the broadphase and never meet, and an open one whose props they
+// meet and fly through ("IgnoreBullet": the bullet is set onto the hit point
+// and flies on), so hits are found, read back and routed on both sides while
+// all 256 stay in flight. Checks that both sides fly the same flights, then
+// prints the ratios.
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/RatioRuns.h"
@@ -45,17 +53,27 @@ constexpr float kStep = 0.02f;
 constexpr float kSpeed = 200;
 // Flights restart before the bullets' 5 s life runs out.
 constexpr int kStepsPerFlight = 200;
-// The yard's crates sit on layer 2, which the bullets' mask leaves out: the
-// rays cross a crowded broadphase and meet nothing.
-constexpr int kCrateLayer = 2;
+// The closed yard's props sit on layer 2, which the bullets' mask leaves out;
+// the open yard's on the default layer.
+constexpr int kClosedLayer = 2;
+constexpr int kOpenLayer = 0;
+// What the bullets' mask leaves out on both sides: layer 2 and the local
+// player's layer 30.
+constexpr std::uint32_t kBareMask = ~(1u << kClosedLayer) & ~(1u << 30);
+
+enum class Yard { Closed, Open };
 
 struct Range {
     std::unique_ptr<fps::World> world;
     fps::PhysicsWorld* physics = nullptr;
     kx_ObjectPooling* pool = nullptr;
+    std::vector<fps::SceneObject*> props;
     std::vector<kx_Bullet*> bullets;
     std::vector<Vector3> starts, forwards;
     BulletData data;
+    // The bare side's own record of what it may fly through, by Bullet object:
+    // what a user of the bare library keeps to route a hit.
+    std::unordered_map<const btCollisionObject*, bool> passThrough;
 
     Range() {
         fps::Log::SetQuiet(true);
@@ -69,16 +87,15 @@ struct Range {
         world->CreateObject("Kit").AddComponent<kx_UpdateManager>();
         std::mt19937 rng(11);
         std::uniform_real_distribution<float> unit(0, 1);
-        // Brush of small props on layer 2 (which the bullets' mask leaves out)
-        // filling the range: every ray crosses a crowded broadphase and meets nothing.
+        // Brush of small props filling the range: every ray crosses a crowded broadphase.
         for (int i = 0; i < 16; ++i)
             for (int j = 0; j < 16; ++j) {
                 fps::SceneObject& c = world->CreateObject("Brush");
-                c.SetLayer(kCrateLayer);
                 c.GetTransform().SetPosition(
                     {-200 + 25.0f * i + 4 * unit(rng), 2, -200 + 25.0f * j + 4 * unit(rng)});
                 c.AddComponent<fps::BoxCollider>()->SetSize(
                     {4 + 6 * unit(rng), 4, 4 + 6 * unit(rng)});
+                props.push_back(&c);
             }
         fps::SceneObject& t = world->Templates().Create("Bullet");
         t.AddComponent<kx_Bullet>();
@@ -94,8 +111,21 @@ struct Range {
         data.Speed = kSpeed;
         data.IsLocalPlayer = true;
         data.Inaccuracity = {0.5f, -0.5f, 1};
+        Enter(Yard::Closed);
         Launch();
         world->Step();
+    }
+    void Enter(Yard yard) {
+        const bool open = yard == Yard::Open;
+        for (fps::SceneObject* c : props) {
+            c->SetLayer(open ? kOpenLayer : kClosedLayer);
+            c->SetTag(open ? "IgnoreBullet" : "Untagged");
+        }
+        physics->SyncTransforms();
+        passThrough.clear();
+        const btCollisionObjectArray& all = physics->BulletWorld()->getCollisionObjectArray();
+        for (int i = 0; i < all.size(); ++i)
+            passThrough[all[i]] = open;
     }
     void Ground() {
         for (kx_Bullet* b : bullets)
@@ -118,8 +148,55 @@ Range& TheRange() {
     return r;
 }
 
-void BM_BulletFlight_Ours(benchmark::State& state) {
+// The bare side: the same flights as plain records and the same overlapping
+// segments cast on the Bullet world, a hit on a fly-through prop setting the
+// flight onto the hit point as the kit bullet does.
+struct BareFlights {
+    struct Flight {
+        Vector3 pos, newPos, oldPos, velocity;
+    };
+    Range& r;
+    btDiscreteDynamicsWorld* bw;
+    std::vector<Flight> flights;
+    long hits = 0;
+
+    explicit BareFlights(Range& range)
+        : r(range), bw(range.physics->BulletWorld()), flights(kBullets) {
+        Launch();
+    }
+    void Launch() {
+        for (int i = 0; i < kBullets; ++i) {
+            Quaternion q = Quaternion::LookRotation(r.forwards[i]);
+            Vector3 v = q * Vector3::Forward() * kSpeed + q * r.data.Inaccuracity;
+            flights[i] = {r.starts[i], r.starts[i], r.starts[i], v};
+        }
+    }
+    void Step() {
+        for (Flight& f : flights) {
+            f.newPos += f.velocity * kStep;
+            Vector3 a = f.oldPos, b = f.newPos;
+            btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
+            btCollisionWorld::ClosestRayResultCallback cb(from, to);
+            cb.m_collisionFilterMask = static_cast<int>(kBareMask);
+            bw->rayTest(from, to, cb);
+            if (cb.hasHit()) {
+                ++hits;
+                auto it = r.passThrough.find(cb.m_collisionObject);
+                // The point at the hit's fraction of the segment, worked out
+                // as the engine does, so both sides fly on from the same place.
+                if (it != r.passThrough.end() && it->second)
+                    f.newPos = a + (b - a) * cb.m_closestHitFraction;
+            }
+            f.oldPos = f.pos;
+            f.pos = f.newPos;
+        }
+        r.world->Step();
+    }
+};
+
+void Flights_Ours(benchmark::State& state, Yard yard) {
     Range& r = TheRange();
+    r.Enter(yard);
     r.Launch();
     int steps = 0;
     for (auto _ : state) {
@@ -136,48 +213,76 @@ void BM_BulletFlight_Ours(benchmark::State& state) {
         flying += b->Owner().ActiveSelf() ? 1 : 0;
     state.counters["flying"] = flying;
 }
-BENCHMARK(BM_BulletFlight_Ours);
 
-void BM_BulletFlight_Bare(benchmark::State& state) {
+void Flights_Bare(benchmark::State& state, Yard yard) {
     Range& r = TheRange();
-    btDiscreteDynamicsWorld* bw = r.physics->BulletWorld();
-    struct Flight {
-        Vector3 pos, newPos, oldPos, velocity;
-    };
-    std::vector<Flight> flights(kBullets);
-    auto launch = [&] {
-        for (int i = 0; i < kBullets; ++i) {
-            Quaternion q = Quaternion::LookRotation(r.forwards[i]);
-            Vector3 v = q * Vector3::Forward() * kSpeed + q * r.data.Inaccuracity;
-            flights[i] = {r.starts[i], r.starts[i], r.starts[i], v};
-        }
-    };
-    launch();
+    r.Enter(yard);
     // The same engine frame around the rays, with the pooled bullets idle.
     r.Ground();
-    const int mask = static_cast<int>(~(1u << kCrateLayer) & ~(1u << 30));
-    int steps = 0, hits = 0;
+    BareFlights bare(r);
+    int steps = 0;
     for (auto _ : state) {
-        for (Flight& f : flights) {
-            f.newPos += f.velocity * kStep;
-            Vector3 a = f.oldPos, b = f.newPos;
-            btVector3 from(a.x, a.y, a.z), to(b.x, b.y, b.z);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            cb.m_collisionFilterMask = mask;
-            bw->rayTest(from, to, cb);
-            hits += cb.hasHit();
-            f.oldPos = f.pos;
-            f.pos = f.newPos;
-        }
-        r.world->Step();
+        bare.Step();
         if (++steps == kStepsPerFlight) {
-            launch();
+            bare.Launch();
             steps = 0;
         }
     }
-    state.counters["hits"] = hits;
+    state.counters["hits"] =
+        benchmark::Counter(static_cast<double>(bare.hits), benchmark::Counter::kAvgIterations);
+}
+
+void BM_BulletFlight_Ours(benchmark::State& state) {
+    Flights_Ours(state, Yard::Closed);
+}
+BENCHMARK(BM_BulletFlight_Ours);
+void BM_BulletFlight_Bare(benchmark::State& state) {
+    Flights_Bare(state, Yard::Closed);
 }
 BENCHMARK(BM_BulletFlight_Bare);
+void BM_BulletFlightHits_Ours(benchmark::State& state) {
+    Flights_Ours(state, Yard::Open);
+}
+BENCHMARK(BM_BulletFlightHits_Ours);
+void BM_BulletFlightHits_Bare(benchmark::State& state) {
+    Flights_Bare(state, Yard::Open);
+}
+BENCHMARK(BM_BulletFlightHits_Bare);
+
+// One flight of each side in a yard, untimed: whether they end where the
+// other does, and how many rays hit something per step.
+struct SameFlights {
+    float largestGap = 0;
+    int flying = 0;
+    double hitsPerStep = 0;
+    long allocations = -1;
+};
+SameFlights FlyBothSides(Yard yard) {
+    Range& r = TheRange();
+    r.Enter(yard);
+    constexpr int kSteps = kStepsPerFlight - 1;
+    r.Launch();
+    SameFlights out;
+    {
+        fps::test::AllocationCounter counter;
+        for (int i = 0; i < kSteps; ++i)
+            r.world->Step();
+        out.allocations = counter.Count();
+    }
+    std::vector<Vector3> ours;
+    for (kx_Bullet* b : r.bullets) {
+        ours.push_back(b->GetTransform().Position());
+        out.flying += b->Owner().ActiveSelf() ? 1 : 0;
+    }
+    r.Ground();
+    BareFlights bare(r);
+    for (int i = 0; i < kSteps; ++i)
+        bare.Step();
+    for (int i = 0; i < kBullets; ++i)
+        out.largestGap = std::max(out.largestGap, (ours[i] - bare.flights[i].pos).Magnitude());
+    out.hitsPerStep = static_cast<double>(bare.hits) / kSteps;
+    return out;
+}
 
 // Sustained fire of the shipped assault rifle through the key map: heap
 // allocations made by 1,000 shots once the pools, voices and call lists are warm.
@@ -228,10 +333,22 @@ SustainedFire FireAThousand() {
 
 int main(int argc, char** argv) {
     SustainedFire fire = FireAThousand();
+    SameFlights closed = FlyBothSides(Yard::Closed), open = FlyBothSides(Yard::Open);
     auto times = bench::RunForRatios(argc, argv);
+    for (const auto& [yard, check] : {std::pair{"closed", closed}, std::pair{"open", open}})
+        std::printf(
+            "%s yard, one flight: %d of 256 flying, %.1f rays hit per step, largest gap between "
+            "the sides %.4f m, %ld heap allocations by ours\n",
+            yard, check.flying, check.hitsPerStep, check.largestGap, check.allocations);
     double r = bench::Ratio(times, "BM_BulletFlight_Ours", "BM_BulletFlight_Bare");
     if (r >= 0)
         std::printf("256 bullets in flight, ours / bare ray loop: %.3f (target at most 1.1)\n", r);
+    r = bench::Ratio(times, "BM_BulletFlightHits_Ours", "BM_BulletFlightHits_Bare");
+    if (r >= 0)
+        std::printf(
+            "256 bullets in flight through props they hit, ours / bare ray loop: %.3f (target at "
+            "most 1.1)\n",
+            r);
     std::printf("sustained fire: %d shots after warm-up, %ld heap allocations (target 0)\n",
                 fire.shots, fire.allocations);
     benchmark::Shutdown();

@@ -187,8 +187,19 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
 
 bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, RaycastHit& hit, LayerMask mask,
                             QueryTriggers triggers) {
-    Vector3 d = to - from;
-    return Raycast(from, d, hit, d.Magnitude(), mask, triggers);
+    const Vector3 d = to - from;
+    const float sq = d.SqrMagnitude();
+    // Segments of game lengths go to Bullet as they are, so the cast waits on
+    // no square root; degenerate and very long ones take the ray's path.
+    if (!(sq > 1e-24f) || sq > 1e8f) return Raycast(from, d, hit, std::sqrt(sq), mask, triggers);
+    impl_->SyncIfChanged();
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
+    detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers});
+    impl_->dynamics.rayTest(Bt(from), Bt(to), cb);
+    if (!cb.proxy) return false;
+    const float f = cb.m_closestHitFraction;
+    FillHit(hit, *cb.proxy, from + d * f, Fps(cb.normal), f * std::sqrt(sq), cb.triangle);
+    return true;
 }
 
 namespace {

@@ -15,6 +15,9 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
@@ -32,8 +35,16 @@ namespace detail {
 
 // ---- conversions -------------------------------------------------------------
 
+// Written as one 16-byte store: Bullet reads its vectors whole, and a vector
+// left as separate lane stores stalls that read (every ray pays it twice).
 inline btVector3 Bt(Vector3 v) {
+#if defined(__SSE__)
+    btVector3 out;
+    _mm_storeu_ps(out.m_floats, _mm_setr_ps(v.x, v.y, v.z, 0));
+    return out;
+#else
     return {v.x, v.y, v.z};
+#endif
 }
 inline btQuaternion Bt(Quaternion q) {
     return {q.x, q.y, q.z, q.w};

@@ -70,10 +70,10 @@ void kx_Bullet::InitProjectile(const BulletData& data) {
     fps::Transform& t = *m_Transform;
     // In flight it answers to nobody: every move is then a plain local write.
     if (t.Parent()) t.SetParent(nullptr, true);
+    transform_ = &t;
     direction = t.TransformDirection(data.Inaccuracity);
     bulletRange = data.Range;
-    newPos = oldPos = position_ = t.Position();
-    moved_ = false;
+    newPos = oldPos = t.Position();
     velocity = t.Forward() * data.Speed + direction;
     gravity = fps::Physics::Gravity() * data.DropFactor;
     bulletMask = HittableLayers;
@@ -98,6 +98,11 @@ void kx_Bullet::OnPhysicsTick() {
         Disable();
         return;
     }
+    // Where the bullet stands as the step starts, the next ray's origin; read
+    // before the cast, so the read overlaps it instead of waiting behind it.
+    // Unparented at launch, its local position is its world position.
+    fps::Transform& t = *transform_;
+    const Vector3 standing = t.Parent() ? t.Position() : t.LocalPosition();
     timeStep = clock_->FixedStep();
     if (!realisticBallistics) {
         newPos += velocity * timeStep;
@@ -113,8 +118,9 @@ void kx_Bullet::OnPhysicsTick() {
         totalTraveledDistance += distanceSinceLastCheck;
         if (distanceSinceLastCheck > 0) {
             dir = dir / distanceSinceLastCheck;
-            if (physics_->Raycast(oldPos, dir, hit, distanceSinceLastCheck, bulletMask,
-                                  fps::QueryTriggers::Ignore)) {
+            // The ray from oldPos along dir of that length, cast by its ends:
+            // the cast then need not wait for the direction's square root.
+            if (physics_->Linecast(oldPos, newPos, hit, bulletMask, fps::QueryTriggers::Ignore)) {
                 newPos = hit.point;
                 if (OnHit(hit)) {
                     hasHit = true;
@@ -127,21 +133,16 @@ void kx_Bullet::OnPhysicsTick() {
             Disable();
             return;
         }
-        oldPos = position_;
+        oldPos = standing;
     }
     ++fixedFrame;
-    position_ = newPos;
-    moved_ = true;
-}
-
-void kx_Bullet::OnLateTick() {
-    if (!moved_) return;
-    moved_ = false;
-    GetTransform().SetPosition(position_);
+    if (t.Parent())
+        t.SetPosition(newPos);
+    else
+        t.SetLocalPosition(newPos);
 }
 
 void kx_Bullet::Disable() {
-    moved_ = false;
     ResetFlight();
     // Back under the pool while idle, as every pooled object rests.
     if (kx_ObjectPoolingBase* pool = kx_ObjectPoolingBase::Instance())

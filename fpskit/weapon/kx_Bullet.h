@@ -51,12 +51,6 @@ public:
 
     void InitProjectile(const BulletData& data) override;
     void OnPhysicsTick() override;
-    // Writes the flight's position to the transform once per frame: moving it
-    // at every bullet's step would make every next bullet's ray re-read the
-    // whole physics scene.
-    void OnLateTick() override;
-    // Where the flight stands now (the transform follows after the frame).
-    fps::Vector3 FlightPosition() const { return position_; }
     // Ends the flight and gives the bullet back to its pool.
     void Disable();
     // Routes a hit; true when the bullet ends on it.
@@ -71,13 +65,13 @@ private:
     void DamageEnemy(const fps::RaycastHit& h);
     // The base record for this flight, in a buffer reused by every hit.
     DamageData& BaseRecord();
-    DamageData damage_;
-    // A copy, so a weapon destroyed while its bullets fly leaves nothing dangling.
-    BulletData flight_;
-    fps::Vector3 position_;
-    bool moved_ = false;
-    // The physics world and clock of the flight, and the game time it ends at.
+    // The own transform, physics world and clock of the flight, and the game
+    // time it ends at; next to the flight's fields, so a step reads few lines.
+    fps::Transform* transform_ = nullptr;
     fps::PhysicsWorld* physics_ = nullptr;
     const fps::GameClock* clock_ = nullptr;
     double lifeEnd_ = 0;
+    DamageData damage_;
+    // A copy, so a weapon destroyed while its bullets fly leaves nothing dangling.
+    BulletData flight_;
 };

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "app/HeadlessRunner.h"
-#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -14,18 +12,16 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
-#include "fpskit/core/kx_EventHandler.h"
-#include "fpskit/core/kx_GameData.h"
 #include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/hud/kx_OpacityGroup.h"
 #include "fpskit/hud/kx_ScopeUI.h"
 #include "fpskit/hud/kx_SniperScope.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
-#include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_FPArmsMaterial.h"
 #include "fpskit/player/kx_PlayerSettings.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_GunManager.h"
+#include "tests/app/LevelTestEnvironment.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -38,21 +34,7 @@ struct LevelCase {
 
 class LevelHudDisplaysTest : public ::testing::TestWithParam<LevelCase> {
 protected:
-    void SetUp() override {
-        RegisterAllTypes();
-        kx_EventHandler::ClearAll();
-        dir = fps::test::MakeTempDir();
-        fps::Preferences::SetCurrentPath(dir + "/prefs.json");
-        kx_GameData::ResetInstance();
-        kx_Input::Initialize();
-    }
-    void TearDown() override {
-        kx_EventHandler::ClearAll();
-        kx_GameData::ResetInstance();
-        fps::Preferences::SetCurrentPath("");
-        fps::test::RemoveTree(dir);
-    }
-    std::string dir;
+    fps::test::LevelTestEnvironment env;
     fps::test::TestWorld tw;
 };
 

@@ -4,23 +4,19 @@
 
 #include <string>
 
-#include "app/HeadlessRunner.h"
-#include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
 #include "engine/ui/Text.h"
-#include "fpskit/core/kx_EventHandler.h"
-#include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_RuntimeSettingsProfile.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/hud/kx_Crosshair.h"
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
-#include "fpskit/input/kx_Input.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
+#include "tests/app/LevelTestEnvironment.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -32,21 +28,7 @@ struct LevelCase {
 
 class LevelHudTest : public ::testing::TestWithParam<LevelCase> {
 protected:
-    void SetUp() override {
-        RegisterAllTypes();
-        kx_EventHandler::ClearAll();
-        dir = fps::test::MakeTempDir();
-        fps::Preferences::SetCurrentPath(dir + "/prefs.json");
-        kx_GameData::ResetInstance();
-        kx_Input::Initialize();
-    }
-    void TearDown() override {
-        kx_EventHandler::ClearAll();
-        kx_GameData::ResetInstance();
-        fps::Preferences::SetCurrentPath("");
-        fps::test::RemoveTree(dir);
-    }
-    std::string dir;
+    fps::test::LevelTestEnvironment env;
     fps::test::TestWorld tw;
 };
 

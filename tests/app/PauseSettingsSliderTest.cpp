@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/HeadlessRunner.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Preferences.h"
@@ -18,15 +17,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "fpskit/core/kx_EventHandler.h"
-#include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_RuntimeSettingsProfile.h"
 #include "fpskit/core/kx_Vanta.h"
-#include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/settings/kx_SingleSettingsSlider.h"
 #include "game/flow/PauseManager.h"
 #include "game/flow/UISettings.h"
+#include "tests/app/LevelTestEnvironment.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -34,12 +31,6 @@ namespace {
 class PauseSettingsSliderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterAllTypes();
-        kx_EventHandler::ClearAll();
-        dir = fps::test::MakeTempDir();
-        fps::Preferences::SetCurrentPath(dir + "/prefs.json");
-        kx_GameData::ResetInstance();
-        kx_Input::Initialize();
         ASSERT_TRUE(world().LoadScene("Level1"));
         world().StepFrames(2);
         pause = world().FindObjectOfType<PauseManager>();
@@ -53,10 +44,6 @@ protected:
     }
     void TearDown() override {
         if (pause) pause->CloseMenuPause();
-        kx_EventHandler::ClearAll();
-        kx_GameData::ResetInstance();
-        fps::Preferences::SetCurrentPath("");
-        fps::test::RemoveTree(dir);
     }
     fps::World& world() { return tw.world(); }
     fps::ScriptedInput& script() { return world().System<fps::Input>().Scripted(); }
@@ -72,8 +59,8 @@ protected:
         const fps::UiRect r = area->GetComponent<fps::RectTransform>()->WorldRect();
         return {r.x + r.width * t, r.y + r.height / 2};
     }
+    fps::test::LevelTestEnvironment env;
     fps::test::TestWorld tw;
-    std::string dir;
     PauseManager* pause = nullptr;
     kx_PlayerReferences* refs = nullptr;
 };

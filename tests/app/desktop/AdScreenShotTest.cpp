@@ -24,13 +24,14 @@
 #include "game/flow/LevelOutcome.h"
 #include "game/flow/ResultCounter.h"
 #include "game/flow/StoredKeys.h"
+#include "tests/app/desktop/DesktopGameTest.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = fps::test::DesktopGameTest::kWidth;
+constexpr int kHeight = fps::test::DesktopGameTest::kHeight;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -49,32 +50,16 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 // The results screen of the second level after three kills, on a desktop
 // game whose ad SDK runs on a hand-moved clock, so an ad's countdown stands
 // where the test puts it.
-class AdScreenShotTest : public ::testing::Test {
+class AdScreenShotTest : public fps::test::DesktopGameTest {
 protected:
     void SetUp() override {
-        fps::test::KeepWindowLibrariesLoaded();
-        display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
-        if (!display_->Running()) GTEST_SKIP() << display_->Problem();
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        dir_ = fps::test::MakeTempDir();
-        options_.prefsPath = dir_ + "/prefs.json";
-        options_.quiet = true;
+        DesktopGameTest::SetUp();
         options_.scene = "Level2";
-    }
-    void TearDown() override {
-        game_.reset();
-        unsetenv("SDL_VIDEODRIVER");
-        if (!dir_.empty()) fps::test::RemoveTree(dir_);
     }
 
     void OpenResults() {
-        game_ = std::make_unique<DesktopGame>(options_);
-        DesktopWindow::Settings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.vsync = false;
-        std::string error;
-        ASSERT_TRUE(game_->Start(error, ws)) << error;
+        StartGame();
+        if (HasFatalFailure()) return;
         // In place before the first frame, where the level's ad manager starts it.
         auto sdk = std::make_unique<fps::SimulatedAdSdk>(AdScreen::DesktopSettings(1),
                                                          fps::AdClock::Manual);
@@ -157,9 +142,7 @@ protected:
         game_->Present();
         ASSERT_EQ(width_, kWidth);
         ASSERT_EQ(height_, kHeight);
-        std::filesystem::create_directories(FPS_TEST_ARTIFACT_DIR);
-        EXPECT_TRUE(
-            WritePng(std::string(FPS_TEST_ARTIFACT_DIR) + "/" + png, rgb_, width_, height_));
+        EXPECT_TRUE(WritePng(ArtifactPath(png), rgb_, width_, height_));
     }
     Rgb At(int x, int y) const {
         const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
@@ -197,10 +180,6 @@ protected:
         return fps::Preferences::Current().GetInt(PrefsKeys::AmountDollars, -1);
     }
 
-    std::unique_ptr<fps::test::XvfbDisplay> display_;
-    std::string dir_;
-    AppOptions options_;
-    std::unique_ptr<DesktopGame> game_;
     fps::SimulatedAdSdk* sdk_ = nullptr;
     ResultCounter* counter_ = nullptr;
     std::vector<std::uint8_t> rgb_;

@@ -40,6 +40,7 @@
 #include "game/localization/I18n.h"
 #include "game/missions/ui/MissionViewItem.h"
 #include "game/missions/ui/SubmissionViewItem.h"
+#include "tests/app/desktop/DesktopGameTest.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
 
@@ -52,8 +53,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = fps::test::DesktopGameTest::kWidth;
+constexpr int kHeight = fps::test::DesktopGameTest::kHeight;
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -69,40 +70,8 @@ struct Frame {
     }
 };
 
-std::string ArtifactPath(const std::string& name) {
-    std::filesystem::create_directories(FPS_TEST_ARTIFACT_DIR);
-    return std::string(FPS_TEST_ARTIFACT_DIR) + "/" + name;
-}
-
-class DesktopScreenshotTest : public ::testing::Test {
+class DesktopScreenshotTest : public fps::test::DesktopGameTest {
 protected:
-    void SetUp() override {
-        fps::test::KeepWindowLibrariesLoaded();
-        display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
-        if (!display_->Running()) GTEST_SKIP() << display_->Problem();
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        dir_ = fps::test::MakeTempDir();
-        options_.prefsPath = dir_ + "/prefs.json";
-        options_.quiet = true;
-        options_.scene = "Level1";
-    }
-    void TearDown() override {
-        game_.reset();
-        unsetenv("SDL_VIDEODRIVER");
-        if (!dir_.empty()) fps::test::RemoveTree(dir_);
-    }
-
-    // Opens the window on Level1; no frame has run yet.
-    void StartGame() {
-        game_ = std::make_unique<DesktopGame>(options_);
-        DesktopWindow::Settings ws;
-        ws.width = kWidth;
-        ws.height = kHeight;
-        ws.vsync = false;
-        std::string error;
-        ASSERT_TRUE(game_->Start(error, ws)) << error;
-    }
-
     // Runs `frames` frames and reads the last one back, keeping it as `png`.
     void Capture(int frames, const std::string& png) {
         for (int i = 0; i < frames; ++i)
@@ -180,10 +149,6 @@ protected:
         return nullptr;
     }
 
-    std::unique_ptr<fps::test::XvfbDisplay> display_;
-    std::string dir_;
-    AppOptions options_;
-    std::unique_ptr<DesktopGame> game_;
     Frame frame_;
 };
 

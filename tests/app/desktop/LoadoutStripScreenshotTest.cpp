@@ -1,8 +1,6 @@
 // The loadout strip as drawn by the desktop front end after a weapon change.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,42 +15,16 @@
 #include "engine/ui/RectTransform.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/weapon/kx_GunManager.h"
-#include "tests/app/desktop/XvfbDisplay.h"
+#include "tests/app/desktop/DesktopGameTest.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = fps::test::DesktopGameTest::kWidth;
+constexpr int kHeight = fps::test::DesktopGameTest::kHeight;
 
-void KeepWindowLibrariesLoaded() {
-    for (const char* lib :
-         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
-          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
-          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
-          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-}
-
-class LoadoutStripScreenshotTest : public ::testing::Test {
+class LoadoutStripScreenshotTest : public fps::test::DesktopGameTest {
 protected:
-    void SetUp() override {
-        KeepWindowLibrariesLoaded();
-        display_ = std::make_unique<fps::test::XvfbDisplay>(kWidth, kHeight);
-        if (!display_->Running()) GTEST_SKIP() << display_->Problem();
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        dir_ = fps::test::MakeTempDir();
-        options_.prefsPath = dir_ + "/prefs.json";
-        options_.quiet = true;
-        options_.scene = "Level1";
-    }
-    void TearDown() override {
-        game_.reset();
-        unsetenv("SDL_VIDEODRIVER");
-        if (!dir_.empty()) fps::test::RemoveTree(dir_);
-    }
-
     void Run(int frames) {
         for (int i = 0; i < frames; ++i)
             ASSERT_TRUE(game_->Frame(1.0 / 60.0, i + 1 < frames));
@@ -61,9 +33,7 @@ protected:
         ASSERT_TRUE(game_->Window().ReadPixels(rgb_, width_, height_));
         game_->Present();
         ASSERT_EQ(width_, kWidth);
-        std::filesystem::create_directories(FPS_TEST_ARTIFACT_DIR);
-        EXPECT_TRUE(
-            WritePng(std::string(FPS_TEST_ARTIFACT_DIR) + "/" + png, rgb_, width_, height_));
+        EXPECT_TRUE(WritePng(ArtifactPath(png), rgb_, width_, height_));
     }
     // Pixels of a canvas rectangle whose brightness passes `keep`.
     template <class Keep>
@@ -84,22 +54,13 @@ protected:
         return static_cast<int>(r.width * k * r.height * k);
     }
 
-    std::unique_ptr<fps::test::XvfbDisplay> display_;
-    std::string dir_;
-    AppOptions options_;
-    std::unique_ptr<DesktopGame> game_;
     std::vector<std::uint8_t> rgb_;
     int width_ = 0, height_ = 0;
 };
 
 TEST_F(LoadoutStripScreenshotTest, AWeaponChangeShowsTheIconsAndTheHighlightOnTheNewSlot) {
-    game_ = std::make_unique<DesktopGame>(options_);
-    DesktopWindow::Settings ws;
-    ws.width = kWidth;
-    ws.height = kHeight;
-    ws.vsync = false;
-    std::string error;
-    ASSERT_TRUE(game_->Start(error, ws)) << error;
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
     Run(8);
     ASSERT_FALSE(HasFatalFailure());
     fps::World& world = game_->World();

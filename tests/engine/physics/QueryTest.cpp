@@ -61,6 +61,47 @@ TEST_F(UnitCubeTest, RaysThatMissOrStopShort) {
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
 }
 
+TEST_F(UnitCubeTest, SegmentsAnswerAsTheRayAlongThemOfTheirLength) {
+    struct Case {
+        Vector3 from, to;
+        bool hits;
+    } cases[] = {
+        {{0, 0, -5}, {0, 0, 5}, true},
+        {{0.2f, 0.3f, -3}, {-0.1f, 0.1f, 4}, true},  // oblique
+        {{2, 2, 0}, {-2, -2, 0}, true},              // the edge
+        {{0, 0, -5}, {0, 0, -0.6f}, false},          // ends before it
+        {{0, 0, -0.5f}, {0, 0, -0.5f}, false},       // no length, on the face
+        {{0, 0, -20000}, {0, 0, 20000}, true},       // beyond game lengths
+        {{0, 0.6f, -5}, {0, 0.6f, 5}, false},        // passes above
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from z " << c.from.z << " to z " << c.to.z);
+        RaycastHit line, ray;
+        const Vector3 d = c.to - c.from;
+        const bool byRay = Physics::Raycast(c.from, d, ray, d.Magnitude());
+        ASSERT_EQ(Physics::Linecast(c.from, c.to, line), c.hits);
+        ASSERT_EQ(byRay, c.hits);
+        if (!c.hits) continue;
+        ExpectNear(line.point, ray.point, 1e-3f);
+        EXPECT_NEAR(line.distance, ray.distance, 1e-3f);
+        EXPECT_NEAR(line.distance, (line.point - c.from).Magnitude(), 1e-3f);
+        EXPECT_GT(Vector3::Dot(line.normal, ray.normal), 0.999f);
+        EXPECT_EQ(line.collider.Get(), cube);
+        EXPECT_EQ(line.transform.Get(), &cube->GetTransform());
+    }
+}
+
+TEST_F(UnitCubeTest, SegmentsSeeAMoveMadeJustBefore) {
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
+    cube->GetTransform().SetPosition({0, 0, 3});
+    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
+    EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+    cube->GetTransform().SetPosition({0, 0, 30});
+    EXPECT_FALSE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
+}
+
 TEST_F(UnitCubeTest, MovingOrScalingTheObjectMovesTheCollider) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
@@ -149,7 +190,12 @@ TEST_F(LayerQueryTest, MasksChooseTheLayersQueriesSee) {
         if (found) {
             EXPECT_EQ(hit.collider->Owner().Name(), c.first);
         }
-        // The same mask holds for sweeps and overlaps.
+        // The same mask holds for segments, sweeps and overlaps.
+        found = Physics::Linecast({0, 0, -5}, {0, 0, 10}, hit, c.mask, QueryTriggers::Ignore);
+        ASSERT_EQ(found, c.first != nullptr);
+        if (found) {
+            EXPECT_EQ(hit.collider->Owner().Name(), c.first);
+        }
         found = Physics::SphereCast({0, 0, -5}, 0.2f, {0, 0, 1}, hit, kInfiniteDistance, c.mask,
                                     QueryTriggers::Ignore);
         ASSERT_EQ(found, c.first != nullptr);
@@ -171,6 +217,10 @@ TEST_F(LayerQueryTest, TriggersAreHitOnlyWhenAskedFor) {
     EXPECT_EQ(hit.collider.Get(), trigger);
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, kInfiniteDistance, kAllLayers,
                                  QueryTriggers::Ignore));
+    EXPECT_EQ(hit.collider.Get(), boxes[0]);
+    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit, kAllLayers, QueryTriggers::Include));
+    EXPECT_EQ(hit.collider.Get(), trigger);
+    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit, kAllLayers, QueryTriggers::Ignore));
     EXPECT_EQ(hit.collider.Get(), boxes[0]);
     // The world's default, on at first.
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));

@@ -14,6 +14,7 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/RigidBody.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
@@ -343,6 +344,48 @@ TEST_F(BulletTest, SparseDetectionStillCoversEveryStep) {
     Steps(12);
     EXPECT_FALSE(b->Owner().ActiveSelf());
     EXPECT_NE(ActiveFrom("decalc"), nullptr);
+}
+
+// A kit component that notes where a bullet's transform stands at each of
+// its physics ticks (it ticks after the bullets fired before it was made).
+class FlightWatcher : public kx_Behaviour {
+    FPS_TYPE(FlightWatcher, kx_Behaviour)
+public:
+    fps::Ref<fps::Transform> watched;
+    std::vector<float> z;
+    void OnPhysicsTick() override { z.push_back(watched->Position().z); }
+};
+void FlightWatcher::Reflect(fps::TypeBuilder<FlightWatcher>&) {}
+
+TEST_F(BulletTest, TheTransformMovesAtEveryPhysicsStepOfAFrame) {
+    fps::Register<FlightWatcher>();
+    // Three physics steps a frame; 4 m a step.
+    world().SetFrameTime(0.06f);
+    kx_Bullet* b = Fire();
+    auto* watcher = world().CreateObject("Watcher").AddComponent<FlightWatcher>();
+    watcher->watched.Reset(&b->GetTransform());
+    world().Step();
+    ASSERT_EQ(watcher->z.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(watcher->z[i], 4.0f * static_cast<float>(i + 1), 1e-4f) << "step " << i;
+    EXPECT_NEAR(b->GetTransform().Position().z, 12, 1e-4f);
+    // Each ray starts where the bullet stood one step before its last position.
+    EXPECT_NEAR(b->oldPos.z, 8, 1e-4f);
+    EXPECT_NEAR(b->distanceSinceLastCheck, 8, 1e-4f);
+    EXPECT_NEAR(b->dir.z, 1, 1e-6f);
+    // Put under a moved, turned object in flight, it keeps flying in world space.
+    SceneObject& carrier = world().CreateObject("Carrier");
+    carrier.GetTransform().SetPositionAndRotation({5, 1, 0}, Quaternion::Euler(0, 90, 0));
+    b->GetTransform().SetParent(&carrier.GetTransform(), true);
+    watcher->z.clear();
+    world().Step();
+    ASSERT_EQ(watcher->z.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(watcher->z[i], 12 + 4.0f * static_cast<float>(i + 1), 1e-3f) << "step " << i;
+    Vector3 at = b->GetTransform().Position();
+    EXPECT_NEAR(at.x, 0, 1e-3f);
+    EXPECT_NEAR(at.y, 0, 1e-3f);
+    EXPECT_NEAR(b->oldPos.z, 20, 1e-3f);
 }
 
 TEST_F(BulletTest, TheLocalPlayersLayerIsLeftOut) {
