@@ -97,7 +97,7 @@ def sand(u, v, px, py):
 
 
 def earth(u, v, px, py):
-    grass = smooth(max(0.0, min(1.0, (fbm(u, v, 4, 4, 21) - 0.45) * 3)))
+    grass = 0.75 * smooth(max(0.0, min(1.0, (fbm(u, v, 4, 4, 21) - 0.45) * 3)))
     # Single blades in the soil and bare specks in the grass.
     speck = hash01(px, py, 24)
     if speck < 0.08:
@@ -127,7 +127,7 @@ def rock(u, v, px, py):
     # Cracks along a ridge of a second noise field.
     ridge = abs(fbm(u, v, 4, 3, 43) - 0.5)
     if ridge < 0.006:
-        k *= 0.8
+        k *= 0.88
     return (k, k * 0.99, k * 0.97)
 
 
