@@ -160,15 +160,14 @@ def planks(u, v, px, py):
 
 
 def sandbag(u, v, px, py):
-    # Rows of bags laid like bricks, each rounded towards its edges.
+    # Rows of bags laid like bricks, each bulging between its seams.
     row = py // 32
-    x = (px + (16 if row % 2 else 0) + 8 * row) % SIZE
-    bx, by = (x % 64) / 64.0, (py % 32) / 32.0
-    edge = min(bx, 1 - bx) * 2, min(by, 1 - by) * 2
-    k = 0.72 + 0.28 * math.sqrt(max(0.0, min(1.0, edge[0] * 4))) * math.sqrt(
-        max(0.0, min(1.0, edge[1] * 2.2)))
-    weave = 0.04 if (px + py) % 2 else -0.04
-    k *= 0.96 + weave * 0.5 + 0.08 * (fbm(u, v, 4, 2, 71) - 0.5)
+    x = (px + 32 * (row % 2) + 12 * row) % SIZE
+    bx, by = (x % 64 + 0.5) / 64.0, (py % 32 + 0.5) / 32.0
+    bulge = math.sin(math.pi * bx) * math.sin(math.pi * by)
+    k = 0.6 + 0.4 * bulge ** 0.35
+    weave = 0.02 if (px + py) % 2 else -0.02
+    k *= 0.96 + weave + 0.08 * (fbm(u, v, 4, 2, 71) - 0.5)
     return tint((0.74, 0.68, 0.52), k)
 
 
