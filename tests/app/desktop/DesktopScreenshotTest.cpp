@@ -180,12 +180,14 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     EXPECT_TRUE(IsSky(frame_.At(x, y))) << "sky at " << x << "," << y;
     EXPECT_TRUE(IsSky(frame_.At(kWidth / 2, 2)));
 
-    // The floor a few metres ahead: lit grey, not sky.
+    // The floor a few metres ahead: lit sand, not sky (nor the missing
+    // texture's magenta, nor the untextured grey).
     ASSERT_TRUE(Project({eye.x, 0, eye.z + 5}, x, y));
     const Rgb floor = frame_.At(x, y);
     EXPECT_FALSE(IsSky(floor));
     EXPECT_GT(floor.Luma(), 60);
-    EXPECT_LT(std::abs(floor.r - floor.b), 50);
+    EXPECT_GT(floor.r, floor.b + 40) << floor.r << "," << floor.g << "," << floor.b;
+    EXPECT_GE(floor.g, floor.b);
 
     // The north wall, halfway up, right of the low wall in the middle.
     const fps::SceneObject* wall = world.Find("Yard/WallNorth");
@@ -197,6 +199,20 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     EXPECT_GT(wallColour.Luma(), 25);
     // Lit from above, walls are darker than the floor.
     EXPECT_LT(wallColour.Luma() + 10, floor.Luma());
+
+    // A target to destroy is dark with a red and amber band at each metre,
+    // so it stands out from the grey walls behind it.
+    const fps::SceneObject* mast = world.Find("RadioMast");
+    ASSERT_NE(mast, nullptr);
+    const fps::Vector3 base = mast->GetTransform().Position();
+    ASSERT_TRUE(Project({base.x, base.y + 2, base.z - 0.5f}, x, y));
+    const Rgb band = frame_.At(x, y);
+    EXPECT_GT(band.r, band.b + 60) << "band " << band.r << "," << band.g << "," << band.b;
+    ASSERT_TRUE(Project({base.x, base.y + 1.5f, base.z - 0.5f}, x, y));
+    const Rgb plate = frame_.At(x, y);
+    EXPECT_LT(std::abs(plate.r - plate.b), 30)
+        << "plate " << plate.r << "," << plate.g << "," << plate.b;
+    EXPECT_LT(plate.Luma() + 10, wallColour.Luma());
 
     // The mission title is drawn where its widget is.
     const fps::Text* title = MissionTitle();
