@@ -7,7 +7,8 @@ void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& b) {
         .Field("emission", &MeshRenderer::emission_)
         .Field("texture", &MeshRenderer::texture_)
         .Field("castShadows", &MeshRenderer::castShadows_)
-        .Field("decal", &MeshRenderer::decal_);
+        .Field("decal", &MeshRenderer::decal_)
+        .Field("drawTriggers", &MeshRenderer::drawTriggers_);
 }
 
 }  // namespace fps

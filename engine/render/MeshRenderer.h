@@ -13,7 +13,9 @@ namespace fps {
 // A decal renderer draws no collider but a flat mark: the unit square of its
 // object's local XY plane, seen from the side its forward axis points away
 // from (the forward axis goes into the surface it lies on), drawn over that
-// surface without z-fighting and casting no shadow.
+// surface without z-fighting and casting no shadow. With drawTriggers off it
+// gives its look to the solid colliders only, so an object that carries a
+// walk-in volume beside its body shows the body alone.
 class MeshRenderer : public Component {
     FPS_TYPE(MeshRenderer, Component)
 
@@ -32,6 +34,8 @@ public:
     void SetCastShadows(bool cast) { castShadows_ = cast; }
     bool IsDecal() const { return decal_; }
     void SetDecal(bool decal) { decal_ = decal; }
+    bool DrawsTriggers() const { return drawTriggers_; }
+    void SetDrawTriggers(bool draw) { drawTriggers_ = draw; }
 
 private:
     Color color_ = kDefaultColor;
@@ -39,6 +43,7 @@ private:
     std::string texture_;
     bool castShadows_ = true;
     bool decal_ = false;
+    bool drawTriggers_ = true;
 };
 
 }  // namespace fps

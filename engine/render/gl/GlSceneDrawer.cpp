@@ -332,7 +332,7 @@ void GlSceneDrawer::Collect(World& world) {
     for (Collider* c : colliders_) {
         if (!c->IsActiveAndEnabled()) continue;
         const MeshRenderer* look = c->GetComponent<MeshRenderer>();
-        if (c->IsTrigger() && !look) continue;
+        if (c->IsTrigger() && (!look || !look->DrawsTriggers())) continue;
         if (look && (!look->IsActiveAndEnabled() || look->IsDecal())) continue;
         if (!c->DescribeShape(shape)) continue;
         if (shape.kind == ColliderShape::Box) {

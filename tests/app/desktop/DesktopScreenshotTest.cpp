@@ -477,6 +477,18 @@ TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre)
     fps::SceneObject& trigger = world.CreateObject("Trigger");
     trigger.GetTransform().SetPosition({0, -1.5f, 0});
     trigger.AddComponent<fps::BoxCollider>()->SetTrigger(true);
+    // A look that leaves triggers undrawn shows the solid body beside its
+    // walk-in volume alone.
+    fps::SceneObject& target = world.CreateObject("Target");
+    target.GetTransform().SetPosition({0, -3.6f, 0});
+    auto* volume = target.AddComponent<fps::BoxCollider>();
+    volume->SetTrigger(true);
+    volume->SetSize({2.4f, 2.4f, 2.4f});
+    target.AddComponent<fps::BoxCollider>()->SetSize({0.6f, 0.6f, 0.6f});
+    auto* targetLook = target.AddComponent<fps::MeshRenderer>();
+    targetLook->SetColor({0, 0, 0, 1});
+    targetLook->SetEmission({1, 0, 0, 1});
+    targetLook->SetDrawTriggers(false);
 
     // Two triangles facing the camera (their fronts are the side their cross
     // product points to), and the same pair turned away, which is not drawn.
@@ -529,9 +541,13 @@ TEST_F(DesktopScreenshotTest, MaterialsMeshesAndAMissingTextureShowWhereTheyAre)
     EXPECT_GT(blue.b, blue.r + 40);
     ASSERT_TRUE(Project({2, -1.5f, 0}, x, y));
     EXPECT_TRUE(IsSky(frame_.At(x, y)));
-    // One draw call per mesh and texture in each pass: cube white, cube
-    // checker, quad; the shadow pass draws the cube and the quad.
-    EXPECT_EQ(game_->Renderer().LastFrame().instances, 5);
+    ASSERT_TRUE(Project({0, -3.6f, -0.3f}, x, y));
+    EXPECT_GT(frame_.At(x, y).r, 240);
+    ASSERT_TRUE(Project({0.9f, -3.6f, -1.2f}, x, y));
+    EXPECT_TRUE(IsSky(frame_.At(x, y))) << "the trigger volume is drawn";
+    // Instances of the main pass: the four boxes (the target's body, not its
+    // volume) and the two quads.
+    EXPECT_EQ(game_->Renderer().LastFrame().instances, 6);
 }
 
 // Bullet marks lie in the plane of the wall they were shot into and still
