@@ -111,11 +111,14 @@ void SimulatedAdSdk::Run() {
             });
         if (first->due > Now()) {
             idle_.notify_all();
+            // A copy: the wait reads its deadline again after waking, when a
+            // task posted meanwhile may have moved the list.
+            const Clock::time_point due = first->due;
             // The manual clock moves only through AdvanceClock, which wakes us.
             if (clockKind_ == AdClock::Manual)
                 wake_.wait(lock);
             else
-                wake_.wait_until(lock, first->due);
+                wake_.wait_until(lock, due);
             continue;
         }
         Task task = std::move(*first);

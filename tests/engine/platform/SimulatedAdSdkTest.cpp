@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -315,6 +316,31 @@ TEST(SimulatedAdSdk, AListenerClearedWhileCallbacksAreDueIsNeverCalled) {
     sdk.WaitIdle();
     EXPECT_TRUE(rec->Events().size() <= 1u);          // at most the init that was already running
     EXPECT_TRUE(sdk.IsLoaded(fps::kAdInterstitial));  // loading went on without a listener
+}
+
+// The SDK's thread sleeps towards the first deadline while new requests
+// arrive and grow its task list; it must not read the deadline from the list
+// it left (the sanitizer build sees such a read).
+TEST(SimulatedAdSdk, RequestsArrivingWhileTheThreadWaitsForALaterOneAreAnswered) {
+    auto s = With(1, true, false);
+    s.loadSeconds = 60;
+    fps::SimulatedAdSdk sdk(s);
+    auto rec = std::make_shared<Recorder>();
+    sdk.SetListener(rec);
+    sdk.RequestConsentInfoUpdate(kKey);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.loadSeconds = 0;
+    sdk.SetSettings(s);
+    constexpr int kRequests = 64;
+    for (int i = 0; i < kRequests; ++i)
+        sdk.RequestConsentInfoUpdate(kKey);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rec->Events().size() < static_cast<std::size_t>(kRequests) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto events = rec->Events();
+    EXPECT_EQ(events.size(), static_cast<std::size_t>(kRequests));  // the 60 s one is still due
+    EXPECT_EQ(std::count(events.begin(), events.end(), "consent"), kRequests);
 }
 
 TEST(AnalyticsSink, WritesOneJsonLinePerEventBesideThePreferences) {
