@@ -40,16 +40,8 @@ void EnemyFootstep::OnStart() {
     const auto cm = [](float v) {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(v * 100)));
     };
-    state_ = (index + 1) * 0x9e3779b97f4a7c15ull ^ cm(p.x) * 0xc2b2ae3d27d4eb4full ^
-             cm(p.z) * 0x165667b19e3779f9ull;
-}
-
-float EnemyFootstep::NextUnit() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    z ^= z >> 31;
-    return static_cast<float>(z >> 40) / static_cast<float>(1u << 24);
+    random_.Seed((index + 1) * 0x9e3779b97f4a7c15ull ^ cm(p.x) * 0xc2b2ae3d27d4eb4full ^
+                 cm(p.z) * 0x165667b19e3779f9ull);
 }
 
 std::string EnemyFootstep::SurfaceTag() const {
@@ -68,10 +60,9 @@ void EnemyFootstep::FootStep() {
     const kx_FootStepsLibrary* lib = footStepsLibrary.Get();
     const kx_FootStepGroup* group = lib ? lib->GroupFor(SurfaceTag()) : nullptr;
     if (!group || group->StepSounds.empty()) return;
-    const std::size_t n = group->StepSounds.size();
-    const std::size_t pick = std::min(n - 1, static_cast<std::size_t>(NextUnit() * n));
-    const float pitch = lib->pitchRange.x + (lib->pitchRange.y - lib->pitchRange.x) * NextUnit();
-    const fps::AudioClip* clip = group->StepSounds[pick].Get();
+    const int pick = random_.Range(0, static_cast<int>(group->StepSounds.size()));
+    const float pitch = random_.Range(lib->pitchRange.x, lib->pitchRange.y);
+    const fps::AudioClip* clip = group->StepSounds[static_cast<std::size_t>(pick)].Get();
     if (!clip) return;
     fps::VoiceParams p;
     p.clip = clip;

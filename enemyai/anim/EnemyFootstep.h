@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Layers.h"
 
 namespace fps {
@@ -38,6 +38,5 @@ protected:
 private:
     // The tag of the surface below the feet; empty when none is tagged or found.
     std::string SurfaceTag() const;
-    float NextUnit();
-    std::uint64_t state_ = 0;
+    fps::RandomStream random_;
 };

@@ -3,7 +3,7 @@
 namespace fps {
 
 namespace {
-std::uint32_t g_state[4] = {0x9e3779b9u, 0x243f6a88u, 0xb7e15162u, 0x7f4a7c15u};
+RandomStream g_stream;
 
 std::uint32_t Rotl(std::uint32_t x, int k) {
     return (x << k) | (x >> (32 - k));
@@ -17,18 +17,18 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) {
+void RandomStream::Seed(std::uint64_t seed) {
     std::uint64_t x = seed;
     std::uint64_t a = SplitMix(x), b = SplitMix(x);
-    g_state[0] = static_cast<std::uint32_t>(a);
-    g_state[1] = static_cast<std::uint32_t>(a >> 32);
-    g_state[2] = static_cast<std::uint32_t>(b);
-    g_state[3] = static_cast<std::uint32_t>(b >> 32);
-    if ((g_state[0] | g_state[1] | g_state[2] | g_state[3]) == 0) g_state[0] = 1;
+    state_[0] = static_cast<std::uint32_t>(a);
+    state_[1] = static_cast<std::uint32_t>(a >> 32);
+    state_[2] = static_cast<std::uint32_t>(b);
+    state_[3] = static_cast<std::uint32_t>(b >> 32);
+    if ((state_[0] | state_[1] | state_[2] | state_[3]) == 0) state_[0] = 1;
 }
 
-std::uint32_t Random::Next() {
-    std::uint32_t* s = g_state;
+std::uint32_t RandomStream::Next() {
+    std::uint32_t* s = state_;
     const std::uint32_t result = Rotl(s[1] * 5, 7) * 9;
     const std::uint32_t t = s[1] << 9;
     s[2] ^= s[0];
@@ -40,19 +40,31 @@ std::uint32_t Random::Next() {
     return result;
 }
 
-float Random::Value() {
+float RandomStream::Value() {
     return static_cast<float>(Next() >> 8) / static_cast<float>(0xFFFFFF);
 }
 
-float Random::Range(float min, float max) {
-    return min + (max - min) * Value();
-}
-
-int Random::Range(int min, int max) {
+int RandomStream::Range(int min, int max) {
     if (max <= min) return min;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
     return static_cast<int>(
         min + static_cast<std::int64_t>((static_cast<std::uint64_t>(Next()) * span) >> 32));
+}
+
+void Random::Seed(std::uint64_t seed) {
+    g_stream.Seed(seed);
+}
+std::uint32_t Random::Next() {
+    return g_stream.Next();
+}
+float Random::Value() {
+    return g_stream.Value();
+}
+float Random::Range(float min, float max) {
+    return g_stream.Range(min, max);
+}
+int Random::Range(int min, int max) {
+    return g_stream.Range(min, max);
 }
 
 }  // namespace fps
