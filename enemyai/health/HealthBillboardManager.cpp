@@ -48,10 +48,7 @@ void HealthBillboardManager::OnAfterFrame() {
     float half = decayDuration / 2;
     if (decayTimer >= half) {
         float k = std::clamp((decayTimer - half) / half, 0.0f, 1.0f);
-        fps::Color c{originalColor.r + (noAlphaColor.r - originalColor.r) * k,
-                     originalColor.g + (noAlphaColor.g - originalColor.g) * k,
-                     originalColor.b + (noAlphaColor.b - originalColor.b) * k,
-                     originalColor.a + (noAlphaColor.a - originalColor.a) * k};
+        const fps::Color c = fps::Color::Lerp(originalColor, noAlphaColor, k);
         if (bar) bar->SetColor(c);
         if (hud) hud->SetColor(c);
     }

@@ -123,10 +123,7 @@ void ParticleSystem::Emit(int count) {
 
 Color ParticleSystem::ColorAt(const Particle& p) const {
     float t = p.lifetime > 0 ? mathf::Clamp01(p.age / p.lifetime) : 1;
-    return {startColor.r + (endColor.r - startColor.r) * t,
-            startColor.g + (endColor.g - startColor.g) * t,
-            startColor.b + (endColor.b - startColor.b) * t,
-            startColor.a + (endColor.a - startColor.a) * t};
+    return Color::Lerp(startColor, endColor, t);
 }
 
 void ParticleSystem::Simulate(float dt) {

@@ -20,9 +20,7 @@ fps::Color kx_EquippedWeaponUI::GradientAt(float t) const {
     t = std::clamp(t, 0.0f, 1.0f) * static_cast<float>(AmmoTextColorGradient.size() - 1);
     const std::size_t i = std::min(static_cast<std::size_t>(t), AmmoTextColorGradient.size() - 2);
     const float f = t - static_cast<float>(i);
-    const fps::Color a = AmmoTextColorGradient[i], c = AmmoTextColorGradient[i + 1];
-    return {a.r + (c.r - a.r) * f, a.g + (c.g - a.g) * f, a.b + (c.b - a.b) * f,
-            a.a + (c.a - a.a) * f};
+    return fps::Color::Lerp(AmmoTextColorGradient[i], AmmoTextColorGradient[i + 1], f);
 }
 
 void kx_EquippedWeaponUI::SetAmmoOf(kx_GunBase* gunBase) {

@@ -19,10 +19,6 @@ namespace {
 constexpr fps::Color kWhite{1, 1, 1, 1};
 constexpr fps::Color kBlack{0, 0, 0, 1};
 
-fps::Color Lerp(fps::Color a, fps::Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-            a.a + (b.a - a.a) * t};
-}
 fps::Color Times(fps::Color a, fps::Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
@@ -169,7 +165,7 @@ fps::Routine kx_WeaponLoadoutUI::CrossFade(int slot, fps::Color target, float du
         co_await fps::WaitFrame{};
         elapsed += fps::Time::UnscaledDelta();
         icons_[static_cast<std::size_t>(slot)].tint =
-            Lerp(from, target, std::min(elapsed / duration, 1.0f));
+            fps::Color::Lerp(from, target, std::min(elapsed / duration, 1.0f));
         ApplyIcon(slot);
     }
     icons_[static_cast<std::size_t>(slot)].fade = 0;

@@ -49,8 +49,7 @@ void kx_Joystick::OnFrameTick() {
         if (!f.running || !f.image) continue;
         f.elapsed += dt;
         const float t = f.duration > 0 ? std::clamp(f.elapsed / f.duration, 0.0f, 1.0f) : 1.0f;
-        f.image->SetColor({f.from.r + (f.to.r - f.from.r) * t, f.from.g + (f.to.g - f.from.g) * t,
-                           f.from.b + (f.to.b - f.from.b) * t, f.from.a + (f.to.a - f.from.a) * t});
+        f.image->SetColor(fps::Color::Lerp(f.from, f.to, t));
         if (t >= 1) f.running = false;
     }
 }

@@ -101,10 +101,7 @@ fps::Routine kx_PlayerSettings::SpawnFlash() {
         const float pulse = std::clamp(4 * pingpong, 0.0f, 1.0f);
         for (const MaterialColor& m : currentWeaponMaterials)
             if (fps::MeshRenderer* r = m.material.Get())
-                r->SetColor({m.color.r + (blue.r - m.color.r) * pulse,
-                             m.color.g + (blue.g - m.color.g) * pulse,
-                             m.color.b + (blue.b - m.color.b) * pulse,
-                             m.color.a + (blue.a - m.color.a) * pulse});
+                r->SetColor(fps::Color::Lerp(m.color, blue, pulse));
         co_await fps::WaitFrame{};
     }
     SetDeafultWeaponRender();
