@@ -179,6 +179,16 @@ bool AdScreen::Close() {
     return true;
 }
 
+void AdScreen::PressOrRelease(bool press, fps::Vector2 canvasPoint) {
+    const bool inside = layout_.HitsClose(canvasPoint);
+    if (press)
+        pressedClose_ = inside;
+    else if (pressedClose_ && inside)
+        Close();
+    else
+        pressedClose_ = false;
+}
+
 bool AdScreen::Handle(const SDL_Event& e, int windowWidth, int windowHeight) {
     if (!showing_.active) return false;
     switch (e.type) {
@@ -190,29 +200,16 @@ bool AdScreen::Handle(const SDL_Event& e, int windowWidth, int windowHeight) {
             // Touches also arrive as fingers; they are answered there.
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                 return true;
-            const bool inside =
-                layout_.HitsClose(ToCanvas(e.button.x, e.button.y, windowWidth, windowHeight));
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                pressedClose_ = inside;
-            else if (pressedClose_ && inside)
-                Close();
-            else
-                pressedClose_ = false;
+            PressOrRelease(e.type == SDL_MOUSEBUTTONDOWN,
+                           ToCanvas(e.button.x, e.button.y, windowWidth, windowHeight));
             return true;
         }
         case SDL_FINGERDOWN:
-        case SDL_FINGERUP: {
-            const fps::Vector2 p{e.tfinger.x * static_cast<float>(fps::Screen::Width()),
-                                 (1.0f - e.tfinger.y) * static_cast<float>(fps::Screen::Height())};
-            const bool inside = layout_.HitsClose(p);
-            if (e.type == SDL_FINGERDOWN)
-                pressedClose_ = inside;
-            else if (pressedClose_ && inside)
-                Close();
-            else
-                pressedClose_ = false;
+        case SDL_FINGERUP:
+            PressOrRelease(e.type == SDL_FINGERDOWN,
+                           {e.tfinger.x * static_cast<float>(fps::Screen::Width()),
+                            (1.0f - e.tfinger.y) * static_cast<float>(fps::Screen::Height())});
             return true;
-        }
         case SDL_KEYUP:
         case SDL_TEXTINPUT:
         case SDL_TEXTEDITING:

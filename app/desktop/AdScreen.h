@@ -57,6 +57,8 @@ private:
     void Place(const Widget& w, const fps::UiRect& r) const;
     fps::Vector2 ToCanvas(int x, int y, int windowWidth, int windowHeight) const;
     bool Close();
+    // A press and its release, both on the close button, close the ad.
+    void PressOrRelease(bool press, fps::Vector2 canvasPoint);
 
     fps::SimulatedAdSdk::Showing showing_;
     AdScreenLayout layout_;
