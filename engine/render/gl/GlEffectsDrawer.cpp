@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlVertexLayout.h"
 
 namespace fps {
 
@@ -53,15 +54,8 @@ bool GlEffectsDrawer::Init() {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(sizeof(float) * 3));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(sizeof(float) * 5));
+    static_assert(sizeof(Vertex) == sizeof(float) * 9);
+    SetInterleavedFloatAttributes({3, 2, 4});
     glBindVertexArray(0);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlVertexLayout.h"
 
 namespace fps {
 
@@ -163,15 +164,7 @@ const GlModelDrawer::GpuPrimitive* GlModelDrawer::Upload(
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                  GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(float) * 16;
-    const int sizes[5] = {3, 3, 2, 4, 4};
-    std::size_t offset = 0;
-    for (GLuint a = 0; a < 5; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offset * sizeof(float)));
-        offset += static_cast<std::size_t>(sizes[a]);
-    }
+    SetInterleavedFloatAttributes({3, 3, 2, 4, 4});
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,

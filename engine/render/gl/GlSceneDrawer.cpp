@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/GlVertexLayout.h"
 
 namespace fps {
 
@@ -240,11 +241,7 @@ const GlSceneDrawer::GpuMesh* GlSceneDrawer::MeshFor(
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
                      GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6,
-                              reinterpret_cast<void*>(sizeof(float) * 3));
+        SetInterleavedFloatAttributes({3, 3});
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         SetInstanceAttributes();
         glBindVertexArray(0);
@@ -287,11 +284,7 @@ bool GlSceneDrawer::Init() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(cubeIndices.size() * sizeof(unsigned short)),
                  cubeIndices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(float) * 6,
-                          reinterpret_cast<void*>(sizeof(float) * 3));
+    SetInterleavedFloatAttributes({3, 3});
     glGenBuffers(1, &instanceVbo_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     SetInstanceAttributes();

@@ -12,6 +12,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlTextureCache.h"
+#include "engine/render/gl/GlVertexLayout.h"
 #include "engine/render/gl/GlyphAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -93,15 +94,8 @@ bool GlUiDrawer::Init() {
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    const GLsizei stride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(sizeof(float) * 2));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(sizeof(float) * 4));
+    static_assert(sizeof(Vertex) == sizeof(float) * 8);
+    SetInterleavedFloatAttributes({2, 2, 4});
     glBindVertexArray(0);
 
     glGenTextures(1, &atlasTexture_);
