@@ -5,7 +5,7 @@
 
 #include "engine/core/EnumValues.h"
 #include "engine/platform/AdSdk.h"
-#include "game/flow/SingletonBehaviour.h"
+#include "game/core/SingletonBehaviour.h"
 
 // Hands the game's analytics events to the ad SDK's event logging. Lives
 // across scene loads.
