@@ -22,9 +22,9 @@
 #include "engine/ui/Button.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/combat/PlayerHeartManager.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/MainMenu.h"
 #include "game/flow/ResultCounter.h"
-#include "game/flow/StoredKeys.h"
 #include "game/missions/MissionManager.h"
 
 namespace {

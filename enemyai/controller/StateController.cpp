@@ -5,6 +5,7 @@
 
 #include "enemyai/anim/EnemyAnimation.h"
 #include "enemyai/controller/AiStats.h"
+#include "enemyai/controller/StateControllerMessages.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/machine/State.h"
 #include "engine/anim/Animator.h"
@@ -14,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Physics.h"
+#include "fpskit/core/kx_GameControllerContract.h"
 #include "game/combat/HealthManager.h"
 
 namespace {
@@ -46,7 +48,7 @@ void StateController::Reflect(fps::TypeBuilder<StateController>& b) {
         .Field("maximumBurst", &StateController::maximumBurst)
         .Field("blindEngageTime", &StateController::blindEngageTime)
         .Operation("EndReloadWeapon", &StateController::EndReloadWeapon)
-        .Operation("AlertCallback", &StateController::AlertCallback)
+        .Operation(kAlertCallbackMessage, &StateController::AlertCallback)
         .Validate([](StateController& c, fps::LoadContext& ctx) {
             if (!c.currentState)
                 return ctx.FailAt("currentState", "an enemy needs its first state");
@@ -220,10 +222,10 @@ void StateController::OnCreate() {
     magBullets = bullets;
     variables.shotsInRound = static_cast<float>(maximumBurst);
     nearRadius = perceptionRadius * 0.5f;
-    fps::SceneObject* gc = world.FindWithTag("GameController");
+    fps::SceneObject* gc = world.FindWithTag(kGameControllerTag);
     if (!gc) {
         gc = &world.CreateObject("GameController");
-        gc->SetTag("GameController");
+        gc->SetTag(kGameControllerTag);
     }
     CoverLookup* lookup = gc->GetComponent<CoverLookup>();
     if (!lookup) {

@@ -13,6 +13,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/RectTransform.h"
+#include "fpskit/core/kx_GameControllerContract.h"
 #include "game/flow/ResultCounter.h"
 #include "game/missions/MissionKey.h"
 
@@ -65,8 +66,8 @@ void EnemyHealth::TakeDamage(fps::Vector3 location, fps::Vector3 direction, floa
     if (!dead && headshot && bodyPart && a &&
         &bodyPart->GetTransform() == a->GetBoneTransform(fps::HumanBone::Head)) {
         damage *= kHeadShotFactor;
-        if (fps::SceneObject* gc = world.FindWithTag("GameController"))
-            gc->Send("HeadShotCallback", {}, fps::SendMode::DontRequireReceiver);
+        if (fps::SceneObject* gc = world.FindWithTag(kGameControllerTag))
+            gc->Send(kHeadShotCallbackMessage, {}, fps::SendMode::DontRequireReceiver);
     }
     if (fps::SceneObject* blood = bloodSample.Get())
         world.Destroy(world.Instantiate(*blood, location, fps::Quaternion::LookRotation(-direction),

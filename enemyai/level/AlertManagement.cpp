@@ -1,16 +1,18 @@
 #include "enemyai/level/AlertManagement.h"
 #include "enemyai/controller/AiQueries.h"
 
+#include "enemyai/controller/StateControllerMessages.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "fpskit/core/kx_GameControllerContract.h"
 
 void AlertManagement::Reflect(fps::TypeBuilder<AlertManagement>& b) {
     b.Field("alertRadius", &AlertManagement::alertRadius)
         .Field("extraWaves", &AlertManagement::extraWaves)
         .Field("alertMask", &AlertManagement::alertMask)
-        .Operation("RootAlertNearby", &AlertManagement::RootAlertNearby)
+        .Operation(kRootAlertNearbyMessage, &AlertManagement::RootAlertNearby)
         .Operation("PingAlert", &AlertManagement::PingAlert)
         .Validate([](AlertManagement& a, fps::LoadContext& ctx) {
             if (a.alertRadius < 0)
@@ -45,7 +47,7 @@ void AlertManagement::AlertNearby(fps::Vector3 origin, fps::Vector3 target, int 
     for (std::size_t i = 0; i < found_[wave].size(); ++i) {
         fps::Collider* c = found_[wave][i];
         fps::Vector3 at = c->GetTransform().Position();
-        c->Owner().SendUpwards("AlertCallback", target, fps::SendMode::DontRequireReceiver);
+        c->Owner().SendUpwards(kAlertCallbackMessage, target, fps::SendMode::DontRequireReceiver);
         AlertNearby(at, target, wave + 1);
     }
 }

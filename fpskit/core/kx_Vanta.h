@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "fpskit/core/kx_Enums.h"
+#include "fpskit/core/kx_Tags.h"
 
 struct kx_GunInfo;
 struct kx_RuntimeSettingsProfile;
@@ -25,8 +26,8 @@ public:
         static inline ::Team Team = ::Team::None;
     };
 
-    static constexpr const char* LOCAL_PLAYER_TAG = "Player";
+    static constexpr const char* LOCAL_PLAYER_TAG = kPlayerTag;
     static constexpr const char* REMOTE_PLAYER_TAG = "Remote";
-    static constexpr const char* AI_TAG = "Enemy";
-    static constexpr const char* HITBOX_TAG = "BodyPart";
+    static constexpr const char* AI_TAG = kEnemyTag;
+    static constexpr const char* HITBOX_TAG = kBodyPartTag;
 };

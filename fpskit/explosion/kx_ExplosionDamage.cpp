@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "fpskit/animation/ShakerPresent.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/player/kx_AudioController.h"
 #include "fpskit/weapon/DamageData.h"
 #include "fpskit/weapon/kx_HitBoxBase.h"
@@ -86,10 +87,10 @@ void kx_ExplosionDamage::DoCollisionDamage() {
         fps::Collider* c = ref.Get();
         if (!c) continue;
         fps::SceneObject& o = c->Owner();
-        if (o.CompareTag("Player") || o.CompareTag("Untagged")) continue;
+        if (o.CompareTag(kPlayerTag) || o.CompareTag("Untagged")) continue;
         auto* target = o.GetComponent<IVantaDamageable>();
         if (!target) continue;
-        if (o.CompareTag("BodyPart") || o.CompareTag("Enemy")) {
+        if (o.CompareTag(kBodyPartTag) || o.CompareTag(kEnemyTag)) {
             // A body is its health: enemies made by one spawner share their
             // root, so the root cannot tell them apart.
             auto* box = o.GetComponent<kx_HitBoxBase>();

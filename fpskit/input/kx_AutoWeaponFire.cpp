@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 
 void kx_AutoWeaponFire::Reflect(fps::TypeBuilder<kx_AutoWeaponFire>& b) {
@@ -92,8 +93,8 @@ bool kx_AutoWeaponFire::Fire() {
         return false;
     }
     fps::Collider* hit = Ray.collider.Get();
-    if (hit && hit->Owner().CompareTag("BodyPart")) return false;
-    if (!hit || !hit->Owner().CompareTag("Enemy")) {
+    if (hit && hit->Owner().CompareTag(kBodyPartTag)) return false;
+    if (!hit || !hit->Owner().CompareTag(kEnemyTag)) {
         Reset();
         return false;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -78,7 +79,7 @@ void kx_GunPickUp::OnTriggerEnter(fps::Collider& other) {
 }
 
 void kx_GunPickUp::OnTriggerExit(fps::Collider& other) {
-    if (!other.Owner().CompareTag("Player") || !localInsideTrigger) return;
+    if (!other.Owner().CompareTag(kPlayerTag) || !localInsideTrigger) return;
     localInsideTrigger = false;
     if (m_DetectMode == DetectMode::Raycast)
         if (auto* refs = localPlayerIn.Get())

@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/pickups/kx_Ammo.h"
 #include "fpskit/pickups/kx_HealthReadout.h"
 #include "fpskit/pickups/kx_ItemManager.h"
@@ -120,7 +121,7 @@ void kx_Ammo::Reflect(fps::TypeBuilder<kx_Ammo>& b) {
 }
 
 void kx_Ammo::OnTriggerEnter(fps::Collider& other) {
-    if (!other.Owner().CompareTag("Player")) return;
+    if (!other.Owner().CompareTag(kPlayerTag)) return;
     if (!kx_EventHandler::OnAmmo(Bullets, Projectiles, isGlobal ? -1 : ForGun)) return;
     if (PickSound) fps::Audio::PlayClipAtPoint(PickSound.Get(), GetTransform().Position(), 1);
     kx_ItemManagerBase* manager = autoRespawn ? kx_ItemManagerBase::Instance() : nullptr;
@@ -140,7 +141,7 @@ void kx_MedicalKit::Reflect(fps::TypeBuilder<kx_MedicalKit>& b) {
 }
 
 void kx_MedicalKit::OnTriggerEnter(fps::Collider& other) {
-    if (!other.Owner().CompareTag("Player")) return;
+    if (!other.Owner().CompareTag(kPlayerTag)) return;
     auto* readout = other.Owner().GetComponent<kx_HealthReadout>();
     if (!readout) return;
     if (readout->GetHealth() >= readout->GetMaxHealth()) return;

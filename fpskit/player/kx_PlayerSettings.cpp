@@ -9,6 +9,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_SettingNames.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/player/kx_FPArmsMaterial.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -35,14 +37,14 @@ void kx_PlayerSettings::OnLocalPlayer() {
     for (const auto& c : RemoteOnlyScripts)
         if (fps::Component* comp = c.Get()) comp->SetEnabled(false);
     if (fps::SceneObject* remote = RemoteObjects.Get()) remote->SetActive(false);
-    Owner().SetTag("Player");
+    Owner().SetTag(kPlayerTag);
     if (kx_FPArmsMaterial* arms = armsMaterial.Get()) arms->SelectMaterial(PlayerTeam);
     _playerReferences.Reset(GetComponent<kx_PlayerReferences>());
     kx_RuntimeSettingsProfile* settings = kx_Vanta::Settings();
     if (!settings) return;
     const bool hasFov = std::any_of(
         settings->settingValues.begin(), settings->settingValues.end(),
-        [](const kx_RuntimeSettingsProfile::SettingValue& v) { return v.Name == "FOV"; });
+        [](const kx_RuntimeSettingsProfile::SettingValue& v) { return v.Name == kFovSetting; });
     if (!hasFov) return;
     ApplyFov();
     if (settingsToken_ == 0)
@@ -70,7 +72,7 @@ void kx_PlayerSettings::ApplyFov() {
     kx_RuntimeSettingsProfile* settings = kx_Vanta::Settings();
     kx_PlayerReferences* refs = _playerReferences.Get();
     if (!settings || !refs) return;
-    if (std::optional<float> fov = settings->GetFloat("FOV")) refs->SetDefaultCameraFOV(*fov);
+    if (std::optional<float> fov = settings->GetFloat(kFovSetting)) refs->SetDefaultCameraFOV(*fov);
 }
 
 void kx_PlayerSettings::DoSpawnWeaponRenderEffect(

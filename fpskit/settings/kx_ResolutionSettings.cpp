@@ -5,13 +5,10 @@
 
 #include "engine/platform/Display.h"
 #include "fpskit/core/kx_RuntimeSettingsProfile.h"
+#include "fpskit/core/kx_SettingNames.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/settings/kx_ResolutionHandler.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
-
-namespace {
-constexpr const char* kDisplayMode = "Display Mode";
-}
 
 void kx_ResolutionSettings::Reflect(fps::TypeBuilder<kx_ResolutionSettings>& b) {
     b.Field("settingType", &kx_ResolutionSettings::settingType)
@@ -46,7 +43,7 @@ void kx_ResolutionSettings::OnStart() {
         binding->SetOptions(names, false);
         int current = -1;
         if (kx_RuntimeSettingsProfile* profile = kx_Vanta::Settings())
-            if (auto value = profile->GetSettingOf(kDisplayMode))
+            if (auto value = profile->GetSettingOf(kDisplayModeSetting))
                 if (const int* i = std::get_if<int>(&*value)) current = *i;
         binding->currentOption =
             current == -1 ? static_cast<int>(fps::Display::CurrentMode()) : current;
@@ -63,7 +60,7 @@ void kx_ResolutionSettings::OnChangeDisplayMode(int id) {
     kx_RuntimeSettingsProfile* profile = kx_Vanta::Settings();
     if (!profile) return;
     const kx_RuntimeSettings* menu = kx_RuntimeSettings::Instance();
-    profile->SetSettingOf(kDisplayMode, id, menu && menu->autoSaveSettings);
+    profile->SetSettingOf(kDisplayModeSetting, id, menu && menu->autoSaveSettings);
 }
 
 void kx_ResolutionSettings::OnChangeResolution(int id) {

@@ -11,6 +11,7 @@
 #include "engine/platform/Display.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_RuntimeSettingsProfile.h"
+#include "fpskit/core/kx_SettingNames.h"
 #include "fpskit/settings/kx_ResolutionHandler.h"
 
 namespace {
@@ -154,19 +155,19 @@ void kx_RuntimeSettingsProfile::DeleteSavedSettings() {
 
 void kx_RuntimeSettingsProfile::ApplySettings(ResolutionApplication resolutionApplication,
                                               bool fireCallback) {
-    fps::Display::SetQualityLevel(GetInt("Quality").value_or(fps::Display::QualityLevel()));
+    fps::Display::SetQualityLevel(GetInt(kQualitySetting).value_or(fps::Display::QualityLevel()));
     fps::Display::SetAnisotropicFiltering(
-        GetInt("Anisotropic").value_or(fps::Display::AnisotropicFiltering()));
-    const int antiAliasing = GetInt("Antialiasing").value_or(0);
+        GetInt(kAnisotropicSetting).value_or(fps::Display::AnisotropicFiltering()));
+    const int antiAliasing = GetInt(kAntialiasingSetting).value_or(0);
     fps::Display::SetAntiAliasing(antiAliasing);
     if (fps::World::CurrentOrNull()) {
-        fps::Audio::SetPause(!GetBool("Audio").value_or(true));
-        fps::Audio::SetVolume(GetFloat("Volume").value_or(fps::Audio::Volume()));
+        fps::Audio::SetPause(!GetBool(kAudioSetting).value_or(true));
+        fps::Audio::SetVolume(GetFloat(kVolumeSetting).value_or(fps::Audio::Volume()));
     }
-    kx_EventHandler::SetEffectChange(GetBool("CrAberration").value_or(false), antiAliasing != 0,
-                                     GetBool("Bloom").value_or(false),
-                                     GetBool("SSAO").value_or(false),
-                                     GetBool("MotionBlur").value_or(false));
+    kx_EventHandler::SetEffectChange(GetBool(kCrAberrationSetting).value_or(false),
+                                     antiAliasing != 0, GetBool(kBloomSetting).value_or(false),
+                                     GetBool(kSsaoSetting).value_or(false),
+                                     GetBool(kMotionBlurSetting).value_or(false));
     ApplyResolutionSettings(resolutionApplication);
     if (fireCallback) kx_EventHandler::DispatchGameSettingsChange();
 }
@@ -179,7 +180,7 @@ void kx_RuntimeSettingsProfile::ApplyResolutionSettings(
     // run) it would index nothing.
     if (resolutionApplication == ResolutionApplication::ApplyCurrent || !handler.fetched)
         ResolutionHandlerData::FetchResolutions();
-    const int mode = GetInt("Display Mode").value_or(-1);
+    const int mode = GetInt(kDisplayModeSetting).value_or(-1);
     if (mode == -1) return;
     if (mode < 0 || mode > static_cast<int>(fps::FullScreenMode::Windowed)) {
         fps::Log::Warning("Display Mode " + std::to_string(mode) + " is not a display mode");

@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/decals/kx_BulletDecalManagerBase.h"
 #include "fpskit/explosion/kx_Explosive.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
@@ -176,11 +177,11 @@ bool kx_Bullet::OnHit(const fps::RaycastHit& h) {
     }
 
     const fps::SceneObject& o = ht->Owner();
-    if (o.CompareTag("Enemy") || o.CompareTag("AI")) {
+    if (o.CompareTag(kEnemyTag) || o.CompareTag("AI")) {
         DamageEnemy(h);
         return true;
     }
-    if (o.CompareTag("Player")) {
+    if (o.CompareTag(kPlayerTag)) {
         auto* refs = o.GetComponent<kx_PlayerReferences>();
         if (!bulletData->isNetwork && refs && bulletData->VantaActor &&
             !bulletData->VantaActor->isRealPlayer) {

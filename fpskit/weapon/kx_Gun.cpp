@@ -16,7 +16,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/core/kx_GameControllerContract.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_GameInput.h"
@@ -777,11 +779,11 @@ fps::Routine kx_Gun::FollowUpSound() {
 }
 
 void kx_Gun::SendAlert() {
-    if (!m_gameController) m_gameController.Reset(GetWorld().FindWithTag("GameController"));
+    if (!m_gameController) m_gameController.Reset(GetWorld().FindWithTag(kGameControllerTag));
     fps::SceneObject* gc = m_gameController.Get();
     if (!gc) return;
     Vector3 muzzle = muzzlePoint ? muzzlePoint->Position() : GetTransform().Position();
-    gc->Send("RootAlertNearby", muzzle, fps::SendMode::DontRequireReceiver);
+    gc->Send(kRootAlertNearbyMessage, muzzle, fps::SendMode::DontRequireReceiver);
 }
 
 void kx_Gun::SwitchFireMode() {
@@ -1038,7 +1040,7 @@ float kx_Gun::KnifeFire(bool quickFire) {
             d.ActorViewID = kx_GameManager::LocalPlayerViewID;
             d.HitPoint = hit.point;
             d.HasHitPoint = true;
-            if (o.CompareTag("BodyPart")) {
+            if (o.CompareTag(kBodyPartTag)) {
                 if (auto* target = o.GetComponent<IVantaDamageable>()) target->ReceiveDamage(d);
                 if (auto* pool = kx_ObjectPoolingBase::Instance())
                     pool->Instantiate("blood", hit.point, Quaternion::LookRotation(hit.normal));

@@ -12,6 +12,7 @@
 #include "engine/core/SceneObject.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_SettingNames.h"
 #include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -196,7 +197,7 @@ void kx_GunManager::OnDisabled() {
 void kx_GunManager::OnGameSettingsChanged() {
     kx_GameData* data = kx_GameData::Instance();
     if (!data) return;
-    std::optional<float> fov = data->RuntimeSettings().GetFloat("Weapon FOV");
+    std::optional<float> fov = data->RuntimeSettings().GetFloat(kWeaponFovSetting);
     if (!fov) return;
     for (auto& g : PlayerEquip)
         if (g) g->SetDefaultWeaponCameraFOV(*fov);

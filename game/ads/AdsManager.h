@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/platform/AdSdk.h"
-#include "game/flow/SingletonBehaviour.h"
+#include "game/core/SingletonBehaviour.h"
 
 class AdsCallbackBridge;
 enum class AdOutcome;

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "fpskit/core/kx_Tags.h"
 #include "game/combat/HealthManager.h"
 
 void HitBox::Reflect(fps::TypeBuilder<HitBox>& b) {
@@ -29,7 +30,7 @@ void HitBox::ReceiveDamage(DamageData& d) {
 }
 
 void AutoHitBox::OnEnabled() {
-    Owner().SetTag("Enemy");
+    Owner().SetTag(kEnemyTag);
     hitBoxInfo.collider.Reset(GetComponent<fps::Collider>());
     _healthManager.Reset(Owner().GetComponentInParent<::HealthManager>(true));
 }

@@ -1,9 +1,10 @@
 #include "game/combat/HealthManager.h"
 
 #include "engine/core/SceneObject.h"
+#include "game/combat/HealthMessages.h"
 
 void HealthManager::Reflect(fps::TypeBuilder<HealthManager>& b) {
-    b.Operation("HitCallback", &HealthManager::HitCallback);
+    b.Operation(kHitCallbackMessage, &HealthManager::HitCallback);
 }
 
 void HealthManager::TakeDamage(fps::Vector3, fps::Vector3, float, fps::Collider*,

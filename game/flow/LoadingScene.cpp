@@ -7,7 +7,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 
 void LoadingScene::Reflect(fps::TypeBuilder<LoadingScene>& b) {
     b.Field("nameScene", &LoadingScene::nameScene)

@@ -9,8 +9,8 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/analytics/AnalyticsManager.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/LoadingScene.h"
-#include "game/flow/StoredKeys.h"
 #include "game/flow/StoredTotals.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/World.h"
 #include "game/ads/AdsManager.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/ResultCounter.h"
-#include "game/flow/StoredKeys.h"
 
 void MissionResult::Reflect(fps::TypeBuilder<MissionResult>& b) {
     b.Field("missionCompeted", &MissionResult::missionCompeted)

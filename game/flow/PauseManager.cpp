@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "game/ads/AdsManager.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 
 namespace {
 void Show(const fps::Ref<fps::SceneObject>& o, bool on) {

@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 #include "game/flow/StoredTotals.h"
 
 void ResultCounter::Reflect(fps::TypeBuilder<ResultCounter>& b) {

@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 
 void UISettings::Reflect(fps::TypeBuilder<UISettings>& b) {
     b.Field("vibrationButton", &UISettings::vibrationButton)

@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 #include "game/localization/I18nArg.h"
 
 namespace fps {

@@ -159,7 +159,11 @@ TEST_F(RoutineTest, MessagesGoUpwardsThroughParents) {
     EXPECT_TRUE(tw.log().Texts(LogLevel::Error).empty());
     EXPECT_EQ(leaf.Send("Ping"), 0);
     EXPECT_EQ(leaf.SendUpwards("Nothing"), 0);
-    EXPECT_EQ(tw.log().Texts(LogLevel::Error).size(), 2u);
+    // Each line names the message and the object it was sent to.
+    EXPECT_EQ(
+        tw.log().Texts(LogLevel::Error),
+        (std::vector<std::string>{"message 'Ping' has no receiver on Leaf",
+                                  "message 'Nothing' has no receiver on Leaf or its parents"}));
     // A wrong argument kind is reported, not called.
     EXPECT_EQ(root.Send("Count", Value{std::string("x")}), 0);
     EXPECT_TRUE(tw.log().Contains("takes int, not string"));

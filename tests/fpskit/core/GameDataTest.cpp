@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_SettingNames.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "tests/harness/TestWorld.h"
 
@@ -156,8 +157,9 @@ TEST_F(GameDataTest, ShippedGameDataHoldsTheLevelsWeaponCatalogue) {
     }
     // The settings that code reads by name are all defined.
     for (const char* name :
-         {"Quality", "Anisotropic", "Antialiasing", "Audio", "Volume", "CrAberration", "Bloom",
-          "SSAO", "MotionBlur", "Display Mode", "FOV", "Weapon FOV"}) {
+         {kQualitySetting, kAnisotropicSetting, kAntialiasingSetting, kAudioSetting, kVolumeSetting,
+          kCrAberrationSetting, kBloomSetting, kSsaoSetting, kMotionBlurSetting,
+          kDisplayModeSetting, kFovSetting, kWeaponFovSetting}) {
         bool found = false;
         for (const auto& s : data->defaultSettings.settingValues)
             found |= s.Name == name;

@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(AnalyticsLogEventTest, AStandardEventWithoutParametersSendsNoMap) {
-    ev->_event = E::FirebaseLevelUp;
+    ev->_event = E::LevelUp;
     ev->LogEvent();
     auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(AnalyticsLogEventTest, AStandardEventWithoutParametersSendsNoMap) {
 TEST_F(AnalyticsLogEventTest, CustomNamesAndValuesAreSentAsTheyStand) {
     ev->_event = E::Custom;
     ev->_eventName = "boss_reached";
-    ev->_parameters = {{P::FirebaseScore, "", "12"}, {P::Custom, "checkpoint", "gate"}};
+    ev->_parameters = {{P::Score, "", "12"}, {P::Custom, "checkpoint", "gate"}};
     ev->LogEvent();
     auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u);
@@ -76,9 +76,9 @@ TEST_F(AnalyticsLogEventTest, CustomNamesAndValuesAreSentAsTheyStand) {
 }
 
 TEST_F(AnalyticsLogEventTest, ARepeatedKeySendsNothingAndNamesTheKey) {
-    ev->_event = E::FirebasePostScore;
+    ev->_event = E::PostScore;
     // Parameter 4 and a custom entry without a name both resolve to "none".
-    ev->_parameters = {{P::FirebaseAdNetworkClickID, "", "a"}, {P::Custom, "none", "b"}};
+    ev->_parameters = {{P::AdNetworkClickId, "", "a"}, {P::Custom, "none", "b"}};
     ev->LogEvent();
     EXPECT_TRUE(Sent().empty());
     EXPECT_EQ(f.log().Texts(fps::LogLevel::Error).size(), 1u);

@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 #include "game/localization/I18n.h"
 #include "game/localization/LocalizationTypes.h"
 #include "game/localization/Localizator.h"

@@ -13,7 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/StoredKeys.h"
 #include "game/localization/I18n.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionActivator.h"

@@ -3,8 +3,8 @@
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
-#include "game/flow/SingletonBehaviour.h"
-#include "game/flow/StoredKeys.h"
+#include "game/core/SingletonBehaviour.h"
+#include "game/core/StoredKeys.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
