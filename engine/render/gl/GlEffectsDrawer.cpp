@@ -79,27 +79,7 @@ void GlEffectsDrawer::Flush(bool round, RenderStats& stats) {
     vertices_.clear();
 }
 
-void GlEffectsDrawer::Draw(World& world, const Camera& camera, RenderStats& stats) {
-    if (!shader_.Valid()) return;
-    systems_.clear();
-    trails_.clear();
-    world.FindObjectsOfType(systems_);
-    world.FindObjectsOfType(trails_);
-    if (systems_.empty() && trails_.empty()) return;
-
-    const Transform& eye = camera.GetTransform();
-    const Vector3 right = eye.Right(), up = eye.Up(), eyePos = eye.Position();
-    const Matrix4x4 viewProj = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    shader_.Use();
-    glUniformMatrix4fv(shader_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glBindVertexArray(vao_);
-
-    vertices_.clear();
+void GlEffectsDrawer::PushParticles(Vector3 right, Vector3 up, RenderStats& stats) {
     for (const ParticleSystem* ps : systems_) {
         if (!ps->IsActiveAndEnabled()) continue;
         for (int i = 0; i < ps->ParticleCount(); ++i) {
@@ -117,8 +97,9 @@ void GlEffectsDrawer::Draw(World& world, const Camera& camera, RenderStats& stat
             ++stats.particles;
         }
     }
-    Flush(true, stats);
+}
 
+void GlEffectsDrawer::PushTrails(Vector3 eyePos, RenderStats& stats) {
     for (const Trail* t : trails_) {
         if (!t->IsActiveAndEnabled() || t->PointCount() < 2) continue;
         for (int i = 0; i + 1 < t->PointCount(); ++i) {
@@ -144,6 +125,31 @@ void GlEffectsDrawer::Draw(World& world, const Camera& camera, RenderStats& stat
         }
         ++stats.trails;
     }
+}
+
+void GlEffectsDrawer::Draw(World& world, const Camera& camera, RenderStats& stats) {
+    if (!shader_.Valid()) return;
+    systems_.clear();
+    trails_.clear();
+    world.FindObjectsOfType(systems_);
+    world.FindObjectsOfType(trails_);
+    if (systems_.empty() && trails_.empty()) return;
+
+    const Transform& eye = camera.GetTransform();
+    const Matrix4x4 viewProj = camera.ProjectionMatrix() * camera.WorldToCameraMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    shader_.Use();
+    glUniformMatrix4fv(shader_.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glBindVertexArray(vao_);
+
+    vertices_.clear();
+    PushParticles(eye.Right(), eye.Up(), stats);
+    Flush(true, stats);
+    PushTrails(eye.Position(), stats);
     Flush(false, stats);
 
     glBindVertexArray(0);

@@ -32,6 +32,10 @@ private:
         float x, y, z, u, v, r, g, b, a;
     };
     void Push(Vector3 p, float u, float v, Color c);
+    // Camera-facing squares, one per living particle.
+    void PushParticles(Vector3 right, Vector3 up, RenderStats& stats);
+    // Ribbons between each trail's points, turned toward the eye.
+    void PushTrails(Vector3 eyePos, RenderStats& stats);
     void Flush(bool round, RenderStats& stats);
 
     GlShader shader_;

@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/render/gl/GlSceneShaders.h"
 #include "engine/render/gl/GlVertexLayout.h"
 
 namespace fps {
@@ -73,10 +74,6 @@ void main() {
 }
 )";
 
-const char* kDepthOnlyFragment = R"(#version 330 core
-void main() {}
-)";
-
 }  // namespace
 
 GlModelDrawer::~GlModelDrawer() {
@@ -93,7 +90,9 @@ GlModelDrawer::~GlModelDrawer() {
 
 bool GlModelDrawer::Init(const char* litFragment) {
     if (!shader_.Build("model", kModelVertex, litFragment)) return false;
-    if (!shadowShader_.Build("model shadow", kModelShadowVertex, kDepthOnlyFragment)) return false;
+    if (!shadowShader_.Build("model shadow", kModelShadowVertex,
+                             GlSceneShaders::kDepthOnlyFragment))
+        return false;
     const unsigned char px[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -85,6 +88,51 @@ TEST_F(LifecycleTest, DestroyIsDeferredButHandlesReadEmptyAtOnce) {
     world().Step();
     EXPECT_EQ(Journal(), (Lines{"a1:Disabled", "a1:Destroyed", "a2:Disabled", "a2:Destroyed"}));
     EXPECT_EQ(world().ActiveScene()->Objects().size(), 1u);
+}
+
+// Slots are handed out again once their object is freed; a handle to the old
+// object must not come back to life as the newcomer.
+TEST_F(LifecycleTest, AStaleHandleStaysEmptyAfterItsSlotIsReused) {
+    world().LoadScene("Level");
+    world().Step();
+    SceneObject* a = world().Find("A");
+    Ref<SceneObject> staleObject(a);
+    Ref<Probe> staleProbe(a->GetComponent<Probe>());
+    const std::uint32_t objectSlot = a->Slot(), probeSlot = staleProbe->Slot();
+    world().Destroy(*a);
+    world().Step();  // freed now, its slots open for new objects
+
+    Object* inObjectSlot = nullptr;
+    Object* inProbeSlot = nullptr;
+    for (int i = 0; i < 64 && !(inObjectSlot && inProbeSlot); ++i) {
+        SceneObject& o = world().CreateObject("Newcomer");
+        o.AddComponent<Probe>();
+        std::vector<Object*> made{&o};
+        for (const auto& c : o.Components())
+            made.push_back(c.get());
+        for (Object* m : made) {
+            if (m->Slot() == objectSlot) inObjectSlot = m;
+            if (m->Slot() == probeSlot) inProbeSlot = m;
+        }
+    }
+    ASSERT_NE(inObjectSlot, nullptr) << "slot " << objectSlot << " was never reused";
+    ASSERT_NE(inProbeSlot, nullptr) << "slot " << probeSlot << " was never reused";
+    ASSERT_TRUE(inObjectSlot->IsLive());
+    ASSERT_TRUE(inProbeSlot->IsLive());
+
+    EXPECT_FALSE(staleObject);
+    EXPECT_FALSE(staleObject.IsLive());
+    EXPECT_EQ(staleObject.Get(), nullptr);
+    EXPECT_FALSE(staleProbe);
+    EXPECT_FALSE(staleProbe.IsLive());
+    EXPECT_EQ(staleProbe.Get(), nullptr);
+    // Widened or copied, a stale handle stays empty too.
+    EXPECT_FALSE(Ref<Object>(staleObject));
+    EXPECT_FALSE(Ref<Component>(staleProbe));
+    // A fresh handle to the newcomer is live, and not equal to the stale one.
+    Ref<Object> fresh(inObjectSlot);
+    EXPECT_TRUE(fresh);
+    EXPECT_FALSE(Ref<Object>(staleObject) == fresh);
 }
 
 TEST_F(LifecycleTest, DestroyImmediateRunsHandlersAtOnce) {

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsRegistration.h"
+#include "tests/harness/RefusedField.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
@@ -14,12 +15,7 @@ namespace {
 
 TEST(PhysicsContentRangeTest, ValuesTheSettersRefuseAreLoadErrorsAtTheField) {
     RegisterPhysicsTypes();
-    struct Case {
-        const char* type;
-        const char* fields;
-        const char* field;
-        const char* reason;
-    } cases[] = {
+    const RefusedField cases[] = {
         {"BoxCollider", R"({"size": [1, -1, 1]})", "size", "cannot be negative"},
         {"SphereCollider", R"({"radius": -0.5})", "radius", "cannot be negative"},
         {"CapsuleCollider", R"({"height": -2})", "height", "cannot be negative"},
@@ -32,21 +28,8 @@ TEST(PhysicsContentRangeTest, ValuesTheSettersRefuseAreLoadErrorsAtTheField) {
         {"CharacterMover", R"({"slopeLimit": 120})", "slopeLimit", "0 to 90"},
         {"CharacterMover", R"({"skinWidth": 0})", "skinWidth", "at least 0.0001"},
     };
-    for (const Case& c : cases) {
-        auto tw = TestWorld::WithTempContent();
-        tw->WriteContent("scenes/P.json", R"({"objects": [{"components": [{"type": ")" +
-                                              std::string(c.type) + R"(", "fields": )" + c.fields +
-                                              "}]}]}");
-        EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/P.json", "P"))
-            << c.type << " " << c.fields;
-        auto errors = tw->log().Texts(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << c.type << " " << c.fields;
-        EXPECT_NE(
-            errors[0].find("at /objects/0/components/0/fields/" + std::string(c.field) + ": "),
-            std::string::npos)
-            << errors[0];
-        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
-    }
+    for (const RefusedField& c : cases)
+        ExpectRefusedAtTheField(c);
 }
 
 TEST(PhysicsContentRangeTest, LayerMasksWiderThan32BitsAreRefusedNotCut) {

@@ -6,42 +6,29 @@
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
+#include "tests/harness/RefusedField.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
 namespace {
 
 std::string CameraScene(const std::string& fields) {
-    return R"({"objects": [{"name": "Eye", "components": [{"type": "Camera", "fields": )" + fields +
-           "}]}]}";
+    return SceneWithComponent("Camera", fields);
 }
 
 TEST(CameraContentTest, ClipPlanesThatTheSetterWouldRefuseAreLoadErrors) {
     RegisterRenderTypes();
-    struct Case {
-        const char* fields;
-        const char* field;
-        const char* reason;
-    } cases[] = {
-        {R"({"nearClipPlane": 5, "farClipPlane": 5})", "farClipPlane", "beyond the near one"},
-        {R"({"nearClipPlane": 10, "farClipPlane": 1})", "farClipPlane", "beyond the near one"},
-        {R"({"farClipPlane": 0.01})", "farClipPlane", "beyond the near one"},
-        {R"({"nearClipPlane": 0})", "nearClipPlane", "beyond 0"},
-        {R"({"nearClipPlane": -1, "farClipPlane": 100})", "nearClipPlane", "beyond 0"},
+    const RefusedField cases[] = {
+        {"Camera", R"({"nearClipPlane": 5, "farClipPlane": 5})", "farClipPlane",
+         "beyond the near one"},
+        {"Camera", R"({"nearClipPlane": 10, "farClipPlane": 1})", "farClipPlane",
+         "beyond the near one"},
+        {"Camera", R"({"farClipPlane": 0.01})", "farClipPlane", "beyond the near one"},
+        {"Camera", R"({"nearClipPlane": 0})", "nearClipPlane", "beyond 0"},
+        {"Camera", R"({"nearClipPlane": -1, "farClipPlane": 100})", "nearClipPlane", "beyond 0"},
     };
-    for (const Case& c : cases) {
-        auto tw = TestWorld::WithTempContent();
-        tw->WriteContent("scenes/Eye.json", CameraScene(c.fields));
-        EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Eye.json", "Eye"))
-            << c.fields;
-        auto errors = tw->log().Texts(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << c.fields;
-        EXPECT_NE(
-            errors[0].find("at /objects/0/components/0/fields/" + std::string(c.field) + ": "),
-            std::string::npos)
-            << errors[0];
-        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
-    }
+    for (const RefusedField& c : cases)
+        ExpectRefusedAtTheField(c);
 }
 
 TEST(CameraContentTest, FieldOfViewIsClampedWithAWarning) {

@@ -7,23 +7,15 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
+#include "tests/harness/RefusedField.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
 namespace {
 
-// One component with `fields` in an otherwise empty scene.
-std::string SceneWith(const std::string& type, const std::string& fields) {
-    return R"({"objects": [{"name": "W", "components": [{"type": ")" + type + R"(", "fields": )" +
-           fields + "}]}]}";
-}
-
 struct RangeCase {
     const char* name;
-    const char* type;
-    const char* fields;
-    const char* field;   // the error's position ends in /fields/FIELD
-    const char* reason;  // expected in the error
+    RefusedField refused;
 };
 void PrintTo(const RangeCase& c, std::ostream* os) {
     *os << c.name;
@@ -33,62 +25,55 @@ class UiContentRangeTest : public ::testing::TestWithParam<RangeCase> {};
 
 // Content cannot set what the setters would refuse.
 TEST_P(UiContentRangeTest, IsALoadErrorAtTheField) {
-    const RangeCase& c = GetParam();
     RegisterUiTypes();
-    auto tw = TestWorld::WithTempContent();
-    tw->WriteContent("scenes/Ui.json", SceneWith(c.type, c.fields));
-    EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Ui.json", "Ui"));
-    auto errors = tw->log().Texts(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("scenes/Ui.json: at /objects/0/components/0/fields/" +
-                             std::string(c.field) + ":"),
-              std::string::npos)
-        << errors[0];
-    EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    ExpectRefusedAtTheField(GetParam().refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UiContentRangeTest,
     ::testing::Values(
-        RangeCase{"NegativeWidth", "RectTransform", R"({"size": [-10, 20]})", "size",
-                  "cannot be negative"},
-        RangeCase{"NegativeHeight", "RectTransform", R"({"size": [10, -1]})", "size",
-                  "cannot be negative"},
-        RangeCase{"NegativeFontSize", "Text", R"({"fontSize": -12})", "fontSize", "at least 1"},
-        RangeCase{"ZeroFontSize", "Text", R"({"fontSize": 0})", "fontSize", "at least 1"},
-        RangeCase{"AlignmentOutOfRange", "Text", R"({"alignment": 3})", "alignment",
-                  "enum value 3"},
-        RangeCase{"NegativeAlignment", "Text", R"({"alignment": -1})", "alignment",
-                  "enum value -1"},
-        RangeCase{"ImageTypeOutOfRange", "Image", R"({"type": 2})", "type", "enum value 2"},
-        RangeCase{"FillMethodOutOfRange", "Image", R"({"fillMethod": 7})", "fillMethod",
-                  "enum value 7"},
-        RangeCase{"RenderModeOutOfRange", "Canvas", R"({"renderMode": 3})", "renderMode",
-                  "enum value 3"},
-        RangeCase{"NegativePadding", "VerticalLayoutGroup", R"({"paddingTop": -4})", "paddingTop",
-                  "cannot be negative"},
-        RangeCase{"AnchorOutsideTheParent", "RectTransform", R"({"anchorMin": [-0.1, 0]})",
-                  "anchorMin", "an anchor lies from (0, 0) to (1, 1)"},
-        RangeCase{"AnchorMaxOutsideTheParent", "RectTransform",
-                  R"({"anchorMin": [0, 0], "anchorMax": [1, 1.5]})", "anchorMax",
-                  "an anchor lies from (0, 0) to (1, 1)"},
-        RangeCase{"AnchorMaxLeftOfMin", "RectTransform",
-                  R"({"anchorMin": [0.8, 0], "anchorMax": [0.2, 1]})", "anchorMax",
-                  "cannot lie left of or below anchorMin"},
-        RangeCase{"SliderRangeUpsideDown", "Slider", R"({"minValue": 90, "maxValue": 50})",
-                  "maxValue", "maxValue cannot lie below minValue"},
+        RangeCase{"NegativeWidth",
+                  {"RectTransform", R"({"size": [-10, 20]})", "size", "cannot be negative"}},
+        RangeCase{"NegativeHeight",
+                  {"RectTransform", R"({"size": [10, -1]})", "size", "cannot be negative"}},
+        RangeCase{"NegativeFontSize", {"Text", R"({"fontSize": -12})", "fontSize", "at least 1"}},
+        RangeCase{"ZeroFontSize", {"Text", R"({"fontSize": 0})", "fontSize", "at least 1"}},
+        RangeCase{"AlignmentOutOfRange",
+                  {"Text", R"({"alignment": 3})", "alignment", "enum value 3"}},
+        RangeCase{"NegativeAlignment",
+                  {"Text", R"({"alignment": -1})", "alignment", "enum value -1"}},
+        RangeCase{"ImageTypeOutOfRange", {"Image", R"({"type": 2})", "type", "enum value 2"}},
+        RangeCase{"FillMethodOutOfRange",
+                  {"Image", R"({"fillMethod": 7})", "fillMethod", "enum value 7"}},
+        RangeCase{"RenderModeOutOfRange",
+                  {"Canvas", R"({"renderMode": 3})", "renderMode", "enum value 3"}},
+        RangeCase{
+            "NegativePadding",
+            {"VerticalLayoutGroup", R"({"paddingTop": -4})", "paddingTop", "cannot be negative"}},
+        RangeCase{"AnchorOutsideTheParent",
+                  {"RectTransform", R"({"anchorMin": [-0.1, 0]})", "anchorMin",
+                   "an anchor lies from (0, 0) to (1, 1)"}},
+        RangeCase{"AnchorMaxOutsideTheParent",
+                  {"RectTransform", R"({"anchorMin": [0, 0], "anchorMax": [1, 1.5]})", "anchorMax",
+                   "an anchor lies from (0, 0) to (1, 1)"}},
+        RangeCase{"AnchorMaxLeftOfMin",
+                  {"RectTransform", R"({"anchorMin": [0.8, 0], "anchorMax": [0.2, 1]})",
+                   "anchorMax", "cannot lie left of or below anchorMin"}},
+        RangeCase{"SliderRangeUpsideDown",
+                  {"Slider", R"({"minValue": 90, "maxValue": 50})", "maxValue",
+                   "maxValue cannot lie below minValue"}},
         // Not a number has no JSON form; a value beyond a float's range is
         // the nearest content gets, and it is refused as well.
-        RangeCase{"SliderValueBeyondAFloat", "Slider", R"({"value": 1e39})", "value",
-                  "number out of range"},
-        RangeCase{"SliderMaxBeyondAFloat", "Slider", R"({"maxValue": -1e300})", "maxValue",
-                  "number out of range"}),
+        RangeCase{"SliderValueBeyondAFloat",
+                  {"Slider", R"({"value": 1e39})", "value", "number out of range"}},
+        RangeCase{"SliderMaxBeyondAFloat",
+                  {"Slider", R"({"maxValue": -1e300})", "maxValue", "number out of range"}}),
     [](const ::testing::TestParamInfo<RangeCase>& i) { return std::string(i.param.name); });
 
 TEST(UiContentRangeTest, FillAmountIsClampedWithAWarning) {
     RegisterUiTypes();
     auto tw = TestWorld::WithTempContent();
-    tw->WriteContent("scenes/Ui.json", SceneWith("Image", R"({"fillAmount": 1.5})"));
+    tw->WriteContent("scenes/Ui.json", SceneWithComponent("Image", R"({"fillAmount": 1.5})"));
     ASSERT_TRUE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Ui.json", "Ui"));
     auto warnings = tw->log().Texts(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
@@ -102,7 +87,8 @@ TEST(UiContentRangeTest, FillAmountIsClampedWithAWarning) {
 TEST(UiContentRangeTest, ValuesInRangeLoadSilently) {
     RegisterUiTypes();
     auto tw = TestWorld::WithTempContent();
-    tw->WriteContent("scenes/Ui.json", SceneWith("Text", R"({"fontSize": 1, "alignment": 2})"));
+    tw->WriteContent("scenes/Ui.json",
+                     SceneWithComponent("Text", R"({"fontSize": 1, "alignment": 2})"));
     ASSERT_TRUE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Ui.json", "Ui"));
     EXPECT_TRUE(tw->log().Lines().empty());
     Text* text = tw->world().FindObjectOfType<Text>();
