@@ -42,14 +42,14 @@ public:
     FPS_RECORD(MouseLook)
 
     bool clampVerticalRotation = true;
-    float MinimumX = -90;
-    float MaximumX = 90;
+    float MinimumX = -90;  // degrees
+    float MaximumX = 90;   // degrees
     bool InvertVertical = false;
     bool InvertHorizontal = false;
     float sensitivity = 3;
     float aimSensitivity = 3;
     bool ClampHorizontal = false;
-    fps::Vector2 horizontalClamp{-360, 360};
+    fps::Vector2 horizontalClamp{-360, 360};  // degrees
 
     fps::Quaternion m_CharacterTargetRot;
     fps::Quaternion m_CameraTargetRot;
@@ -65,9 +65,9 @@ public:
     fps::Ref<kx_PlayerReferences> playerReferences;
     // The game data's settings; null without game data (no smoothing, no lerp).
     const kx_MouseLookSettings* lookSettings = nullptr;
-    float tiltValue = 0;
-    float tiltTarget = 0;
-    float verticalOffset = 0;
+    float tiltValue = 0;       // degrees
+    float tiltTarget = 0;      // degrees
+    float verticalOffset = 0;  // degrees
     float CurrentSensitivity = 3;
     bool onlyCameraTransform = false;
 

@@ -1,17 +1,17 @@
+// The controller's life cycle and the order of its steps: the frame (look,
+// actions, stance upkeep, ground contact) and the physics step (input and
+// state, speed, then one movement step). The steps live in their own
+// kx_FirstPersonController*.cpp files.
 #include "fpskit/player/kx_FirstPersonController.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/core/Clock.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/physics/Physics.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/input/kx_GameInput.h"
@@ -108,6 +108,8 @@ fps::LayerMask kx_FirstPersonController::QueryMask() const {
                             fps::LayerMask::Of(Owner().Layer()).bits));
 }
 
+// ---- life cycle ---------------------------------------------------------------------
+
 void kx_FirstPersonController::OnCreate() {
     kx_FirstPersonControllerBase::OnCreate();
     playerReferences_.Reset(GetComponent<kx_PlayerReferences>());
@@ -173,6 +175,8 @@ void kx_FirstPersonController::OnDisabled() {
     kx_FirstPersonControllerBase::OnDisabled();
 }
 
+// ---- what the rest of the kit reads ---------------------------------------------------
+
 bool kx_FirstPersonController::isGrounded() const {
     const fps::CharacterMover* m = controller_.Get();
     return m && m->IsGrounded();
@@ -208,31 +212,12 @@ fps::Vector2 kx_FirstPersonController::GetHeadBobMagnitudes(float verticalMagnit
     return {m, m};
 }
 
-void kx_FirstPersonController::ToggleClimbing() {
-    isClimbing = !isClimbing;
-    State = isClimbing ? PlayerState::Climbing : PlayerState::Idle;
-}
-
-void kx_FirstPersonController::StartClimbing() {
-    isClimbing = true;
-    State = PlayerState::Climbing;
-}
-
-void kx_FirstPersonController::StopClimbing() {
-    isClimbing = false;
-    State = PlayerState::Idle;
-}
-
 void kx_FirstPersonController::PlaySound(const fps::Ref<fps::AudioClip>& clip, float volume) {
     fps::AudioSource* s = audio_.Get();
     if (s && clip) s->PlayOneShot(clip.Get(), volume);
 }
 
-void kx_FirstPersonController::DealFallDamage(int points) {
-    fps::Component* target = _playerHeartManager.Get();
-    if (!target || !fallDamageOp_ || !fallDamageOp_->declaringType->fromObject) return;
-    fallDamageOp_->invoke(fallDamageOp_->declaringType->fromObject(target), fps::Value(points));
-}
+// ---- the frame ----------------------------------------------------------------------
 
 void kx_FirstPersonController::UpdateMouseLook() {
     mouseLook.Update();
@@ -260,29 +245,6 @@ void kx_FirstPersonController::OnFrameTick() {
     }
 }
 
-void kx_FirstPersonController::DesktopActions() {
-    if (kx_GameInput::isMobile() || !m_isControlable) return;
-    const float now = static_cast<float>(fps::Time::Now());
-    if (kx_GameInput::Jump(GameInputType::Down) && !m_Jump && State != PlayerState::Crouching &&
-        State != PlayerState::Climbing && now - lastJumpTime >= JumpMinRate)
-        m_Jump = true;
-    if (kx_GameInput::Crouch(GameInputType::Down))
-        OnCrouch();
-    else if (KeepToCrouch && Crounching && State == PlayerState::Crouching &&
-             kx_GameInput::Crouch(GameInputType::Up))
-        OnCrouch();
-}
-
-void kx_FirstPersonController::SlideUpkeep() {
-    if (State != PlayerState::Sliding) return;
-    slideForce -= fps::Time::Delta() * slideFriction;
-    _speed = std::max(slideForce - WeaponWeight, 1.75f);
-    if (kx_GameInput::Jump(GameInputType::Down)) {
-        State = PlayerState::Jumping;
-        m_Jump = true;
-    }
-}
-
 void kx_FirstPersonController::StateChange(PlayerState from, PlayerState to) {
     if (from == PlayerState::Crouching || from == PlayerState::Sliding ||
         to == PlayerState::Crouching || to == PlayerState::Sliding)
@@ -290,204 +252,7 @@ void kx_FirstPersonController::StateChange(PlayerState from, PlayerState to) {
     kx_EventHandler::onLocalPlayerStateChanged.Raise(from, to);
 }
 
-void kx_FirstPersonController::RestartCrouchTransition() {
-    if (crouchRoutine_) StopRoutine(crouchRoutine_);
-    crouchRoutine_ = StartRoutine(CrouchTransition());
-}
-
-fps::Routine kx_FirstPersonController::CrouchTransition() {
-    fps::CharacterMover* m = Mover();
-    if (!m) co_return;
-    const bool standing = !Crounching && State != PlayerState::Sliding;
-    const float targetHeight = standing ? 2.0f : 1.4f;
-    const Vector3 targetCenter = standing ? Vector3{0, 1, 0} : Vector3{0, 0.6f, 0};
-    const Vector3 rootStart = CameraRoot ? CameraRoot->LocalPosition() : Vector3{};
-    const Vector3 targetRoot =
-        standing ? defaultCameraRPosition : Vector3{rootStart.x, 1.2f, rootStart.z};
-    const float startHeight = m->Height();
-    const Vector3 startCenter = m->Center();
-    float t = 0;
-    for (;;) {
-        t += fps::Time::Delta() / std::max(crouchTransitionSpeed, 1e-4f);
-        const float k = fps::mathf::Clamp01(t);
-        if ((m = Mover()) == nullptr) co_return;
-        m->SetHeight(startHeight + (targetHeight - startHeight) * k);
-        m->SetCenter(Vector3::Lerp(startCenter, targetCenter, k));
-        if (CameraRoot) CameraRoot->SetLocalPosition(Vector3::Lerp(rootStart, targetRoot, k));
-        if (t >= 1) break;
-        co_await fps::WaitFrame{};
-    }
-    crouchRoutine_ = 0;
-}
-
-bool kx_FirstPersonController::HeadObstructed() const {
-    const fps::CharacterMover* m = controller_.Get();
-    if (!m) return false;
-    const Vector3 top = GetTransform().Position() + m->Center() + Vector3{0, m->Height() / 2, 0};
-    const float length = 2.05f - m->Height();
-    if (length <= 0) return false;
-    return fps::Physics::Raycast(top, Vector3::Up(), length, QueryMask());
-}
-
-void kx_FirstPersonController::OnCrouch() {
-    Crounching = !Crounching;
-    if (!Crounching) {
-        if (HeadObstructed())
-            forcedCrouch = true;
-        else
-            State = PlayerState::Idle;
-        return;
-    }
-    State = PlayerState::Crouching;
-    if (canSlide && m_VelocityMagnitude > WalkSpeed && GetLocalVelocity().z > 0.1f) DoSlide();
-}
-
-void kx_FirstPersonController::DoSlide() {
-    const float now = static_cast<float>(fps::Time::Now());
-    if (now - lastSlideTime < slideTime * slideCoolDown || m_Jumping) return;
-    const fps::CharacterMover* m = Mover();
-    const Vector3 forward = GetTransform().Forward();
-    const Vector3 from =
-        GetTransform().Position() - feetPositionOffset + forward * (m ? m->Radius() : 0.5f);
-    if (fps::Physics::Linecast(from, from + forward, QueryMask(), fps::QueryTriggers::Ignore))
-        return;
-    slideForce = slideSpeed;
-    State = PlayerState::Sliding;
-    _speed = std::max(slideSpeed - WeaponWeight, 1.75f);
-    mouseLook.SetTiltAngle(slideCameraTiltAngle);
-    PlaySound(slideSound, 0.7f);
-    mouseLook.UseOnlyCameraRotation();
-    StartRoutine(SlideRoutine());
-}
-
-fps::Routine kx_FirstPersonController::SlideRoutine() {
-    co_await fps::WaitSeconds{slideTime};
-    if (State != PlayerState::Jumping) State = PlayerState::Idle;
-    Crounching = false;
-    RestartCrouchTransition();
-    lastSlideTime = static_cast<float>(fps::Time::Now());
-    mouseLook.SetTiltAngle(0);
-    mouseLook.PortBodyOrientationToCamera();
-}
-
-void kx_FirstPersonController::DoDrop() {
-    if (isGrounded()) {
-        fps::Log::Info("Can't drop when player is in a surface");
-        return;
-    }
-    State = PlayerState::Dropping;
-}
-
-void kx_FirstPersonController::DoGliding() {
-    if (isGrounded()) {
-        fps::Log::Info("Can't gliding when player is in a surface");
-        return;
-    }
-    State = PlayerState::Gliding;
-}
-
-void kx_FirstPersonController::PlatformJump(float force) {
-    PlatformJumpForce = force;
-    hasPlatformJump = true;
-    JumpInmune = true;
-}
-
-void kx_FirstPersonController::DoJump() {
-    momentum = desiredMove * jumpMomentumBooster;
-    const float js = hasPlatformJump ? PlatformJumpForce : jumpSpeed;
-    moveDirection.y = js;
-    targetDirection.y = js;
-    PlaySound(jumpSound, 1);
-    m_Jump = false;
-    m_Jumping = true;
-    hasPlatformJump = false;
-    if (State == PlayerState::Sliding) mouseLook.SetTiltAngle(0);
-    Crounching = false;
-    State = PlayerState::Jumping;
-    lastJumpTime = static_cast<float>(fps::Time::Now());
-    if (fps::CharacterMover* m = Mover()) m->SetStepOffset(0);
-}
-
-void kx_FirstPersonController::PlayFootStepSound() {
-    kx_Footstep* f = footstep.Get();
-    if (!f || State == PlayerState::Sliding) return;
-    if (isGrounded()) {
-        f->volumeMultiplier = State == PlayerState::Stealth ? 0.2f : 1.0f;
-        f->DetectAndPlaySurface();
-    } else if (isClimbing) {
-        f->PlayStepForTag("Generic");
-    }
-}
-
-void kx_FirstPersonController::ReadInput(float& horizontal, float& vertical, float& stateVertical) {
-    if (kx_GameInput::isMobile()) {
-        if (!Joystick) Joystick.Reset(GetWorld().FindObjectOfType<kx_Joystick>());
-        const kx_Joystick* j = Joystick.Get();
-        horizontal = j ? j->Horizontal() : 0;
-        vertical = j ? j->Vertical() * 1.25f : 0;
-        stateVertical = vertical;
-        return;
-    }
-    // Keys give full deflection: the run key stands for the stick pushed
-    // past 80 %, the stealth key for a light push (which picks the state;
-    // the motion keeps its full direction and takes the stealth speed).
-    horizontal = kx_GameInput::Horizontal();
-    vertical = kx_GameInput::Vertical();
-    stateVertical = vertical;
-    if (vertical > 0 && kx_GameInput::Run(GameInputType::Hold)) {
-        vertical *= 1.25f;
-        stateVertical = vertical;
-    } else if (vertical > 0 && canStealthMode && kx_GameInput::Stealth(GameInputType::Hold)) {
-        stateVertical = 0.1f;
-    }
-}
-
-float kx_FirstPersonController::InputAndState() {
-    if (!m_isControlable) return 0;
-    float h = 0, v = 0, stateV = 0;
-    ReadInput(h, v, stateV);
-    HorizontalInput = h;
-    VerticalInput = stateV;
-    if (State == PlayerState::Sliding) {
-        h = 0;
-        v = 1;
-    }
-    m_Input = {h, v};
-    const float m = m_Input.Magnitude();
-    const bool grounded = isGrounded();
-    if (State == PlayerState::Dropping || State == PlayerState::Gliding) return 0;
-    if (State != PlayerState::Climbing && State != PlayerState::Sliding) {
-        if (m > 0 && State != PlayerState::Crouching) {
-            if (m_VelocityMagnitude > 0) {
-                const float forward = GetLocalVelocity().z;
-                if (forward > 0.1f && VerticalInput > 1.0f)
-                    State = PlayerState::Running;
-                else if (VerticalInput > 0.05f && VerticalInput <= 0.15f && canStealthMode)
-                    State = PlayerState::Stealth;
-                else
-                    State = PlayerState::Walking;
-            } else if (State != PlayerState::Jumping) {
-                State = PlayerState::Idle;
-            }
-        } else if (grounded && State != PlayerState::Crouching && State != PlayerState::Jumping) {
-            State = PlayerState::Idle;
-        }
-    }
-    float outputSpeed;
-    if (Crounching) {
-        outputSpeed = State == PlayerState::Crouching ? crouchSpeed : runSpeed;
-        if (State == PlayerState::Sliding) outputSpeed += 1;
-    } else {
-        outputSpeed = State == PlayerState::Running && grounded ? runSpeed : WalkSpeed;
-        if (State == PlayerState::Stealth) outputSpeed = stealthSpeed;
-    }
-    if (m > 1) m_Input = m_Input / m;
-    if (RunFovEffect) {
-        const float target = State == PlayerState::Running && grounded ? runFOVAmount : 0.0f;
-        RunFov = fps::mathf::Lerp(RunFov, target, fps::Time::Delta() * 6);
-    }
-    return outputSpeed;
-}
+// ---- the physics step -----------------------------------------------------------------
 
 void kx_FirstPersonController::OnPhysicsTick() {
     fps::CharacterMover* m = Mover();
@@ -501,45 +266,6 @@ void kx_FirstPersonController::OnPhysicsTick() {
         ClimbStep();
     else
         MoveStep();
-}
-
-void kx_FirstPersonController::MoveCapsule(Vector3 displacement) {
-    fps::CharacterMover* m = Mover();
-    if (!m) return;
-    m_CollisionFlags = m->Move(displacement);
-    UpdateSurfaceContact(displacement);
-}
-
-void kx_FirstPersonController::UpdateSurfaceContact(Vector3 displacement) {
-    // The mover reports where it touched, not what: the contacts are found
-    // again by short sweeps, the ground first, then the side it ran into, so
-    // the last contact is the one the slope rule reads.
-    const fps::CharacterMover* m = Mover();
-    if (!m) return;
-    const float r = m->Radius() * 0.95f;
-    const float skin = m->SkinWidth() + 0.05f;
-    const Vector3 center = m->WorldCenter();
-    const float half = std::max(m->Height() * 0.5f - r, 0.0f);
-    fps::RaycastHit hit;
-    if (fps::Any(m_CollisionFlags & fps::CollisionFlags::Below) &&
-        fps::Physics::SphereCast(center, r, {0, -1, 0}, hit, half + skin, QueryMask(),
-                                 fps::QueryTriggers::Ignore)) {
-        surfaceNormal = hit.normal;
-        surfacePoint = hit.point;
-    }
-    Vector3 across{displacement.x, 0, displacement.z};
-    if (!fps::Any(m_CollisionFlags & fps::CollisionFlags::Sides) || across.SqrMagnitude() < 1e-10f)
-        return;
-    across = across.Normalized();
-    // From just above the capsule's lower sphere, then from its middle.
-    const Vector3 low = center - Vector3{0, half - 0.05f, 0};
-    if (fps::Physics::SphereCast(low, r, across, hit, skin + 0.05f, QueryMask(),
-                                 fps::QueryTriggers::Ignore) ||
-        fps::Physics::SphereCast(center, r, across, hit, skin + 0.05f, QueryMask(),
-                                 fps::QueryTriggers::Ignore)) {
-        surfaceNormal = hit.normal;
-        surfacePoint = hit.point;
-    }
 }
 
 void kx_FirstPersonController::MoveStep() {
@@ -563,201 +289,4 @@ void kx_FirstPersonController::MoveStep() {
     moveDirection =
         Vector3::Lerp(moveDirection, targetDirection, fps::mathf::Clamp01(acceleration * step));
     MoveCapsule(moveDirection * step);
-}
-
-void kx_FirstPersonController::SurfaceStep() {
-    const fps::Transform& body = GetTransform();
-    desiredMove = body.Forward() * m_Input.y + body.Right() * m_Input.x;
-    if (const fps::CharacterMover* m = Mover()) {
-        if (fps::Physics::SphereCast(body.Position() + Vector3{0, 0.01f, 0}, capsuleRadious,
-                                     {0, -1, 0}, SurfaceRay, m->Height() / 2, QueryMask(),
-                                     fps::QueryTriggers::Ignore) &&
-            SurfaceRay.normal.SqrMagnitude() > 0) {
-            const Vector3 n = SurfaceRay.normal;
-            desiredMove -= n * Vector3::Dot(desiredMove, n);
-        }
-    }
-    targetDirection.x = desiredMove.x * _speed;
-    targetDirection.z = desiredMove.z * _speed;
-    // Too steep to stand on: pushed down the slope. The push depends on the
-    // slope alone, never on where in the level the slope lies.
-    const float a = Vector3::Angle(surfaceNormal, Vector3::Up());
-    const fps::CharacterMover* m = Mover();
-    if (m && a < 75 && a > m->SlopeLimit()) {
-        const Vector3 n = surfaceNormal;
-        const float d = Vector3::Dot(Vector3::Up(), n);
-        const float k = slideSpeed + 1 + fps::Time::Delta();
-        targetDirection -= (Vector3::Up() - n * d) * k;
-    }
-}
-
-void kx_FirstPersonController::AirStep() {
-    const float step = fps::Time::Delta();
-    const fps::Transform& body = GetTransform();
-    const float v = fps::mathf::Clamp01(m_Input.y);
-    desiredMove = body.Forward() * v + body.Right() * m_Input.x + momentum;
-    targetDirection.y += fps::Physics::Gravity().y * m_GravityMultiplier * step;
-    targetDirection.x = desiredMove.x * _speed * AirControlMultiplier;
-    targetDirection.z = desiredMove.z * _speed * AirControlMultiplier;
-    momentum = Vector3::Lerp(momentum, {}, fps::mathf::Clamp01(step * momentunDecaySpeed));
-}
-
-void kx_FirstPersonController::DropStep() {
-    const float step = fps::Time::Delta();
-    const float angle = mouseLook.VerticalAngle();
-    const float t = angle <= 0 || angle >= 180 ? 0.0f : fps::mathf::Clamp01(angle / 90);
-    Vector3 forward = headRoot ? headRoot->Forward() : GetTransform().Forward();
-    desiredMove = forward * fps::mathf::Clamp01(m_Input.y);
-    desiredMove.y = 0;
-    const float f = fps::mathf::Lerp(m_GravityMultiplier * dropTiltSpeedRange.x,
-                                     m_GravityMultiplier * dropTiltSpeedRange.y, t);
-    targetDirection = fps::Physics::Gravity() * f * step + desiredMove * dropControlSpeed;
-    MoveCapsule(targetDirection * step);
-}
-
-void kx_FirstPersonController::GlideStep() {
-    const float step = fps::Time::Delta();
-    const fps::Transform& body = GetTransform();
-    desiredMove = body.Forward() * m_Input.y + body.Right() * m_Input.x;
-    targetDirection.y = fps::Physics::Gravity().y * m_GravityMultiplier * 15 * step;
-    targetDirection.x = AirControlMultiplier * 5 * desiredMove.x * _speed;
-    targetDirection.z = AirControlMultiplier * 5 * desiredMove.z * _speed;
-    MoveCapsule(targetDirection * step);
-}
-
-void kx_FirstPersonController::ClimbStep() {
-    kx_Ladder* ladder = m_Ladder.Get();
-    if (!ladder) return;
-    if (ladder->HasPending) {
-        if (!MoveToStarted) MoveTo(ladder->GetCurrent(), false);
-        return;
-    }
-    desiredMove = ladder->ClimbDirection() * m_Input.y;
-    targetDirection = desiredMove * climbSpeed;
-    const bool jump = kx_GameInput::isMobile() ? m_Jump : kx_GameInput::Jump(GameInputType::Down);
-    if (jump) {
-        m_Jump = false;
-        StopClimbing();
-        ladder->JumpOut();
-        targetDirection.z = 30;
-        targetDirection.y = jumpSpeed;
-        lastJumpTime = static_cast<float>(fps::Time::Now());
-    }
-    MoveCapsule(targetDirection * fps::Time::Delta());
-}
-
-void kx_FirstPersonController::MoveTo(Vector3 position, bool down) {
-    MoveToStarted = true;
-    StartRoutine(MoveToRoutine(position, down));
-}
-
-fps::Routine kx_FirstPersonController::MoveToRoutine(Vector3 position, bool down) {
-    const Vector3 start = GetTransform().Position();
-    float t = 0;
-    for (;;) {
-        t += fps::Time::Delta() / 0.4f;
-        GetTransform().SetPosition(Vector3::Lerp(start, position, fps::mathf::Clamp01(t)));
-        if (t >= 1) break;
-        co_await fps::WaitFrame{};
-    }
-    if (down) kx_EventHandler::DispatchPlayerLandEvent(0.5f);
-    if (kx_Ladder* l = m_Ladder.Get()) l->HasPending = false;
-    moveDirection = {};
-    targetDirection = {};
-    MoveToStarted = false;
-}
-
-void kx_FirstPersonController::OnTriggerEnter(fps::Collider& other) {
-    fps::Transform* parent = other.GetTransform().Parent();
-    if (!parent) return;
-    kx_Ladder* ladder = parent->Owner().GetComponent<kx_Ladder>();
-    if (!ladder || !ladder->CanUse) return;
-    m_Ladder.Reset(ladder);
-    const std::string& name = other.Owner().Name();
-    if (name == "BottomTrigger") {
-        ladder->InsertionPoint.Reset(&other.GetTransform());
-        if (isClimbing) {
-            StopClimbing();
-            ladder->HasPending = false;
-        } else {
-            JumpInmune = true;
-            ladder->ToBottom();
-            StartClimbing();
-        }
-    } else if (name == "TopTrigger") {
-        ladder->InsertionPoint.Reset(&other.GetTransform());
-        if (isClimbing) {
-            ladder->SetToTop();
-            if (!MoveToStarted) MoveTo(ladder->GetCurrent(), true);
-            StopClimbing();
-        } else {
-            ladder->ToMiddle();
-            StartClimbing();
-        }
-    }
-}
-
-void kx_FirstPersonController::GroundDetection() {
-    const bool grounded = isGrounded();
-    const float y = GetTransform().Position().y;
-    if (m_PreviouslyGrounded && !grounded && !isFalling) {
-        PostGroundVerticalPos = y;
-        // A fall that never changes height measures nothing.
-        HigherPointOnJump = y;
-        isFalling = true;
-        fallingTime = static_cast<float>(fps::Time::Now());
-    }
-    if (!m_PreviouslyGrounded && grounded) LandingStep();
-    if (isFalling && y != PostGroundVerticalPos) {
-        if (JumpDirection == 0) {
-            JumpDirection = y > PostGroundVerticalPos ? 1 : -1;
-            if (JumpDirection == 1) PostGroundVerticalPos = HigherPointOnJump = y;
-        } else if (JumpDirection == 1) {
-            if (y > PostGroundVerticalPos) PostGroundVerticalPos = y;
-            HigherPointOnJump = PostGroundVerticalPos;
-        }
-    }
-    if (!grounded && !m_Jumping && m_PreviouslyGrounded) targetDirection.y = 0;
-    if (forcedCrouch && GetWorld().Clock().FrameCount() % 10 == 0 && !HeadObstructed()) {
-        forcedCrouch = false;
-        State = PlayerState::Idle;
-    }
-    m_PreviouslyGrounded = grounded;
-}
-
-void kx_FirstPersonController::LandingStep() {
-    m_JumpBob.Begin();
-    isFalling = false;
-    const float d = FallCalculation();
-    kx_EventHandler::DispatchPlayerLandEvent(d);
-    haslanding = true;
-    JumpDirection = 0;
-    targetDirection.y = 0;
-    m_Jumping = false;
-    if (fps::CharacterMover* m = Mover()) m->SetStepOffset(defaultStepOffset);
-    if (State != PlayerState::Crouching) State = PlayerState::Idle;
-}
-
-float kx_FirstPersonController::FallCalculation() {
-    const float y = GetTransform().Position().y;
-    const float d =
-        JumpDirection != -1 ? HigherPointOnJump - y : std::fabs(PostGroundVerticalPos - y);
-    if (!FallDamage || !hasTouchGround || !haslanding) {
-        PlaySound(landSound, 1);
-        return d;
-    }
-    if (JumpInmune) {
-        JumpInmune = false;
-        return d;
-    }
-    const float now = static_cast<float>(fps::Time::Now());
-    if (now - fallingTime > 0.4f) {
-        const float r = d / DeathFallDistance;
-        if (d > SafeFallDistance) DealFallDamage(static_cast<int>(std::floor(r * 100)));
-        PlaySound(landSound, fps::mathf::Clamp(r, 0.05f, 1.0f));
-        fallingTime = now;
-    } else {
-        kx_EventHandler::DispatchPlayerLandEvent(0.2f);
-    }
-    return d;
 }

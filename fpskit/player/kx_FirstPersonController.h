@@ -24,7 +24,7 @@ class kx_PlayerReferences;
 // The landing bob: the camera dips by BobAmount and comes back.
 struct LerpControlledBob {
     FPS_RECORD(LerpControlledBob)
-    float BobDuration = 0.2f;
+    float BobDuration = 0.2f;  // s each way
     float BobAmount = 0.1f;
     float m_Offset = 0;
     // Seconds into the current bob; negative when none runs.
@@ -43,36 +43,36 @@ class kx_FirstPersonController : public kx_FirstPersonControllerBase {
     FPS_TYPE(kx_FirstPersonController, kx_FirstPersonControllerBase)
 
 public:
-    float WalkSpeed = 4.5f;
-    float runSpeed = 8.0f;
-    float stealthSpeed = 1.0f;
-    float crouchSpeed = 2.0f;
-    float slideSpeed = 10.0f;
-    float climbSpeed = 1.0f;
-    float jumpSpeed = 5.0f;
-    float acceleration = 9.0f;
-    float crouchTransitionSpeed = 0.25f;
+    float WalkSpeed = 4.5f;               // m/s
+    float runSpeed = 8.0f;                // m/s
+    float stealthSpeed = 1.0f;            // m/s
+    float crouchSpeed = 2.0f;             // m/s
+    float slideSpeed = 10.0f;             // m/s at the start of a slide; also the slope push
+    float climbSpeed = 1.0f;              // m/s
+    float jumpSpeed = 5.0f;               // m/s upward
+    float acceleration = 9.0f;            // per second
+    float crouchTransitionSpeed = 0.25f;  // s for the stand/crouch transition
     bool canSlide = true;
-    float slideTime = 0.75f;
-    float slideFriction = 10.0f;
-    float slideCoolDown = 1.2f;
-    float slideCameraTiltAngle = -22;
-    float JumpMinRate = 0.82f;
+    float slideTime = 0.75f;           // s
+    float slideFriction = 10.0f;       // m/s lost per second
+    float slideCoolDown = 1.2f;        // times slideTime between slides
+    float slideCameraTiltAngle = -22;  // degrees
+    float JumpMinRate = 0.82f;         // s between jumps
     float jumpMomentumBooster = 2.0f;
-    float momentunDecaySpeed = 5.0f;
-    float AirControlMultiplier = 0.8f;
-    float m_StickToGroundForce = 5.0f;
-    float m_GravityMultiplier = 2.0f;
+    float momentunDecaySpeed = 5.0f;    // per second
+    float AirControlMultiplier = 0.8f;  // share of ground speed
+    float m_StickToGroundForce = 5.0f;  // m/s downward while grounded
+    float m_GravityMultiplier = 2.0f;   // times the engine gravity
     bool RunFovEffect = true;
-    float runFOVAmount = 8.0f;
+    float runFOVAmount = 8.0f;  // field of view, degrees
     bool KeepToCrouch = true;
     bool canStealthMode = true;
     bool FallDamage = true;
-    float SafeFallDistance = 3.0f;
-    float DeathFallDistance = 15.0f;
+    float SafeFallDistance = 3.0f;    // m
+    float DeathFallDistance = 15.0f;  // m, 100 damage points
     PlayerRunToAimBehave runToAimBehave = PlayerRunToAimBehave::StopRunning;
-    float dropControlSpeed = 25.0f;
-    fps::Vector2 dropTiltSpeedRange{20, 60};
+    float dropControlSpeed = 25.0f;           // m/s
+    fps::Vector2 dropTiltSpeedRange{20, 60};  // gravity factors: looking level, straight down
     float headBobMagnitude = 0.9f;
     float headVerticalBobMagnitude = 0.4f;
     MouseLook mouseLook;
@@ -124,7 +124,7 @@ public:
     float fallingTime = 0;
     bool haslanding = false;
     float capsuleRadious = 0.05f;
-    fps::Vector3 feetPositionOffset{0, 0.8f, 0};
+    fps::Vector3 feetPositionOffset{0, 0.8f, 0};  // m
     float slideForce = 0;
     float lastSlideTime = -1e6f;
     PlayerState lastState = PlayerState::Idle;

@@ -8,7 +8,7 @@ class OtherPlayerAnimation : public fps::Component {
     FPS_TYPE(OtherPlayerAnimation, fps::Component)
 public:
     // Seconds the recoil gesture lasts.
-    float delay = 0.1f;
+    float delay = 0.1f;  // s
     // No recoil gesture while the trigger is held.
     bool pistol = false;
 

@@ -82,22 +82,22 @@ public:
     fps::Ref<fps::Transform> muzzlePoint;
     fps::Ref<kx_WeaponFXBase> weaponFX;
     fps::Ref<fps::ParticleSystem> shell;
-    fps::Vector3 AimPosition;
-    fps::Vector3 aimRotation;
+    fps::Vector3 AimPosition;  // local, m
+    fps::Vector3 aimRotation;  // local Euler angles, degrees
     bool useSmooth = true;
-    float AimSmooth = 8;
-    float aimZoom = 50;
+    float AimSmooth = 8;  // per second (m/s without useSmooth)
+    float aimZoom = 50;   // field of view, degrees
     bool CanAuto = true;
     bool CanSemi = true;
     bool CanSingle = true;
     int pelletsPerShot = 10;
-    float delayForSecondFireSound = 0.45f;
+    float delayForSecondFireSound = 0.45f;  // s
     int roundsPerBurst = 3;
-    float lagBetweenBurst = 0.5f;
+    float lagBetweenBurst = 0.5f;  // s
     std::vector<fps::Ref<fps::SceneObject>> OnAmmoLauncher;
     bool ThrowByAnimation = false;
     int impactForce = 50;
-    float bulletSpeed = 200;
+    float bulletSpeed = 200;  // m/s
     float bulletDropFactor = 1;
     bool AutoReload = true;
     bool m_AllowQuickFire = true;
@@ -105,26 +105,28 @@ public:
     int bulletsPerClip = 50;
     int numberOfClips = 5;
     int maxNumberOfClips = 10;
-    float DelayFire = 0.85f;
+    float DelayFire = 0.85f;  // s, grenade release
     fps::Vector2 spreadMinMax{1, 3};
     float spreadAimMultiplier = 0.5f;
-    float spreadPerSecond = 0.2f;
+    float spreadPerSecond = 0.2f;  // per frame while firing, despite the name
     float spread = 0;
-    float decreaseSpreadPerSec = 0.5f;
+    float decreaseSpreadPerSec = 0.5f;  // per frame while not firing
     bool isReloading = false;
-    float RecoilAmount = 5;
-    float RecoilSpeed = 2;
+    float RecoilAmount = 5;  // degrees of view pitch per shot
+    float RecoilSpeed = 2;   // per second
     bool SoundReloadByAnim = false;
     fps::Ref<fps::AudioClip> TakeSound, FireSound, DryFireSound, ReloadSound, ReloadSound2,
         ReloadSound3;
     fps::Ref<fps::AudioSource> DelaySource;
+    // Attachment modifiers, in the units of what they add to (weight in m/s off
+    // every speed, recoil in degrees, reload time in s, bullet speed in m/s).
     float extraWeight = 0, extraRecoil = 0, extraAimSpeed = 0, extraReloadTime = 0,
           extraBulletSpeed = 0;
-    int extraRange = 0;
+    int extraRange = 0;  // m
     bool canBeTakenWhenIsEmpty = true;
 
     // Run-time state.
-    double nextFireTime = 0;
+    double nextFireTime = 0;  // game time, s
     bool BlockAimFoV = false;
     bool HaveInfinityAmmo = false;
     bool m_enable = true;
@@ -137,7 +139,8 @@ public:
     fps::Vector2 defaultSpreadRange{1, 3};
     int extraDamage = 0, extraBullets = 0;
     bool lastAimState = false;
-    float currentZoom = 60;
+    float currentZoom = 60;  // field of view, degrees
+    // Zoom in degrees, added to aimZoom; spread, added to both spread bounds.
     float extraZoom = 0, extraSpread = 0;
     bool grenadeFired = false;
     fps::Ref<fps::SceneObject> instancedBullet;

@@ -47,8 +47,8 @@ public:
     std::vector<fps::Ref<kx_Gun>> PlayerEquip;
     fps::Ref<kx_PlayerClassLoadout> m_AssaultClass, m_EngineerClass, m_ReconClass, m_SupportClass;
     int currentWeaponIndex = 0;
-    float SwichTime = 1;
-    float PickUpTime = 2.5f;
+    float SwichTime = 1;      // s
+    float PickUpTime = 2.5f;  // s
     ChangeWeaponStyle changeWeaponStyle = ChangeWeaponStyle::HideAndDraw;
     // "PlayerClass" in content.
     PlayerClass playerClass = PlayerClass::Assault;

@@ -20,13 +20,13 @@ struct RecoilData {
 class kx_Recoil : public kx_RecoilBase {
     FPS_TYPE(kx_Recoil, kx_RecoilBase)
 public:
-    float MaxRecoil = 5;
+    float MaxRecoil = 5;  // degrees
     bool AutomaticallyComeBack = true;
     fps::Ref<fps::Transform> m_Transform;
-    fps::Vector3 RecoilRot;
+    fps::Vector3 RecoilRot;  // rest Euler angles, degrees
     // Current pitch offset, degrees (positive: the view raised).
     float Recoil = 0;
-    float RecoilSpeed = 2;
+    float RecoilSpeed = 2;  // per second
     bool wasFiring = false;
     float lerpRecoil = 0;
     fps::Ref<kx_PlayerReferences> playerReferences;
