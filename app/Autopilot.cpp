@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AutopilotGunner.h"
+#include "app/AutopilotHands.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/Screen.h"
-#include "engine/ui/RectTransform.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_GameDataSettings.h"
-#include "fpskit/input/kx_GameInput.h"
-#include "fpskit/input/kx_Joystick.h"
-#include "fpskit/input/kx_MobileButtonLayers.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/bullets/BulletTarget.h"
@@ -31,13 +24,6 @@ constexpr float kCornerReach = 0.3f;
 constexpr float kSampleDistance = 4.0f;
 // Close enough to the last point: stop pressing forward.
 constexpr float kArrive = 0.15f;
-// Fingers of the touch controls: one on the stick, one looking.
-constexpr int kStickFinger = 1;
-constexpr int kLookFinger = 2;
-constexpr int kFireFinger = 3;
-constexpr int kReloadFinger = 4;
-// How far the stick is pushed: walking, not running (past 0.8 runs).
-constexpr float kStickPush = 0.7f;
 
 // Of the angle a target spans, the part the aim must be within to fire.
 constexpr float kAimShare = 0.6f;
@@ -83,6 +69,7 @@ void Autopilot::Reflect(fps::TypeBuilder<Autopilot>& b) {
 }
 
 void Autopilot::OnStart() {
+    hands_.Reset(&AutopilotHands::On(Owner()));
     controller_.Reset(GetComponent<kx_FirstPersonController>());
     pointer_.Reset(GetWorld().FindObjectOfType<TargetPointer>(true));
     lastPosition_ = GetTransform().Position();
@@ -102,101 +89,31 @@ bool Autopilot::Repath(fps::Vector3 from, fps::Vector3 to) {
 void Autopilot::HoldForward(bool hold) {
     if (hold == forwardHeld_) return;
     forwardHeld_ = hold;
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    if (!kx_GameInput::isMobile()) {
-        if (hold)
-            input.PressKey(fps::KeyCode::W);
-        else
-            input.ReleaseKey(fps::KeyCode::W);
-        return;
-    }
-    const kx_Joystick* stick = GetWorld().FindObjectOfType<kx_Joystick>();
-    const auto* back = stick ? stick->GetComponent<fps::RectTransform>() : nullptr;
-    if (!back) return;
-    const fps::UiRect r = back->WorldRect();
-    const fps::Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
-    if (hold) {
-        input.FingerDown(kStickFinger, centre);
-        input.DragFinger(kStickFinger, {centre.x, centre.y + kStickPush * r.height / 2});
-    } else {
-        input.LiftFinger(kStickFinger);
-    }
+    if (AutopilotHands* hands = hands_.Get()) hands->PushStick(hold);
 }
 
 void Autopilot::Turn(float yaw, float pitch, float sensitivity, float dt) {
-    if ((std::fabs(yaw) <= 1e-4f && std::fabs(pitch) <= 1e-4f) || sensitivity <= 0) return;
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    if (!kx_GameInput::isMobile()) {
-        // The look turns by sensitivity × "Mouse X" (and "Mouse Y" upward),
-        // which are 0.1 per pixel.
-        const float perPixel = sensitivity * fps::Input::kMouseSensitivity;
-        input.MoveMouse({yaw / perPixel, pitch / perPixel});
-        return;
-    }
-    // A drag turns by pixels × sensitivity × frame time; the finger starts
-    // again mid-screen before it would run off the edge.
-    const fps::Vector2 pixels{yaw / (sensitivity * dt), pitch / (sensitivity * dt)};
-    const float width = static_cast<float>(fps::Screen::Width());
-    const float height = static_cast<float>(fps::Screen::Height());
-    const fps::Vector2 home{width * 0.6f, height * 0.5f};
-    const fps::Vector2 next{lookAt_.x + pixels.x, lookAt_.y + pixels.y};
-    if (lookDown_ && (next.x < width * 0.4f || next.x > width * 0.95f || next.y < height * 0.1f ||
-                      next.y > height * 0.9f)) {
-        input.LiftFinger(kLookFinger);
-        lookDown_ = false;
-        return;
-    }
-    if (!lookDown_) {
-        input.FingerDown(kLookFinger, home);
-        lookAt_ = home;
-        lookDown_ = true;
-        return;
-    }
-    lookAt_ = next;
-    input.DragFinger(kLookFinger, lookAt_);
-}
-
-bool Autopilot::ButtonCentre(const char* name, fps::Vector2& centre) {
-    const auto* layers = GetWorld().FindObjectOfType<kx_MobileButtonLayers>();
-    const fps::Transform* button = layers ? layers->GetTransform().Find(name) : nullptr;
-    const auto* rect = button ? button->Owner().GetComponent<fps::RectTransform>() : nullptr;
-    if (!rect) return false;
-    const fps::UiRect r = rect->WorldRect();
-    centre = {r.x + r.width / 2, r.y + r.height / 2};
-    return true;
+    if (AutopilotHands::Negligible(yaw, pitch)) return;
+    if (AutopilotHands* hands = hands_.Get()) hands->Turn(yaw, pitch, sensitivity, dt);
 }
 
 void Autopilot::HoldFire(bool hold) {
-    if (hold == fireHeld_) return;
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    if (!kx_GameInput::isMobile()) {
-        fireHeld_ = hold;
-        if (hold)
-            input.PressKey(fps::KeyCode::Mouse0);
-        else
-            input.ReleaseKey(fps::KeyCode::Mouse0);
-        return;
-    }
-    fps::Vector2 centre;
-    if (hold && !ButtonCentre("Fire", centre)) return;
-    fireHeld_ = hold;
-    if (hold)
-        input.FingerDown(kFireFinger, centre);
-    else
-        input.LiftFinger(kFireFinger);
+    AutopilotHands* hands = hands_.Get();
+    if (hold == fireHeld_ || !hands) return;
+    // Without an on-screen fire button the trigger stays as it was.
+    if (hands->Trigger(AutopilotHands::kWalkerFireFinger, hold)) fireHeld_ = hold;
 }
 
 void Autopilot::TapReload() {
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    if (!kx_GameInput::isMobile()) {
-        input.PressKey(fps::KeyCode::R);
-        input.ReleaseKey(fps::KeyCode::R);
+    AutopilotHands* hands = hands_.Get();
+    if (!hands) return;
+    if (!AutopilotHands::Touch()) {
+        hands->Reload(AutopilotHands::kReloadFinger, true);
+        hands->Reload(AutopilotHands::kReloadFinger, false);
         return;
     }
-    fps::Vector2 centre;
-    if (reloadDown_ || !ButtonCentre("Reload", centre)) return;
-    input.FingerDown(kReloadFinger, centre);
-    reloadDown_ = true;
+    // The finger lifts at the start of the next frame.
+    if (!reloadDown_ && hands->Reload(AutopilotHands::kReloadFinger, true)) reloadDown_ = true;
 }
 
 kx_Gun* Autopilot::Gun() {
@@ -244,7 +161,7 @@ bool Autopilot::Engage(const fps::Transform& target, fps::Vector3 point, float r
     const float step = turnSpeed * dt;
     // A drag reaches the look a frame late: turning by all of what is left
     // would overshoot and swing round the target.
-    const float gain = kx_GameInput::isMobile() ? kTouchAimGain : 1.0f;
+    const float gain = AutopilotHands::Touch() ? kTouchAimGain : 1.0f;
     Turn(fps::mathf::Clamp(yaw * gain, -step, step), fps::mathf::Clamp(pitch * gain, -step, step),
          controller->mouseLook.CurrentSensitivity, dt);
     if (gun->bulletsLeft() <= 0) {
@@ -266,26 +183,21 @@ bool Autopilot::Engage(const fps::Transform& target, fps::Vector3 point, float r
     return true;
 }
 
-void Autopilot::TurnBy(float yaw, float pitch) {
-    kx_FirstPersonController* controller = controller_.Get();
-    const float dt = GetWorld().Clock().DeltaTime();
-    if (controller && dt > 0) Turn(yaw, pitch, controller->mouseLook.CurrentSensitivity, dt);
-}
-
 void Autopilot::OnFrame() {
     fps::Transform& body = GetTransform();
     const fps::Vector3 position = body.Position();
     walked_ += Flat(position - lastPosition_).Magnitude();
     lastPosition_ = position;
     if (reloadDown_) {
-        GetWorld().System<fps::Input>().Scripted().LiftFinger(kReloadFinger);
+        if (AutopilotHands* hands = hands_.Get())
+            hands->Reload(AutopilotHands::kReloadFinger, false);
         reloadDown_ = false;
     }
     kx_FirstPersonController* controller = controller_.Get();
     const float dt = GetWorld().Clock().DeltaTime();
     if (!controller || dt <= 0) return;
     // While it fights, the gunner has the view, the trigger and the feet.
-    if (const auto* gunner = GetComponent<AutopilotGunner>(); gunner && gunner->Engaged()) {
+    if (const AutopilotHands* hands = hands_.Get(); hands && hands->Fighting()) {
         HoldForward(false);
         CeaseFire();
         return;
@@ -310,20 +222,26 @@ void Autopilot::OnFrame() {
     } else {
         CeaseFire();
     }
+    WalkTo(*target, position, dt);
+}
+
+void Autopilot::WalkTo(fps::Transform& target, fps::Vector3 position, float dt) {
+    const fps::Transform& body = GetTransform();
+    kx_FirstPersonController* controller = controller_.Get();
     const double now = GetWorld().Clock().Time();
     const bool changed =
-        target != target_.Get() || fps::Vector3::Distance(target->Position(), pathGoal_) > 0.5f;
+        &target != target_.Get() || fps::Vector3::Distance(target.Position(), pathGoal_) > 0.5f;
     if (changed || now - lastRepath_ >= repathInterval) {
-        target_.Reset(target);
+        target_.Reset(&target);
         lastRepath_ = now;
-        if (!Repath(position, target->Position())) path_.corners.clear();
+        if (!Repath(position, target.Position())) path_.corners.clear();
     }
     while (corner_ < path_.corners.size() &&
            Flat(path_.corners[corner_] - position).Magnitude() < kCornerReach)
         ++corner_;
     // Past the last corner, walk the last stretch to the target itself.
     const fps::Vector3 aim =
-        corner_ < path_.corners.size() ? path_.corners[corner_] : target->Position();
+        corner_ < path_.corners.size() ? path_.corners[corner_] : target.Position();
     const fps::Vector3 toAim = Flat(aim - position);
     const float distance = toAim.Magnitude();
     if (distance <= kArrive) {

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
 
+class AutopilotHands;
 class TargetPointer;
 class kx_FirstPersonController;
 class kx_Gun;
@@ -32,11 +33,6 @@ public:
     // Targets further off than this (or than the weapon's range) are walked to first.
     float engageRange = 20;
 
-    // Turns the view by `yaw` degrees to the right and `pitch` degrees up this
-    // frame, the way it turns when walking (the gunner uses it on the touch
-    // controls).
-    void TurnBy(float yaw, float pitch = 0);
-
     // Metres walked so far.
     float Walked() const { return walked_; }
 
@@ -63,9 +59,10 @@ private:
     void TapReload();
     kx_Gun* Gun();
     fps::Transform* Eyes();
-    // The centre of an on-screen button of the touch controls, false without it.
-    bool ButtonCentre(const char* name, fps::Vector2& centre);
+    // One frame of walking from `position` toward `target` over the navigation mesh.
+    void WalkTo(fps::Transform& target, fps::Vector3 position, float dt);
 
+    fps::Ref<AutopilotHands> hands_;
     fps::Ref<TargetPointer> pointer_;
     fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> target_;
@@ -79,9 +76,6 @@ private:
     bool reloadDown_ = false;
     double lastReloadPress_ = -1e9;
     fps::Ref<kx_Gun> gun_;
-    // The look finger's place while it is down (touch controls).
-    bool lookDown_ = false;
-    fps::Vector2 lookAt_;
     fps::Vector3 lastPosition_;
     float walked_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "app/AutopilotGunner.h"
 
-#include "app/Autopilot.h"
-
 #include <cmath>
+
+#include "app/AutopilotHands.h"
 
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/health/EnemyHealth.h"
@@ -10,15 +10,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/nav/Navigation.h"
 #include "engine/physics/Physics.h"
-#include "engine/ui/PointerEventTrigger.h"
-#include "engine/ui/RectTransform.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_GameDataSettings.h"
-#include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "game/combat/HealthManager.h"
@@ -29,10 +24,6 @@ constexpr float kChestHeight = 1.3f;
 constexpr float kTouchGain = 0.3f;
 // Metres within which an enemy behind low cover counts as seen.
 constexpr float kOverCoverRange = 8;
-// The fingers on the touch controls' fire and reload buttons (the walking
-// half uses 1 to 4).
-constexpr int kFireFinger = 5;
-constexpr int kReloadFinger = 6;
 // Frames of a burst cycle, and how many of them hold the trigger.
 constexpr int kBurstCycle = 8;
 constexpr int kBurstHeld = 6;
@@ -105,6 +96,7 @@ void AutopilotGunner::Reflect(fps::TypeBuilder<AutopilotGunner>& b) {
 }
 
 void AutopilotGunner::OnStart() {
+    hands_.Reset(&AutopilotHands::On(Owner()));
     controller_.Reset(GetComponent<kx_FirstPersonController>());
     health_.Reset(GetComponent<HealthManager>());
     // The head the look turns; the recoil pivot sits between it and the camera root.
@@ -136,51 +128,28 @@ EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye) {
 }
 
 void AutopilotGunner::Hold(fps::KeyCode key, bool& held, bool hold) {
-    if (hold == held) return;
-    held = hold;
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    // On the touch controls the trigger and the reload are fingers on their
-    // buttons: the keys would go unheard, and a dry rifle would stay dry.
-    if (kx_GameInput::isMobile() && (key == fps::KeyCode::Mouse0 || key == fps::KeyCode::R)) {
-        const bool fire = key == fps::KeyCode::Mouse0;
-        const int finger = fire ? kFireFinger : kReloadFinger;
-        if (hold)
-            input.FingerDown(finger,
-                             fire ? Button("Fire", fireButton_) : Button("Reload", reloadButton_));
-        else
-            input.LiftFinger(finger);
-        return;
-    }
-    if (hold)
-        input.PressKey(key);
-    else
-        input.ReleaseKey(key);
+    if (AutopilotHands* hands = hands_.Get()) hands->Hold(key, held, hold);
 }
 
-fps::Vector2 AutopilotGunner::Button(const char* name, fps::Ref<fps::RectTransform>& cache) {
-    if (!cache) {
-        std::vector<fps::PointerEventTrigger*> triggers;
-        GetWorld().FindObjectsOfType(triggers);
-        for (fps::PointerEventTrigger* t : triggers)
-            if (t->Owner().Name() == name) cache.Reset(t->GetComponent<fps::RectTransform>());
-    }
-    const fps::RectTransform* rect = cache.Get();
-    if (!rect) return {};
-    const fps::UiRect r = rect->WorldRect();
-    return {r.x + r.width / 2, r.y + r.height / 2};
+// On the touch controls the trigger and the reload are fingers on their
+// buttons: the keys would go unheard, and a dry rifle would stay dry.
+void AutopilotGunner::HoldTrigger(bool hold) {
+    AutopilotHands* hands = hands_.Get();
+    if (hold == firing_ || !hands) return;
+    firing_ = hold;
+    hands->Trigger(AutopilotHands::kGunnerFireFinger, hold);
 }
 
-void AutopilotGunner::Look(float yaw, float pitch, float sensitivity, float dt) {
-    if (sensitivity <= 0) return;
-    fps::ScriptedInput& input = GetWorld().System<fps::Input>().Scripted();
-    if (!kx_GameInput::isMobile()) {
-        input.MoveMouse({yaw / (sensitivity * fps::Input::kMouseSensitivity),
-                         -pitch / (sensitivity * fps::Input::kMouseSensitivity)});
-        return;
-    }
-    // The walking half's look finger turns the view.
-    (void)dt;
-    if (Autopilot* walker = GetComponent<Autopilot>()) walker->TurnBy(yaw, -pitch);
+void AutopilotGunner::HoldReload(bool hold) {
+    AutopilotHands* hands = hands_.Get();
+    if (hold == reloadHeld_ || !hands) return;
+    reloadHeld_ = hold;
+    hands->Reload(AutopilotHands::kReloadFinger, hold);
+}
+
+void AutopilotGunner::SetEngaged(bool engaged) {
+    engaged_ = engaged;
+    if (AutopilotHands* hands = hands_.Get()) hands->SetFighting(engaged);
 }
 
 bool AutopilotGunner::ChooseCover(const std::vector<std::vector<fps::Vector3>>& spots,
@@ -261,7 +230,7 @@ bool AutopilotGunner::StepCover() {
         ReleaseWalk();
         cover_ = CoverStep::Hiding;
         coverUntil_ = now + coverWait;
-        Hold(fps::KeyCode::Mouse0, firing_, false);
+        HoldTrigger(false);
         // Held down for as long as it hides where the key only crouches while
         // held, tapped where it toggles.
         const kx_FirstPersonController* controller = controller_.Get();
@@ -274,10 +243,10 @@ bool AutopilotGunner::StepCover() {
         const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>();
         if (gun && gun->bulletsLeft() < gun->BulletsPerMagazine() && !gun->isReloading &&
             !reloadHeld_)
-            Hold(fps::KeyCode::R, reloadHeld_, true);
+            HoldReload(true);
         return true;
     }
-    Hold(fps::KeyCode::Mouse0, firing_, false);
+    HoldTrigger(false);
     HealthManager* own = health_.Get();
     const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>();
     const bool reloading = gun && gun->isReloading;
@@ -291,56 +260,14 @@ bool AutopilotGunner::StepCover() {
     return false;
 }
 
-void AutopilotGunner::OnFrame() {
-    kx_FirstPersonController* controller = controller_.Get();
-    fps::Transform* eyes = eyes_.Get();
-    const float dt = GetWorld().Clock().DeltaTime();
-    HealthManager* own = health_.Get();
-    if (!controller || !eyes || dt <= 0 || (own && own->dead)) {
-        engaged_ = false;
-        cover_ = CoverStep::None;
-        ReleaseWalk();
-        Hold(fps::KeyCode::C, crouchHeld_, false);
-        Hold(fps::KeyCode::Mouse0, firing_, false);
-        Hold(fps::MouseButton(1), sightsHeld_, false);
-        return;
-    }
-    const fps::Vector3 eye = eyes->Position();
-    EnemyHealth* enemy = NearestVisible(eye);
-    const bool wasEngaged = engaged_;
-    Hold(fps::KeyCode::R, reloadHeld_, false);
-    if (cover_ != CoverStep::Hiding) Hold(fps::KeyCode::C, crouchHeld_, false);
-    const bool covering = cover_ != CoverStep::None && StepCover();
-    engaged_ = enemy != nullptr || covering;
-    if (cover_ == CoverStep::Hiding) return;
-    // A dry magazine while the trigger stays held: reload by hand (the
-    // rifle's own reload waits for a fresh pull of the trigger).
-    if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
-        if (enemy && gun->bulletsLeft() <= 0 && !gun->isReloading && !reloadHeld_) {
-            Hold(fps::KeyCode::Mouse0, firing_, false);
-            Hold(fps::KeyCode::R, reloadHeld_, true);
-            return;
-        }
-    }
-    if (!enemy) {
-        Hold(fps::KeyCode::Mouse0, firing_, false);
-        Hold(fps::MouseButton(1), sightsHeld_, false);
-        if (covering) return;
-        // A fight just ended: top the magazine up, and stand up to walk on.
-        if (wasEngaged) Hold(fps::KeyCode::R, reloadHeld_, true);
-        if (crouched_ && !crouchHeld_) {
-            Hold(fps::KeyCode::C, crouchHeld_, true);
-            crouched_ = false;
-        }
-        return;
-    }
-    Hold(fps::MouseButton(1), sightsHeld_, true);
-    const fps::Vector3 chest = Chest(*enemy);
-    const fps::Vector3 to = chest - eye;
+void AutopilotGunner::AimAndFire(EnemyHealth& enemy, const fps::Transform& eyes, float sensitivity,
+                                 float dt) {
+    const fps::Vector3 chest = Chest(enemy);
+    const fps::Vector3 to = chest - eyes.Position();
     const float flat = std::sqrt(to.x * to.x + to.z * to.z);
     const float wantYaw = std::atan2(to.x, to.z) * fps::kRad2Deg;
     const float wantPitch = -std::atan2(to.y, flat) * fps::kRad2Deg;
-    const fps::Vector3 f = eyes->Forward();
+    const fps::Vector3 f = eyes.Forward();
     const float yaw = std::atan2(f.x, f.z) * fps::kRad2Deg;
     const float pitch = -std::asin(fps::mathf::Clamp(f.y, -1, 1)) * fps::kRad2Deg;
     const float dYaw = fps::mathf::DeltaAngle(yaw, wantYaw);
@@ -348,19 +275,67 @@ void AutopilotGunner::OnFrame() {
     const float step = turnSpeed * dt;
     // A finger's drag reaches the view a frame late: there it closes part of
     // the gap each frame instead of all of it, or it would swing past.
-    const float gain = kx_GameInput::isMobile() ? kTouchGain : 1.0f;
+    const float gain = AutopilotHands::Touch() ? kTouchGain : 1.0f;
     const float turnYaw = fps::mathf::Clamp(dYaw * gain, -step, step);
     const float turnPitch = fps::mathf::Clamp(dPitch * gain, -step, step);
-    Look(turnYaw, turnPitch, controller->mouseLook.CurrentSensitivity, dt);
+    // The pitch here counts down, the view's turn up.
+    if (AutopilotHands* hands = hands_.Get()) hands->Turn(turnYaw, -turnPitch, sensitivity, dt);
     const bool onTarget = std::fabs(dYaw) <= fireAngle && std::fabs(dPitch) <= fireAngle;
     // Short bursts: each pull of the trigger starts the rifle's fire anew.
     burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
-    Hold(fps::KeyCode::Mouse0, firing_, onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
+    HoldTrigger(onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
+}
+
+void AutopilotGunner::OnFrame() {
+    kx_FirstPersonController* controller = controller_.Get();
+    fps::Transform* eyes = eyes_.Get();
+    const float dt = GetWorld().Clock().DeltaTime();
+    HealthManager* own = health_.Get();
+    if (!controller || !eyes || dt <= 0 || (own && own->dead)) {
+        SetEngaged(false);
+        cover_ = CoverStep::None;
+        ReleaseWalk();
+        Hold(fps::KeyCode::C, crouchHeld_, false);
+        HoldTrigger(false);
+        Hold(fps::MouseButton(1), sightsHeld_, false);
+        return;
+    }
+    const fps::Vector3 eye = eyes->Position();
+    EnemyHealth* enemy = NearestVisible(eye);
+    const bool wasEngaged = engaged_;
+    HoldReload(false);
+    if (cover_ != CoverStep::Hiding) Hold(fps::KeyCode::C, crouchHeld_, false);
+    const bool covering = cover_ != CoverStep::None && StepCover();
+    SetEngaged(enemy != nullptr || covering);
+    if (cover_ == CoverStep::Hiding) return;
+    // A dry magazine while the trigger stays held: reload by hand (the
+    // rifle's own reload waits for a fresh pull of the trigger).
+    if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
+        if (enemy && gun->bulletsLeft() <= 0 && !gun->isReloading && !reloadHeld_) {
+            HoldTrigger(false);
+            HoldReload(true);
+            return;
+        }
+    }
+    if (!enemy) {
+        HoldTrigger(false);
+        Hold(fps::MouseButton(1), sightsHeld_, false);
+        if (covering) return;
+        // A fight just ended: top the magazine up, and stand up to walk on.
+        if (wasEngaged) HoldReload(true);
+        if (crouched_ && !crouchHeld_) {
+            Hold(fps::KeyCode::C, crouchHeld_, true);
+            crouched_ = false;
+        }
+        return;
+    }
+    Hold(fps::MouseButton(1), sightsHeld_, true);
+    AimAndFire(*enemy, *eyes, controller->mouseLook.CurrentSensitivity, dt);
     // Hurt: off to cover out of the enemy's sight, fighting on the way; with
     // none in reach (or on the touch controls, which have no keys to strafe
     // with), down behind whatever stands in front (the key toggles).
     const bool hurt = own && own->GetHealth() <= hurtHealth;
-    if (hurt && cover_ == CoverStep::None && !kx_GameInput::isMobile() &&
+    if (hurt && cover_ == CoverStep::None && !AutopilotHands::Touch() &&
         GetWorld().Clock().Time() >= coverRestUntil_ && SeekCover(*enemy, eye))
         return;
     if (hurt && cover_ == CoverStep::None && !crouched_ && !crouchHeld_) {

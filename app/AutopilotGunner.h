@@ -8,12 +8,12 @@
 #include "engine/input/KeyCode.h"
 #include "engine/nav/NavMesh.h"
 
+class AutopilotHands;
 class CoverLookup;
 class EnemyHealth;
 class HealthManager;
 class kx_FirstPersonController;
 namespace fps {
-class RectTransform;
 class Transform;
 }  // namespace fps
 
@@ -72,17 +72,18 @@ private:
     void WalkToward(fps::Vector3 to);
     void ReleaseWalk();
     void Hold(fps::KeyCode key, bool& held, bool hold);
-    // Turns the view by these degrees: the mouse, or a finger on the free screen.
-    void Look(float yaw, float pitch, float sensitivity, float dt);
-    // The centre of the touch controls' button `name`, in screen pixels;
-    // `cache` keeps the button found.
-    fps::Vector2 Button(const char* name, fps::Ref<fps::RectTransform>& cache);
+    void HoldTrigger(bool hold);
+    void HoldReload(bool hold);
+    // Turns the sights toward `enemy`'s chest and fires short bursts while
+    // they are on it.
+    void AimAndFire(EnemyHealth& enemy, const fps::Transform& eyes, float sensitivity, float dt);
+    // Tells the walking half too.
+    void SetEngaged(bool engaged);
 
+    fps::Ref<AutopilotHands> hands_;
     fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> eyes_;
     fps::Ref<HealthManager> health_;
-    fps::Ref<fps::RectTransform> fireButton_;
-    fps::Ref<fps::RectTransform> reloadButton_;
     std::vector<EnemyHealth*> found_;
     bool engaged_ = false;
     bool firing_ = false;

@@ -6,17 +6,13 @@
 
 #include "app/Autopilot.h"
 #include "app/AutopilotGunner.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "app/StateHash.h"
-#include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/core/World.h"
-#include "engine/platform/AdSdk.h"
-#include "engine/platform/AnalyticsSink.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SimulatedAdSdk.h"
 #include "engine/ui/Button.h"
@@ -52,141 +48,169 @@ struct LevelRun {
     std::uint64_t startFrame = 0;
     bool won = false;
 };
+
+// The campaign's progress through the story levels, one frame at a time.
+class Campaign {
+public:
+    Campaign(fps::World& world, std::vector<std::string> levels, double levelTime)
+        : world_(world), levels_(std::move(levels)), levelTime_(levelTime) {}
+
+    // Reacts to the frame just stepped; false once the campaign is over.
+    bool AfterStep();
+    int Won() const { return won_; }
+    bool Failed() const { return failed_; }
+
+private:
+    // The next press on the main menu: Play, Story, then the next level's slot.
+    bool PressMenu();
+    // The autopilot and a result screen for a level that has just loaded.
+    void StartLevel(const std::string& scene);
+    // Reports a won level and claims its earnings; false while it is not won.
+    bool ClaimEarnings(const std::string& scene);
+    // Back to the menu from a level lost or not won in time.
+    void CheckLost(const std::string& scene);
+
+    fps::World& world_;
+    const std::vector<std::string> levels_;
+    const double levelTime_;
+    std::size_t next_ = 0;
+    int won_ = 0;
+    int pressStep_ = 0;
+    int waitFrames_ = 0;
+    LevelRun run_;
+    bool failed_ = false;
+    std::vector<fps::Ref<MissionManager>> managers_;
+};
+
+bool Campaign::AfterStep() {
+    const std::string& scene = world_.ActiveSceneName();
+    if (waitFrames_ > 0) {
+        --waitFrames_;
+        return true;
+    }
+    if (scene == SceneNames::MainMenu) return PressMenu();
+    if (scene == SceneNames::Loading) return true;
+    if (run_.scene != scene) StartLevel(scene);
+    if (!ClaimEarnings(scene)) CheckLost(scene);
+    return true;
+}
+
+bool Campaign::PressMenu() {
+    run_.scene.clear();
+    if (next_ >= levels_.size()) return false;
+    static const char* const kSteps[] = {"PlayButton", "StoryButton"};
+    std::string slot = "Level" + std::to_string(next_ + 1) + "Button";
+    const char* name = pressStep_ < 2 ? kSteps[pressStep_] : slot.c_str();
+    if (!Press(world_, name)) {
+        std::fprintf(stderr, "fpsgame: the main menu has no active button '%s'\n", name);
+        failed_ = true;
+        return false;
+    }
+    pressStep_ = (pressStep_ + 1) % 3;
+    waitFrames_ = kFramesBetweenPresses;
+    return true;
+}
+
+void Campaign::StartLevel(const std::string& scene) {
+    run_ = {scene, world_.Clock().Time(), world_.Clock().FrameCount(), false};
+    if (!world_.FindObjectOfType<ResultCounter>(true))
+        if (fps::SceneObject* screen = world_.Templates().Get(kResultScreenTemplate))
+            world_.Instantiate(*screen);
+    if (auto* player = world_.FindObjectOfType<kx_PlayerReferences>()) {
+        player->Owner().AddComponent<Autopilot>();
+        player->Owner().AddComponent<AutopilotGunner>();
+    }
+    std::vector<MissionManager*> found;
+    world_.FindObjectsOfType(found, true);
+    managers_.assign(found.begin(), found.end());
+    std::printf("campaign: level %zu of %zu, %s\n", next_ + 1, levels_.size(), scene.c_str());
+}
+
+bool Campaign::ClaimEarnings(const std::string& scene) {
+    ResultCounter* counter = world_.FindObjectOfType<ResultCounter>();
+    fps::SceneObject* claim = world_.Find("ClaimButton");
+    if (!claim || !counter || counter->ChoiceTaken()) return false;
+    int missionsWon = 0;
+    for (auto& m : managers_)
+        if (m) missionsWon += m->WonMissions();
+    std::printf(
+        "summary: scene %s, game seconds %.2f, frames %llu, missions won %d, kills %d, "
+        "dollars %d, experience %d, state %s\n",
+        scene.c_str(), world_.Clock().Time() - run_.startTime,
+        static_cast<unsigned long long>(world_.Clock().FrameCount() - run_.startFrame), missionsWon,
+        counter->killsCounter, counter->amountDollars, counter->amountEXP,
+        FormatStateHash(LevelStateHash(world_, managers_)).c_str());
+    ++won_;
+    ++next_;
+    Press(world_, next_ % 2 == 0 ? "ClaimX2Button" : "ClaimButton");
+    return true;
+}
+
+void Campaign::CheckLost(const std::string& scene) {
+    const ResultCounter* counter = world_.FindObjectOfType<ResultCounter>();
+    const PlayerHeartManager* health = world_.FindObjectOfType<PlayerHeartManager>();
+    const bool lost = health && health->dead;
+    if (!lost && (world_.Clock().Time() - run_.startTime <= levelTime_ ||
+                  (counter && counter->ChoiceTaken())))
+        return;
+    if (lost)
+        std::printf("summary: scene %s, lost: the player died after %.2f s\n", scene.c_str(),
+                    world_.Clock().Time() - run_.startTime);
+    else
+        std::printf("summary: scene %s, not won within %.0f s of game time\n", scene.c_str(),
+                    levelTime_);
+    // Back to the menu through the failed screen; the campaign goes on.
+    ++next_;
+    if (!Press(world_, "FailedMenuButton")) world_.LoadScene(SceneNames::MainMenuBuildIndex);
+    waitFrames_ = kFramesBetweenPresses;
+}
+
+// The story levels the main menu lists, in its order.
+std::vector<std::string> StoryLevels(fps::World& world) {
+    std::vector<std::string> levels;
+    if (MainMenu* menu = world.FindObjectOfType<MainMenu>(true))
+        for (const std::string& name : menu->nameStoryModeScene)
+            if (name != SceneNames::ComingSoon) levels.push_back(name);
+    return levels;
+}
 }  // namespace
 
 int RunCampaign(const AppOptions& options) {
-    fps::Log::SetQuiet(options.quiet);
-    fps::Application::SetMobile(options.mobile);
-    RegisterAllTypes();
-    fps::Random::Seed(options.seed);
-    fps::Preferences::SetCurrentPath(
-        options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
-                                                                  fps::Application::ProductName())
-                                  : options.prefsPath);
+    GameStart start;
+    std::string error;
+    // A campaign takes no replay, so the start cannot fail.
+    StartGame(options, start, error);
     // Ads fill and rewarded videos are watched; every callback still comes
     // from the SDK's thread. The run waits for it, so frames stay the same.
     fps::SimulatedAdSettings ads;
     ads.seed = static_cast<std::uint32_t>(options.seed);
-    auto sdkOwned = std::make_unique<fps::SimulatedAdSdk>(ads);
-    fps::SimulatedAdSdk* sdk = sdkOwned.get();
-    sdk->SetAnalyticsSink(std::make_shared<fps::AnalyticsSink>(
-        fps::AnalyticsSink::PathBesidePreferences(fps::Preferences::Current().Path())));
-    fps::AdSdk::SetCurrent(std::move(sdkOwned));
+    ScopedAdSdk sdk(ads);
 
-    int status = 1;
-    {
-        fps::WorldOptions wo;
-        wo.contentRoot = options.contentRoot;
-        fps::World world(wo);
-        if (!world.LoadScene(SceneNames::MainMenu) ||
-            world.ActiveSceneName() != SceneNames::MainMenu) {
-            std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", SceneNames::MainMenu);
-            fps::AdSdk::SetCurrent(nullptr);
-            return 2;
-        }
-        std::vector<std::string> levels;
-        if (MainMenu* menu = world.FindObjectOfType<MainMenu>(true))
-            for (const std::string& name : menu->nameStoryModeScene)
-                if (name != SceneNames::ComingSoon) levels.push_back(name);
-        if (levels.empty()) {
-            std::fprintf(stderr, "fpsgame: the main menu lists no story level\n");
-            fps::AdSdk::SetCurrent(nullptr);
-            return 1;
-        }
-        const double levelTime = options.maxTime > 0 ? options.maxTime : kDefaultLevelTime;
-        std::size_t next = 0;
-        int won = 0;
-        int pressStep = 0;
-        int waitFrames = 0;
-        LevelRun run;
-        bool failed = false;
-        std::vector<fps::Ref<MissionManager>> managers;
-        while (!fps::Application::QuitRequested() && !failed) {
-            // Ads answer from the SDK's thread; wait for them so the run repeats.
-            sdk->WaitIdle();
-            world.Step();
-            const std::string& scene = world.ActiveSceneName();
-            if (waitFrames > 0) {
-                --waitFrames;
-                continue;
-            }
-            if (scene == SceneNames::MainMenu) {
-                run.scene.clear();
-                if (next >= levels.size()) break;
-                static const char* const kSteps[] = {"PlayButton", "StoryButton"};
-                std::string slot = "Level" + std::to_string(next + 1) + "Button";
-                const char* name = pressStep < 2 ? kSteps[pressStep] : slot.c_str();
-                if (!Press(world, name)) {
-                    std::fprintf(stderr, "fpsgame: the main menu has no active button '%s'\n",
-                                 name);
-                    failed = true;
-                    break;
-                }
-                pressStep = (pressStep + 1) % 3;
-                waitFrames = kFramesBetweenPresses;
-                continue;
-            }
-            if (scene == SceneNames::Loading) continue;
-            if (run.scene != scene) {
-                run = {scene, world.Clock().Time(), world.Clock().FrameCount(), false};
-                if (!world.FindObjectOfType<ResultCounter>(true))
-                    if (fps::SceneObject* screen = world.Templates().Get(kResultScreenTemplate))
-                        world.Instantiate(*screen);
-                if (auto* player = world.FindObjectOfType<kx_PlayerReferences>()) {
-                    player->Owner().AddComponent<Autopilot>();
-                    player->Owner().AddComponent<AutopilotGunner>();
-                }
-                std::vector<MissionManager*> found;
-                world.FindObjectsOfType(found, true);
-                managers.assign(found.begin(), found.end());
-                std::printf("campaign: level %zu of %zu, %s\n", next + 1, levels.size(),
-                            scene.c_str());
-            }
-            ResultCounter* counter = world.FindObjectOfType<ResultCounter>();
-            fps::SceneObject* claim = world.Find("ClaimButton");
-            if (claim && counter && !counter->ChoiceTaken()) {
-                std::printf(
-                    "summary: scene %s, game seconds %.2f, frames %llu, missions won %d, kills %d, "
-                    "dollars %d, experience %d, state %s\n",
-                    scene.c_str(), world.Clock().Time() - run.startTime,
-                    static_cast<unsigned long long>(world.Clock().FrameCount() - run.startFrame),
-                    [&] {
-                        int n = 0;
-                        for (auto& m : managers)
-                            if (m) n += m->WonMissions();
-                        return n;
-                    }(),
-                    counter->killsCounter, counter->amountDollars, counter->amountEXP,
-                    FormatStateHash(LevelStateHash(world, managers)).c_str());
-                ++won;
-                ++next;
-                Press(world, next % 2 == 0 ? "ClaimX2Button" : "ClaimButton");
-                continue;
-            }
-            const PlayerHeartManager* health = world.FindObjectOfType<PlayerHeartManager>();
-            const bool lost = health && health->dead;
-            if (lost || (world.Clock().Time() - run.startTime > levelTime &&
-                         (!counter || !counter->ChoiceTaken()))) {
-                if (lost)
-                    std::printf("summary: scene %s, lost: the player died after %.2f s\n",
-                                scene.c_str(), world.Clock().Time() - run.startTime);
-                else
-                    std::printf("summary: scene %s, not won within %.0f s of game time\n",
-                                scene.c_str(), levelTime);
-                // Back to the menu through the failed screen; the campaign goes on.
-                ++next;
-                if (!Press(world, "FailedMenuButton"))
-                    world.LoadScene(SceneNames::MainMenuBuildIndex);
-                waitFrames = kFramesBetweenPresses;
-            }
-        }
-        fps::Preferences& prefs = fps::Preferences::Current();
-        std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
-                    won, levels.size(), prefs.GetInt(PrefsKeys::AmountDollars),
-                    prefs.GetInt(PrefsKeys::AmountEXP));
-        prefs.Save();
-        status = !failed && won == static_cast<int>(levels.size()) ? 0 : 1;
+    fps::WorldOptions wo;
+    wo.contentRoot = options.contentRoot;
+    fps::World world(wo);
+    if (!world.LoadScene(SceneNames::MainMenu) || world.ActiveSceneName() != SceneNames::MainMenu) {
+        std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", SceneNames::MainMenu);
+        return 2;
     }
-    fps::AdSdk::SetCurrent(nullptr);
-    return status;
+    std::vector<std::string> levels = StoryLevels(world);
+    if (levels.empty()) {
+        std::fprintf(stderr, "fpsgame: the main menu lists no story level\n");
+        return 1;
+    }
+    const std::size_t levelCount = levels.size();
+    Campaign campaign(world, std::move(levels),
+                      options.maxTime > 0 ? options.maxTime : kDefaultLevelTime);
+    while (!fps::Application::QuitRequested() && !campaign.Failed()) {
+        // Ads answer from the SDK's thread; wait for them so the run repeats.
+        sdk.Sdk().WaitIdle();
+        world.Step();
+        if (!campaign.AfterStep()) break;
+    }
+    fps::Preferences& prefs = fps::Preferences::Current();
+    std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
+                campaign.Won(), levelCount, prefs.GetInt(PrefsKeys::AmountDollars),
+                prefs.GetInt(PrefsKeys::AmountEXP));
+    prefs.Save();
+    return !campaign.Failed() && campaign.Won() == static_cast<int>(levelCount) ? 0 : 1;
 }

@@ -6,28 +6,17 @@
 
 #include "app/Autopilot.h"
 #include "app/AutopilotGunner.h"
-#include "app/DemoHeartbeat.h"
+#include "app/GameSetup.h"
 #include "app/StateHash.h"
-#include "enemyai/EnemyAiTypes.h"
 #include "enemyai/health/EnemyHealth.h"
-#include "engine/anim/AnimationRegistration.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/CoreTypes.h"
-#include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/core/TemplateLibrary.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/nav/NavRegistration.h"
-#include "engine/physics/PhysicsRegistration.h"
 #include "engine/platform/Application.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_PlayerReferences.h"
-#include "game/GameTypes.h"
 #include "game/combat/HealthManager.h"
 #include "game/flow/ResultCounter.h"
 #include "game/missions/Mission.h"
@@ -38,7 +27,6 @@ namespace {
 constexpr const char* kFirstStoryLevel = "Level1";
 constexpr double kDefaultMaxTime = 600.0;
 constexpr double kProgressEvery = 10.0;
-constexpr const char* kTouchControlsTemplate = "OnScreenControls";
 
 struct LevelState {
     bool hasMissions = false;
@@ -88,89 +76,27 @@ std::string Earnings(const ResultCounter* counter) {
     return "dollars " + std::to_string(counter->amountDollars) + ", experience " +
            std::to_string(counter->amountEXP);
 }
-}  // namespace
 
-fps::SceneObject* AddTouchControls(fps::World& world) {
-    fps::SceneObject* controls = world.Templates().Get(kTouchControlsTemplate);
-    if (!controls) return nullptr;
-    world.System<fps::Input>().SetMouseAsTouch(true);
-    return &world.Instantiate(*controls);
-}
-
-void RegisterAllTypes() {
-    fps::RegisterCoreTypes();
-    fps::RegisterPhysicsTypes();
-    fps::RegisterNavTypes();
-    RegisterFpskitTypes();
-    RegisterGameTypes();
-    fps::Register<DemoHeartbeat>();
-    fps::RegisterAnimationTypes();
-    fps::RegisterAudioTypes();
-    RegisterEnemyAiTypes();
-    fps::Register<Autopilot>();
-    fps::Register<AutopilotGunner>();
-}
-
-int RunHeadless(const AppOptions& options) {
-    fps::Log::SetQuiet(options.quiet);
-    fps::Application::SetMobile(options.mobile);
-    RegisterAllTypes();
-
-    // A replay brings its own seed, frame time and scene.
-    fps::InputRecording replay;
-    if (!options.replayPath.empty()) {
-        std::string error;
-        if (!fps::InputRecording::Load(options.replayPath, replay, error)) {
-            std::fprintf(stderr, "fpsgame: replay file '%s' refused: %s\n",
-                         options.replayPath.c_str(), error.c_str());
-            return 2;
-        }
-    }
-    const bool replaying = !options.replayPath.empty();
-    const std::uint64_t seed = replaying ? replay.seed : options.seed;
-    fps::Random::Seed(seed);
-    fps::Preferences::SetCurrentPath(
-        options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
-                                                                  fps::Application::ProductName())
-                                  : options.prefsPath);
-
-    fps::WorldOptions wo;
-    wo.contentRoot = options.contentRoot;
-    if (replaying) wo.frameTime = replay.frameTime;
-    fps::World world(wo);
-    std::string scene = options.scene.empty() ? kFirstStoryLevel : options.scene;
-    if (replaying && options.scene.empty() && !replay.scene.empty()) scene = replay.scene;
+// Loads `scene` (and the touch controls with --touch); false with the reason printed.
+bool LoadLevel(fps::World& world, const std::string& scene, const AppOptions& options) {
     // A load that fails leaves the empty start scene active.
     if (!world.LoadScene(scene) || world.ActiveSceneName() != scene) {
         std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", scene.c_str());
-        return 2;
+        return false;
     }
     if (options.mobile && !AddTouchControls(world)) {
         std::fprintf(stderr, "fpsgame: the touch controls template '%s' could not be loaded\n",
                      kTouchControlsTemplate);
-        return 2;
+        return false;
     }
-    fps::Input& input = world.System<fps::Input>();
-    if (replaying) {
-        input.Scripted().Play(std::move(replay.frames));
-    } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>();
-               player && !options.standStill) {
-        player->Owner().AddComponent<Autopilot>();
-        player->Owner().AddComponent<AutopilotGunner>();
-    }
-    fps::InputRecording recording;
-    recording.seed = seed;
-    recording.frameTime = world.FrameTime();
-    recording.scene = scene;
-    fps::InputRecorder recorder(recording);
-    if (!options.recordPath.empty()) input.SetObserver(&recorder);
-    // The level's mission managers, found once: the loop only reads them.
-    std::vector<MissionManager*> found;
-    world.FindObjectsOfType(found, true);
-    std::vector<fps::Ref<MissionManager>> managers(found.begin(), found.end());
+    return true;
+}
 
+// Steps the world until the time limit, the level is won or the player died,
+// with a progress line every few seconds of game time; the level's end state.
+LevelState PlayLevel(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
+                     const AppOptions& options) {
     const double maxTime = options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
-    const auto wallStart = std::chrono::steady_clock::now();
     double nextProgress = kProgressEvery;
     LevelState level = ReadLevel(managers);
     fps::Ref<HealthManager> playerHealth;
@@ -193,11 +119,14 @@ int RunHeadless(const AppOptions& options) {
             nextProgress += kProgressEvery;
         }
     }
-    level = ReadLevel(managers);
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    // The kills are the enemies that died; the earnings are what the level's
-    // results counter (the one its result screen shows) has counted.
+    return ReadLevel(managers);
+}
+
+// The missions line and the summary line. The kills are the enemies that
+// died; the earnings are what the level's results counter (the one its
+// result screen shows) has counted.
+void PrintSummary(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
+                  const LevelState& level, double wall) {
     std::vector<EnemyHealth*> enemies;
     world.FindObjectsOfType(enemies, true);
     int kills = 0;
@@ -211,12 +140,52 @@ int RunHeadless(const AppOptions& options) {
         static_cast<unsigned long long>(world.Clock().FrameCount()), level.won, kills,
         Earnings(world.FindObjectOfType<ResultCounter>(true)).c_str(),
         FormatStateHash(LevelStateHash(world, managers)).c_str());
+}
+}  // namespace
+
+int RunHeadless(const AppOptions& options) {
+    GameStart start;
+    std::string error;
+    if (!StartGame(options, start, error)) {
+        std::fprintf(stderr, "fpsgame: %s\n", error.c_str());
+        return 2;
+    }
+    fps::WorldOptions wo;
+    wo.contentRoot = options.contentRoot;
+    if (start.replaying) wo.frameTime = start.replay.frameTime;
+    fps::World world(wo);
+    const std::string scene = StartScene(options, start, kFirstStoryLevel);
+    if (!LoadLevel(world, scene, options)) return 2;
+    fps::Input& input = world.System<fps::Input>();
+    if (start.replaying) {
+        input.Scripted().Play(std::move(start.replay.frames));
+    } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>();
+               player && !options.standStill) {
+        player->Owner().AddComponent<Autopilot>();
+        player->Owner().AddComponent<AutopilotGunner>();
+    }
+    fps::InputRecording recording;
+    recording.seed = start.seed;
+    recording.frameTime = world.FrameTime();
+    recording.scene = scene;
+    fps::InputRecorder recorder(recording);
+    if (!options.recordPath.empty()) input.SetObserver(&recorder);
+    // The level's mission managers, found once: the loop only reads them.
+    std::vector<MissionManager*> found;
+    world.FindObjectsOfType(found, true);
+    std::vector<fps::Ref<MissionManager>> managers(found.begin(), found.end());
+
+    const auto wallStart = std::chrono::steady_clock::now();
+    const LevelState level = PlayLevel(world, managers, options);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    PrintSummary(world, managers, level, wall);
     fps::Preferences::Current().Save();
     if (!options.recordPath.empty()) {
         input.SetObserver(nullptr);
-        std::string error;
-        if (!recording.Save(options.recordPath, error)) {
-            std::fprintf(stderr, "fpsgame: could not write the recording: %s\n", error.c_str());
+        std::string saveError;
+        if (!recording.Save(options.recordPath, saveError)) {
+            std::fprintf(stderr, "fpsgame: could not write the recording: %s\n", saveError.c_str());
             return 2;
         }
     }

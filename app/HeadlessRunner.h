@@ -12,14 +12,3 @@
 // frame's input there; with a replay path it plays a recording back in place
 // of the autopilot, with the recording's seed and frame time.
 int RunHeadless(const AppOptions& options);
-
-// Places the on-screen controls in the level and lets the mouse act as a
-// finger (--touch). Null when the template cannot be loaded (logged).
-namespace fps {
-class SceneObject;
-class World;
-}  // namespace fps
-fps::SceneObject* AddTouchControls(fps::World& world);
-
-// Registers every reflected type the game's content may name.
-void RegisterAllTypes();

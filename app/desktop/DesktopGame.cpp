@@ -5,21 +5,18 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "app/desktop/AdScreen.h"
 #include "app/desktop/SdlInputBackend.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
-#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputRecording.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/AdSdk.h"
-#include "engine/platform/AnalyticsSink.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/SimulatedAdSdk.h"
 #include "engine/render/Screen.h"
@@ -45,38 +42,49 @@ DesktopGame::~DesktopGame() {
     // The world's systems, the renderer among them, go while the GL context is current.
     world_.reset();
     window_.Close();
-    // The next game starts from a fresh SDK, not from this one's ads.
-    fps::AdSdk::SetCurrent(nullptr);
+    adSdk_.reset();
 }
 
 bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windowSettings) {
-    fps::Log::SetQuiet(options_.quiet);
-    fps::Application::SetMobile(options_.mobile);
-    RegisterAllTypes();
-    fps::InputRecording replay;
-    if (!options_.replayPath.empty() &&
-        !fps::InputRecording::Load(options_.replayPath, replay, error)) {
-        error = "replay file '" + options_.replayPath + "' refused: " + error;
-        return false;
-    }
-    const bool replaying = !options_.replayPath.empty();
-    const std::uint64_t seed = replaying ? replay.seed : options_.seed;
-    fps::Random::Seed(seed);
-    fps::Preferences::SetCurrentPath(
-        options_.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
-                                                                   fps::Application::ProductName())
-                                   : options_.prefsPath);
-
-    auto sdk = std::make_unique<fps::SimulatedAdSdk>(
-        AdScreen::DesktopSettings(static_cast<std::uint32_t>(seed)));
-    sdk->SetAnalyticsSink(std::make_shared<fps::AnalyticsSink>(
-        fps::AnalyticsSink::PathBesidePreferences(fps::Preferences::Current().Path())));
-    fps::AdSdk::SetCurrent(std::move(sdk));
+    GameStart start;
+    if (!StartGame(options_, start, error)) return false;
+    adSdk_ = std::make_unique<ScopedAdSdk>(
+        AdScreen::DesktopSettings(static_cast<std::uint32_t>(start.seed)));
 
     DesktopWindow::Settings ws = windowSettings;
     ws.fullscreen = ws.fullscreen || options_.fullscreen;
     if (!window_.Open(ws, error)) return false;
+    if (!MakeWorld(error)) return false;
+    const std::string scene = StartScene(options_, start, kStartScene);
+    if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
+        error = "could not load scene '" + scene + "'";
+        return false;
+    }
+    if (options_.mobile && !AddTouchControls(*world_)) {
+        error = "the on-screen controls could not be loaded";
+        return false;
+    }
+    fps::Input& devices = world_->System<fps::Input>();
+    if (start.replaying) {
+        fixedFrameTime_ = start.replay.frameTime;
+        // The recording stands in for the window's devices, which are gone.
+        devices.Scripted().Play(std::move(start.replay.frames));
+        input_ = nullptr;
+    } else if (!options_.recordPath.empty()) {
+        fixedFrameTime_ = 1.0f / 60.0f;
+        recording_ = std::make_unique<fps::InputRecording>();
+        recording_->seed = start.seed;
+        recording_->frameTime = fixedFrameTime_;
+        recording_->scene = scene;
+        recorder_ = std::make_unique<fps::InputRecorder>(*recording_);
+        devices.SetObserver(recorder_.get());
+    }
+    UpdateTitle();
+    if (!PointerMode()) window_.SetMouseCaptured(true);
+    return true;
+}
 
+bool DesktopGame::MakeWorld(std::string& error) {
     fps::WorldOptions wo;
     wo.contentRoot = options_.contentRoot;
     world_ = std::make_unique<fps::World>(wo);
@@ -94,32 +102,6 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
             "run `fpsgame --headless` to play without a window";
         return false;
     }
-    std::string scene = options_.scene.empty() ? kStartScene : options_.scene;
-    if (replaying && options_.scene.empty() && !replay.scene.empty()) scene = replay.scene;
-    if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
-        error = "could not load scene '" + scene + "'";
-        return false;
-    }
-    if (options_.mobile && !AddTouchControls(*world_)) {
-        error = "the on-screen controls could not be loaded";
-        return false;
-    }
-    if (replaying) {
-        fixedFrameTime_ = replay.frameTime;
-        // The recording stands in for the window's devices, which are gone.
-        devices.Scripted().Play(std::move(replay.frames));
-        input_ = nullptr;
-    } else if (!options_.recordPath.empty()) {
-        fixedFrameTime_ = 1.0f / 60.0f;
-        recording_ = std::make_unique<fps::InputRecording>();
-        recording_->seed = seed;
-        recording_->frameTime = fixedFrameTime_;
-        recording_->scene = scene;
-        recorder_ = std::make_unique<fps::InputRecorder>(*recording_);
-        devices.SetObserver(recorder_.get());
-    }
-    UpdateTitle();
-    if (!PointerMode()) window_.SetMouseCaptured(true);
     return true;
 }
 

@@ -17,6 +17,7 @@ class InputRecorder;
 union SDL_Event;
 class SdlInputBackend;
 class AdScreen;
+class ScopedAdSdk;
 
 // The game in a window: the world of the headless runner, stepped at the
 // display's rate with real frame times (physics keeps its fixed step), drawn
@@ -54,6 +55,9 @@ public:
     const AdScreen& Ads() const { return *adScreen_; }
 
 private:
+    // The world with the window's devices, sound and renderer; false with a
+    // message when the renderer cannot start.
+    bool MakeWorld(std::string& error);
     void HandleEvent(const SDL_Event& e);
     void UpdateTitle();
     // The mouse acts as a finger on menus (a scene without a player, the
@@ -64,6 +68,7 @@ private:
     bool SaveRecording();
 
     AppOptions options_;
+    std::unique_ptr<ScopedAdSdk> adSdk_;
     DesktopWindow window_;
     std::unique_ptr<fps::World> world_;
     fps::GlRenderer* renderer_ = nullptr;

@@ -79,29 +79,65 @@ void SdlInputBackend::ReleaseAll() {
     held_.clear();
 }
 
+void SdlInputBackend::Press(KeyCode key, bool down) {
+    if (key == KeyCode::None) return;
+    const int k = static_cast<int>(key);
+    const auto at = std::find(held_.begin(), held_.end(), k);
+    if (down) {
+        if (at != held_.end()) return;  // auto-repeat
+        held_.push_back(k);
+        Queue(InputEvent::Kind::KeyDown, k);
+    } else if (at != held_.end()) {
+        held_.erase(at);
+        Queue(InputEvent::Kind::KeyUp, k);
+    }
+}
+
 void SdlInputBackend::Feed(const SDL_Event& e, int windowWidth, int windowHeight) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            Press(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            FeedMouse(e, windowWidth, windowHeight);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const int id = static_cast<int>(e.tfinger.fingerId);
+            const fps::Vector2 p{e.tfinger.x * static_cast<float>(fps::Screen::Width()),
+                                 (1.0f - e.tfinger.y) * static_cast<float>(fps::Screen::Height())};
+            const auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::FingerDown
+                              : e.type == SDL_FINGERUP ? InputEvent::Kind::FingerUp
+                                                       : InputEvent::Kind::FingerMove;
+            Queue(kind, id, p);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+            FeedController(e);
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
+            break;
+        default:
+            break;
+    }
+}
+
+void SdlInputBackend::FeedMouse(const SDL_Event& e, int windowWidth, int windowHeight) {
     const float sx =
         static_cast<float>(fps::Screen::Width()) / static_cast<float>(std::max(1, windowWidth));
     const float sy =
         static_cast<float>(fps::Screen::Height()) / static_cast<float>(std::max(1, windowHeight));
-    auto press = [&](KeyCode key, bool down) {
-        if (key == KeyCode::None) return;
-        const int k = static_cast<int>(key);
-        const auto at = std::find(held_.begin(), held_.end(), k);
-        if (down) {
-            if (at != held_.end()) return;  // auto-repeat
-            held_.push_back(k);
-            Queue(InputEvent::Kind::KeyDown, k);
-        } else if (at != held_.end()) {
-            held_.erase(at);
-            Queue(InputEvent::Kind::KeyUp, k);
-        }
-    };
     switch (e.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            press(KeyFor(e.key.keysym.sym), e.type == SDL_KEYDOWN);
-            break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             Queue(InputEvent::Kind::MouseMove, 0,
@@ -132,21 +168,16 @@ void SdlInputBackend::Feed(const SDL_Event& e, int windowWidth, int windowHeight
             Queue(InputEvent::Kind::MouseTo, 0,
                   {static_cast<float>(e.button.x) * sx,
                    static_cast<float>(windowHeight - e.button.y) * sy});
-            press(fps::MouseButton(index), e.type == SDL_MOUSEBUTTONDOWN);
+            Press(fps::MouseButton(index), e.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const int id = static_cast<int>(e.tfinger.fingerId);
-            const fps::Vector2 p{e.tfinger.x * static_cast<float>(fps::Screen::Width()),
-                                 (1.0f - e.tfinger.y) * static_cast<float>(fps::Screen::Height())};
-            const auto kind = e.type == SDL_FINGERDOWN ? InputEvent::Kind::FingerDown
-                              : e.type == SDL_FINGERUP ? InputEvent::Kind::FingerUp
-                                                       : InputEvent::Kind::FingerMove;
-            Queue(kind, id, p);
+        default:
             break;
-        }
+    }
+}
+
+void SdlInputBackend::FeedController(const SDL_Event& e) {
+    switch (e.type) {
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.which != controllerId_) break;
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
@@ -157,7 +188,7 @@ void SdlInputBackend::Feed(const SDL_Event& e, int windowWidth, int windowHeight
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (e.cbutton.which != controllerId_ || e.cbutton.button > 19) break;
-            press(fps::JoystickButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+            Press(fps::JoystickButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
             break;
         case SDL_CONTROLLERDEVICEADDED:
             OpenController(e.cdevice.which);
@@ -171,9 +202,6 @@ void SdlInputBackend::Feed(const SDL_Event& e, int windowWidth, int windowHeight
                 Queue(InputEvent::Kind::GamepadAxis, 1, {0, 0});
                 Queue(InputEvent::Kind::GamepadPresent, 0);
             }
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) ReleaseAll();
             break;
         default:
             break;

@@ -32,6 +32,10 @@ public:
     void ReleaseAll();
 
 private:
+    // A key or button down or up; a repeated press is no new one.
+    void Press(fps::KeyCode key, bool down);
+    void FeedMouse(const SDL_Event& e, int windowWidth, int windowHeight);
+    void FeedController(const SDL_Event& e);
     void Queue(fps::InputEvent::Kind kind, int id, fps::Vector2 value = {});
     void OpenController(int deviceIndex);
 

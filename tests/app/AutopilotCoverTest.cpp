@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AutopilotGunner.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "engine/core/SceneObject.h"

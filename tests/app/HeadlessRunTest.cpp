@@ -13,7 +13,7 @@
 
 #include "app/Autopilot.h"
 #include "app/AutopilotGunner.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"

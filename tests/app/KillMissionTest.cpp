@@ -8,7 +8,7 @@
 
 #include "app/Autopilot.h"
 #include "app/AutopilotGunner.h"
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "enemyai/controller/StateController.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "engine/core/AssetDatabase.h"

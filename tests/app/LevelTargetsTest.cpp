@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"

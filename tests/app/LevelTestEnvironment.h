@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/HeadlessRunner.h"
+#include "app/GameSetup.h"
 #include "engine/core/Preferences.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"

@@ -1,0 +1,86 @@
+#include "app/GameSetup.h"
+
+#include <memory>
+
+#include "app/Autopilot.h"
+#include "app/AutopilotGunner.h"
+#include "app/AutopilotHands.h"
+#include "app/DemoHeartbeat.h"
+#include "enemyai/EnemyAiTypes.h"
+#include "engine/anim/AnimationRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/CoreTypes.h"
+#include "engine/core/Log.h"
+#include "engine/core/Preferences.h"
+#include "engine/core/Random.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TemplateLibrary.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/nav/NavRegistration.h"
+#include "engine/physics/PhysicsRegistration.h"
+#include "engine/platform/AdSdk.h"
+#include "engine/platform/AnalyticsSink.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SimulatedAdSdk.h"
+#include "fpskit/FpskitTypes.h"
+#include "game/GameTypes.h"
+
+void RegisterAllTypes() {
+    fps::RegisterCoreTypes();
+    fps::RegisterPhysicsTypes();
+    fps::RegisterNavTypes();
+    RegisterFpskitTypes();
+    RegisterGameTypes();
+    fps::Register<DemoHeartbeat>();
+    fps::RegisterAnimationTypes();
+    fps::RegisterAudioTypes();
+    RegisterEnemyAiTypes();
+    fps::Register<Autopilot>();
+    fps::Register<AutopilotGunner>();
+    fps::Register<AutopilotHands>();
+}
+
+fps::SceneObject* AddTouchControls(fps::World& world) {
+    fps::SceneObject* controls = world.Templates().Get(kTouchControlsTemplate);
+    if (!controls) return nullptr;
+    world.System<fps::Input>().SetMouseAsTouch(true);
+    return &world.Instantiate(*controls);
+}
+
+bool StartGame(const AppOptions& options, GameStart& start, std::string& error) {
+    fps::Log::SetQuiet(options.quiet);
+    fps::Application::SetMobile(options.mobile);
+    RegisterAllTypes();
+    // A replay brings its own seed, frame time and scene.
+    start.replaying = !options.replayPath.empty();
+    if (start.replaying && !fps::InputRecording::Load(options.replayPath, start.replay, error)) {
+        error = "replay file '" + options.replayPath + "' refused: " + error;
+        return false;
+    }
+    start.seed = start.replaying ? start.replay.seed : options.seed;
+    fps::Random::Seed(start.seed);
+    fps::Preferences::SetCurrentPath(
+        options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
+                                                                  fps::Application::ProductName())
+                                  : options.prefsPath);
+    return true;
+}
+
+std::string StartScene(const AppOptions& options, const GameStart& start, const char* fallback) {
+    if (!options.scene.empty()) return options.scene;
+    if (start.replaying && !start.replay.scene.empty()) return start.replay.scene;
+    return fallback;
+}
+
+ScopedAdSdk::ScopedAdSdk(const fps::SimulatedAdSettings& settings) {
+    auto sdk = std::make_unique<fps::SimulatedAdSdk>(settings);
+    sdk_ = sdk.get();
+    sdk->SetAnalyticsSink(std::make_shared<fps::AnalyticsSink>(
+        fps::AnalyticsSink::PathBesidePreferences(fps::Preferences::Current().Path())));
+    fps::AdSdk::SetCurrent(std::move(sdk));
+}
+
+ScopedAdSdk::~ScopedAdSdk() {
+    fps::AdSdk::SetCurrent(nullptr);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "engine/input/InputRecording.h"
+
+namespace fps {
+class SceneObject;
+class SimulatedAdSdk;
+class World;
+struct SimulatedAdSettings;
+}  // namespace fps
+
+// Registers every reflected type the game's content may name.
+void RegisterAllTypes();
+
+// The template of the on-screen controls.
+inline constexpr const char* kTouchControlsTemplate = "OnScreenControls";
+// Places the on-screen controls in the level and lets the mouse act as a
+// finger (--touch). Null when the template cannot be loaded (logged).
+fps::SceneObject* AddTouchControls(fps::World& world);
+
+// What a run starts from: its seed and, for a replay, the recording.
+struct GameStart {
+    bool replaying = false;
+    fps::InputRecording replay;
+    std::uint64_t seed = 1;
+};
+
+// The start every runner makes, in this order: the log's quietness, the
+// mobile flag, the reflected types, the replay (when there is one), the
+// random seed (the replay's, else the options'), and where the preferences
+// are stored. False, with `error` naming the file, when the replay is refused.
+bool StartGame(const AppOptions& options, GameStart& start, std::string& error);
+
+// The scene a run loads: the options', else the replay's, else `fallback`.
+std::string StartScene(const AppOptions& options, const GameStart& start, const char* fallback);
+
+// Installs a simulated ad SDK, reporting to the analytics file beside the
+// stored preferences, for as long as it lives; the next run starts from a
+// fresh SDK, not from this one's ads.
+class ScopedAdSdk {
+public:
+    explicit ScopedAdSdk(const fps::SimulatedAdSettings& settings);
+    ~ScopedAdSdk();
+    ScopedAdSdk(const ScopedAdSdk&) = delete;
+    ScopedAdSdk& operator=(const ScopedAdSdk&) = delete;
+
+    // Owned by the ad layer while this guard lives.
+    fps::SimulatedAdSdk& Sdk() { return *sdk_; }
+
+private:
+    fps::SimulatedAdSdk* sdk_ = nullptr;
+};
