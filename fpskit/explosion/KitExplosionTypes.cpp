@@ -2,9 +2,9 @@
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
-#include "fpskit/explosion/kx_GrenadeLauncher.h"
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
 #include "fpskit/explosion/kx_Projectile.h"
+#include "fpskit/weapon/kx_GrenadeLauncher.h"
 
 void RegisterKitExplosionTypes() {
     fps::Register<kx_ExplosionBase>();
