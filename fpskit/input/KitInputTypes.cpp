@@ -1,5 +1,6 @@
+#include "fpskit/input/KitInputTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_InputData.h"
 #include "fpskit/input/kx_Joystick.h"
