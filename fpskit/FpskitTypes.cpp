@@ -8,6 +8,7 @@
 #include "fpskit/input/KitInputTypes.h"
 #include "fpskit/match/KitMatchTypes.h"
 #include "fpskit/misc/KitMiscTypes.h"
+#include "fpskit/mobile/KitMobileTypes.h"
 #include "fpskit/pickups/KitPickupTypes.h"
 #include "fpskit/player/KitPlayerTypes.h"
 #include "fpskit/settings/KitSettingsTypes.h"
@@ -20,6 +21,7 @@ void RegisterFpskitTypes() {
     RegisterKitMiscTypes();
     RegisterKitAnimationTypes();
     RegisterKitInputTypes();
+    RegisterKitMobileTypes();
     RegisterKitWeaponTypes();
     RegisterKitExplosionTypes();
     RegisterKitPickupTypes();

@@ -7,7 +7,7 @@
 #include "engine/core/EnumValues.h"
 #include "engine/core/Routine.h"
 #include "fpskit/core/kx_Behaviour.h"
-#include "fpskit/input/kx_MobileWeaponSource.h"
+#include "fpskit/mobile/kx_MobileWeaponSource.h"
 #include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 namespace fps {
