@@ -1,6 +1,7 @@
+#include "fpskit/animation/KitAnimationTypes.h"
+
 #include "engine/anim/AnimationRegistration.h"
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/animation/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraMotion.h"
 #include "fpskit/animation/kx_CameraShaker.h"
@@ -11,7 +12,6 @@
 
 void RegisterKitAnimationTypes() {
     fps::RegisterAnimationTypes();
-    fps::Register<kx_WeaponAnimationBase>();
     fps::Register<kx_WeaponAnimation>();
     fps::Register<ShakerPresent>();
     fps::Register<kx_CameraShaker>();
@@ -22,5 +22,3 @@ void RegisterKitAnimationTypes() {
     fps::Register<kx_WeaponSway>();
     fps::Register<kx_WeaponMovements>();
 }
-
-void kx_WeaponAnimationBase::Reflect(fps::TypeBuilder<kx_WeaponAnimationBase>&) {}

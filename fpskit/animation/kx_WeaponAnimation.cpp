@@ -7,9 +7,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/ParticleSystem.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 void kx_WeaponAnimation::Reflect(fps::TypeBuilder<kx_WeaponAnimation>& b) {
     using W = kx_WeaponAnimation;

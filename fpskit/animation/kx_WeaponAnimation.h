@@ -4,9 +4,9 @@
 
 #include "engine/anim/ClipRef.h"
 #include "engine/core/Routine.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/core/kx_Enums.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 namespace fps {
 class Animator;

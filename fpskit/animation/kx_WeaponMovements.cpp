@@ -3,8 +3,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/player/kx_PlayerParts.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 void kx_WeaponMovements::Reflect(fps::TypeBuilder<kx_WeaponMovements>& b) {
     using M = kx_WeaponMovements;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/core/kx_Behaviour.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 class kx_FirstPersonControllerBase;
 class kx_WeaponAnimationGun;

@@ -1,5 +1,6 @@
+#include "fpskit/core/KitCoreTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_PrefsLoader.h"

@@ -17,7 +17,7 @@ public:
     // The game data's weapon catalogue; empty without game data.
     static const std::vector<kx_GunInfo>& AllWeapons();
     // The local player's references, as the match manager holds them; null
-    // without a match manager.
+    // without a match manager. Built in match/, beside the manager it asks.
     static kx_PlayerReferences* LocalPlayerReferences();
 
     static inline float MusicVolume = 1.0f;

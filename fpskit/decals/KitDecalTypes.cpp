@@ -1,5 +1,6 @@
+#include "fpskit/decals/KitDecalTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/decals/kx_BulletDecalBase.h"
 #include "fpskit/decals/kx_BulletDecalList.h"
 #include "fpskit/decals/kx_BulletDecalManager.h"

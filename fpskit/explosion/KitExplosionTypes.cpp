@@ -1,8 +1,8 @@
+#include "fpskit/explosion/KitExplosionTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
-#include "fpskit/explosion/kx_GrenadeLauncher.h"
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
 #include "fpskit/explosion/kx_Projectile.h"
 
@@ -12,5 +12,4 @@ void RegisterKitExplosionTypes() {
     fps::Register<kx_Projectile>();
     fps::Register<kx_DamageArea>();
     fps::Register<kx_GrenadeLauncherProjectile>();
-    fps::Register<kx_GrenadeLauncher>();
 }

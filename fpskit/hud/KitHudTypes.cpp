@@ -8,9 +8,6 @@
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 
 void RegisterKitHudTypes() {
-    fps::Register<kx_CrosshairBase>();
-    fps::Register<kx_EquippedWeaponUIBase>();
-    fps::Register<kx_WeaponLoadoutUIBase>();
     fps::Register<kx_UCrosshairInfo>();
     fps::Register<WeaponCrosshair>();
     fps::Register<kx_Crosshair>();

@@ -6,7 +6,7 @@
 #include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
-#include "fpskit/hud/kx_CrosshairBase.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 
 namespace fps {
 class Image;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "fpskit/hud/kx_CrosshairBase.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 
 namespace fps {
 class Text;

@@ -5,7 +5,7 @@
 #include "engine/anim/FloatCurve.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
-#include "fpskit/hud/kx_CrosshairBase.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 
 namespace fps {
 class Image;

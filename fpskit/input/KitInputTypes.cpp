@@ -1,6 +1,6 @@
+#include "fpskit/input/KitInputTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
-#include "fpskit/input/kx_AutoWeaponFire.h"
 #include "fpskit/input/kx_InputData.h"
 #include "fpskit/input/kx_Joystick.h"
 #include "fpskit/input/kx_MobileButtonLayers.h"
@@ -8,7 +8,6 @@
 #include "fpskit/input/kx_TouchBloquer.h"
 #include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/input/kx_TouchPad.h"
-#include "fpskit/input/kx_WeaponMobileSwitcher.h"
 
 void RegisterKitInputTypes() {
     fps::Register<ButtonData>();
@@ -19,8 +18,6 @@ void RegisterKitInputTypes() {
     fps::Register<kx_TouchPad>();
     fps::Register<kx_Joystick>();
     fps::Register<kx_TouchBloquer>();
-    fps::Register<kx_AutoWeaponFire>();
-    fps::Register<kx_WeaponMobileSwitcher>();
     fps::Register<kx_MobileButtonLayers>();
     fps::Register<kx_PersitentButton>();
 }

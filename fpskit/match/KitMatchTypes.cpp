@@ -1,5 +1,6 @@
+#include "fpskit/match/KitMatchTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/match/VantaPlayer.h"
 #include "fpskit/match/kx_GameManager.h"
 #include "fpskit/match/kx_GameModeBase.h"

@@ -1,5 +1,6 @@
+#include "fpskit/misc/KitMiscTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
 #include "fpskit/misc/kx_PoolObjectDeactivator.h"

@@ -1,5 +1,6 @@
+#include "fpskit/pickups/KitPickupTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/pickups/kx_Ammo.h"
 #include "fpskit/pickups/kx_GunPickUp.h"
 #include "fpskit/pickups/kx_ItemManager.h"

@@ -1,5 +1,6 @@
+#include "fpskit/player/KitPlayerTypes.h"
+
 #include "engine/core/Reflection.h"
-#include "fpskit/FpskitTypes.h"
 #include "fpskit/player/kx_AudioController.h"
 #include "fpskit/player/kx_CameraRay.h"
 #include "fpskit/player/kx_FPArmsMaterial.h"

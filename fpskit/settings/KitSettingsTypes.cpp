@@ -1,4 +1,5 @@
-#include "fpskit/FpskitTypes.h"
+#include "fpskit/settings/KitSettingsTypes.h"
+
 #include "fpskit/settings/kx_ResolutionSettings.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
 #include "fpskit/settings/kx_SingleSettingsSlider.h"

@@ -13,11 +13,11 @@
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_Tags.h"
 #include "fpskit/decals/kx_BulletDecalManagerBase.h"
-#include "fpskit/explosion/kx_Explosive.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/BulletData.h"
+#include "fpskit/weapon/kx_Explosive.h"
 
 using fps::Quaternion;
 using fps::Vector3;

@@ -10,9 +10,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/PhysicsTypes.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/weapon/BulletData.h"
 #include "fpskit/weapon/kx_GunBase.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 namespace fps {
 class AudioClip;

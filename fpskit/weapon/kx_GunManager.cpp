@@ -13,9 +13,9 @@
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_SettingNames.h"
-#include "fpskit/hud/kx_CrosshairBase.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_PlayerClassLoadout.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/CallbackList.h"
 #include "engine/core/EnumValues.h"
 #include "engine/core/Routine.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/core/kx_Behaviour.h"
-#include "fpskit/input/kx_MobileWeaponSource.h"
+#include "fpskit/mobile/kx_MobileWeaponSource.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 namespace fps {
 class Animator;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "fpskit/explosion/kx_Explosive.h"
+#include "fpskit/weapon/kx_Explosive.h"
 
 namespace fps {
 class Collider;

@@ -9,12 +9,12 @@
 #include "fpskit/animation/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraMotion.h"
 #include "fpskit/animation/kx_CameraShaker.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
 #include "fpskit/animation/kx_WeaponBob.h"
 #include "fpskit/animation/kx_WeaponMovements.h"
 #include "fpskit/animation/kx_WeaponSway.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/core/Transform.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/animation/kx_WeaponAnimation.h"
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {

@@ -20,12 +20,12 @@
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/input/kx_Joystick.h"
 #include "fpskit/input/kx_MobileButtonLayers.h"
-#include "fpskit/input/kx_MobileWeaponSource.h"
 #include "fpskit/input/kx_PersitentButton.h"
 #include "fpskit/input/kx_TouchBloquer.h"
 #include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/input/kx_TouchPad.h"
-#include "fpskit/input/kx_WeaponMobileSwitcher.h"
+#include "fpskit/mobile/kx_MobileWeaponSource.h"
+#include "fpskit/mobile/kx_WeaponMobileSwitcher.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/LoadContext.h"
 #include "engine/input/KeyCode.h"
 #include "fpskit/core/kx_GameData.h"
-#include "fpskit/hud/kx_CrosshairBase.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_PlayerClassLoadout.h"
 #include "tests/fpskit/weapon/GunFixture.h"

@@ -1,4 +1,4 @@
-#include "fpskit/input/kx_AutoWeaponFire.h"
+#include "fpskit/mobile/kx_AutoWeaponFire.h"
 
 #include <algorithm>
 

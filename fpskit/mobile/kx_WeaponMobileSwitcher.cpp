@@ -1,4 +1,4 @@
-#include "fpskit/input/kx_WeaponMobileSwitcher.h"
+#include "fpskit/mobile/kx_WeaponMobileSwitcher.h"
 
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "engine/ui/Sprite.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
-#include "fpskit/input/kx_MobileWeaponSource.h"
 #include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/match/kx_GameManager.h"
+#include "fpskit/mobile/kx_MobileWeaponSource.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 
 void kx_WeaponMobileSwitcher::Reflect(fps::TypeBuilder<kx_WeaponMobileSwitcher>& b) {

@@ -1,4 +1,4 @@
-#include "fpskit/animation/kx_WeaponAnimationLinks.h"
+#include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 #include "engine/core/SceneObject.h"
 

@@ -13,7 +13,7 @@
 #include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
-#include "fpskit/input/kx_AutoWeaponFire.h"
+#include "fpskit/mobile/kx_AutoWeaponFire.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fpskit/hud/kx_CrosshairBase.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"

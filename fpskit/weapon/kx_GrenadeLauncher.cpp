@@ -1,4 +1,4 @@
-#include "fpskit/explosion/kx_GrenadeLauncher.h"
+#include "fpskit/weapon/kx_GrenadeLauncher.h"
 
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
