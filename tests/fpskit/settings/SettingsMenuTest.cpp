@@ -18,6 +18,7 @@
 #include "fpskit/settings/kx_ResolutionSettings.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
 #include "fpskit/settings/kx_SingleSettingsSlider.h"
+#include "tests/harness/RefusedField.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -333,20 +334,10 @@ TEST(SettingsSliderLabel, FillsTheFormatWithTheValueTimesTheMultiplier) {
 
 TEST(SettingsSliderContent, AFormatThatCannotTakeTheValueIsALoadError) {
     RegisterFpskitTypes();
-    for (const char* format : {"{1}", "{", "{0:d}", "}"}) {
-        auto tw = fps::test::TestWorld::WithTempContent();
-        tw->WriteContent("scenes/Menu.json",
-                         std::string(R"({"objects": [{"name": "Row", "components": [
-                {"type": "kx_SingleSettingsSlider", "fields": {"valueFormat": ")") +
-                             format + R"("}}]}]})");
-        EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Menu.json", "Menu"))
-            << format;
-        const auto errors = tw->log().Texts(fps::LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << format;
-        EXPECT_NE(errors[0].find("Menu.json: at /objects/0/components/0/fields/valueFormat:"),
-                  std::string::npos)
-            << errors[0];
-    }
+    for (const char* fields : {R"({"valueFormat": "{1}"})", R"({"valueFormat": "{"})",
+                               R"({"valueFormat": "{0:d}"})", R"({"valueFormat": "}"})"})
+        fps::test::ExpectRefusedAtTheField(
+            {"kx_SingleSettingsSlider", fields, "valueFormat", "the format must take the value"});
 }
 
 }  // namespace
