@@ -323,7 +323,6 @@ SustainedFire FireAThousand() {
             world.Step();
         out.allocations = counter.Count();
         out.shots = shots - before;
-        kx_EventHandler::ClearAll();
     }
     fps::Log::SetSink({});
     return out;

@@ -19,9 +19,13 @@
 #include "game/combat/HealthManager.h"
 
 namespace {
-std::unordered_map<std::int32_t, fps::Vector3>& Spots() {
-    static std::unordered_map<std::int32_t, fps::Vector3> table;
-    return table;
+// The cover-spot table belongs to the world: a new world starts without the
+// entries of an earlier one.
+struct CoverSpots {
+    std::unordered_map<std::int32_t, fps::Vector3> table;
+};
+std::unordered_map<std::int32_t, fps::Vector3>& Spots(fps::World& world) {
+    return world.Service<CoverSpots>().table;
 }
 bool NotNegative(float v, const char* field, fps::LoadContext& ctx) {
     return v >= 0 || ctx.FailAt(field, std::string(field) + " must not be negative");
@@ -70,16 +74,19 @@ std::int32_t StateController::Identity() const {
 }
 
 const std::unordered_map<std::int32_t, fps::Vector3>& StateController::CoverSpotTable() {
-    return Spots();
+    static const std::unordered_map<std::int32_t, fps::Vector3> none;
+    fps::World* world = fps::World::CurrentOrNull();
+    return world ? Spots(*world) : none;
 }
 
 fps::Vector3 StateController::CoverSpot() const {
-    auto it = Spots().find(Identity());
-    return it == Spots().end() ? kNoTarget : it->second;
+    const auto& spots = Spots(GetWorld());
+    auto it = spots.find(Identity());
+    return it == spots.end() ? kNoTarget : it->second;
 }
 
 void StateController::SetCoverSpot(fps::Vector3 spot) {
-    if (registered_) Spots()[Identity()] = spot;
+    if (registered_) Spots(GetWorld())[Identity()] = spot;
 }
 
 void StateController::ClearCoverSpot() {
@@ -118,7 +125,7 @@ void StateController::AlertCallback(fps::Vector3 target) {
 
 bool StateController::IsNearOtherSpot(fps::Vector3 spot, float margin) const {
     const std::int32_t self = Identity();
-    for (const auto& [id, other] : Spots()) {
+    for (const auto& [id, other] : Spots(GetWorld())) {
         if (id == self || IsNoTarget(other)) continue;
         if (fps::Vector3::Distance(other, spot) <= margin) return true;
     }
@@ -209,7 +216,7 @@ AssetMemory& StateController::Memory(const fps::Object& asset) {
 }
 
 void StateController::OnCreate() {
-    Spots()[Identity()] = kNoTarget;
+    Spots(GetWorld())[Identity()] = kNoTarget;
     registered_ = true;
     memory_.reserve(16);
     scratch_.reserve(32);
@@ -253,6 +260,6 @@ void StateController::Think() {
 }
 
 void StateController::OnDestroyed() {
-    if (registered_) Spots().erase(Identity());
+    if (registered_) Spots(GetWorld()).erase(Identity());
     registered_ = false;
 }

@@ -117,6 +117,7 @@ public:
 
     // Identity of this controller in the class-wide cover-spot table.
     std::int32_t Identity() const;
+    // The running world's table (each world keeps its own); empty without one.
     static const std::unordered_map<std::int32_t, fps::Vector3>& CoverSpotTable();
 
 protected:

@@ -52,6 +52,7 @@ World::~World() {
     assets_.reset();
     resources_.reset();
     systems_.clear();
+    DestroyServices();
     g_current = previous_;
 }
 
@@ -445,6 +446,29 @@ WorldSystem& World::AddSystem(std::type_index t, int order, std::unique_ptr<Worl
                                [](int o, const SystemSlot& slot) { return o < slot.order; });
     at = systems_.insert(at, SystemSlot{t, order, std::move(s)});
     return *at->system;
+}
+
+std::size_t World::NewServiceKey() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+World::ServiceBox& World::AddService(std::size_t key, std::unique_ptr<ServiceBox> box) {
+    if (services_.size() <= key) services_.resize(key + 1);
+    services_[key] = std::move(box);
+    serviceOrder_.push_back(key);
+    return *services_[key];
+}
+
+void World::DestroyServices() {
+    // A service's destructor may still reach another one, even make it anew;
+    // that one is destroyed in turn.
+    while (!serviceOrder_.empty()) {
+        const std::size_t key = serviceOrder_.back();
+        serviceOrder_.pop_back();
+        std::unique_ptr<ServiceBox> box = std::move(services_[key]);
+        box.reset();
+    }
 }
 
 namespace Time {

@@ -165,6 +165,19 @@ public:
     template <class S>
     S* FindSystem() const;
 
+    // State that the layers above the engine keep per world (event lists,
+    // lookup caches, tables): one T per world, default-made on first use.
+    // It lives until the world goes: it is destroyed after the world's
+    // scenes, assets and systems (so their destroy handlers still reach it),
+    // in the reverse order of creation; the reference stays valid until
+    // then. A new world starts without any. Lookups after the first index a
+    // table and allocate nothing.
+    template <class T>
+    T& Service();
+    // This world's T if one was made, else null (makes none).
+    template <class T>
+    T* FindService() const;
+
     // Routine scheduling (used by components).
     RoutineId StartRoutine(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -231,6 +244,23 @@ private:
     WorldSystem* FindSystemByType(std::type_index t) const;
     WorldSystem& AddSystem(std::type_index t, int order, std::unique_ptr<WorldSystem> s);
 
+    struct ServiceBox {
+        virtual ~ServiceBox() = default;
+    };
+    template <class T>
+    struct ServiceOf final : ServiceBox {
+        T value;
+    };
+    // Each service type gets a small number on its first use in the process.
+    static std::size_t NewServiceKey();
+    template <class T>
+    static std::size_t ServiceKey() {
+        static const std::size_t key = NewServiceKey();
+        return key;
+    }
+    ServiceBox& AddService(std::size_t key, std::unique_ptr<ServiceBox> box);
+    void DestroyServices();
+
     WorldOptions options_;
     std::string contentRoot_;
     GameClock clock_;
@@ -254,6 +284,9 @@ private:
         std::unique_ptr<WorldSystem> system;
     };
     std::vector<SystemSlot> systems_;
+    // Indexed by service key; empty where this world made none.
+    std::vector<std::unique_ptr<ServiceBox>> services_;
+    std::vector<std::size_t> serviceOrder_;
     std::unique_ptr<Impl> impl_;
 };
 
@@ -267,6 +300,22 @@ S& World::System() {
 template <class S>
 S* World::FindSystem() const {
     return static_cast<S*>(FindSystemByType(typeid(S)));
+}
+
+template <class T>
+T& World::Service() {
+    const std::size_t key = ServiceKey<T>();
+    if (key < services_.size() && services_[key])
+        return static_cast<ServiceOf<T>&>(*services_[key]).value;
+    return static_cast<ServiceOf<T>&>(AddService(key, std::make_unique<ServiceOf<T>>())).value;
+}
+
+template <class T>
+T* World::FindService() const {
+    const std::size_t key = ServiceKey<T>();
+    if (key < services_.size() && services_[key])
+        return &static_cast<ServiceOf<T>&>(*services_[key]).value;
+    return nullptr;
 }
 
 }  // namespace fps

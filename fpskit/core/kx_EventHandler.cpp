@@ -1,37 +1,20 @@
 #include "fpskit/core/kx_EventHandler.h"
 
-void kx_EventHandler::ClearAll() {
-    onPickUpHealth.Clear();
-    onAirKit.Clear();
-    onAmmoPickUp.Clear();
-    onLocalKill.Clear();
-    onRoundEnd.Clear();
-    onPlayerLand.Clear();
-    onLocalPlayerDeath.Clear();
-    onRemotePlayerDeath.Clear();
-    onLocalPlayerSpawn.Clear();
-    onLocalPlayerShake.Clear();
-    onEffectChange.Clear();
-    onPickUpGun.Clear();
-    onChangeWeapon.Clear();
-    onRemoteActorChange.Clear();
-    onMatchStart.Clear();
-    onLocalAimChanged.Clear();
-    onGameSettingsChange.Clear();
-    onGamePause.Clear();
-    onBotDeath.Clear();
-    onBotsInitializated.Clear();
-    onPlayerClassChanged.Clear();
-    onLocalPlayerFire.Clear();
-    onLocalPlayerHitEnemy.Clear();
-    onMatchStateChanged.Clear();
-    onUIMaskChanged.Clear();
-    onLocalNotification.Clear();
-    onLocalPlayerStateChanged.Clear();
-    onLocalPlayerAmmoUpdate.Clear();
-    onlocalPlayerReceiveDamage.Clear();
-    onCoinUpdate.Clear();
-    onRoomPropertiesReset.Clear();
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+kx_EventLists* kx_EventLists::OfCurrentWorld() {
+    fps::World* world = fps::World::CurrentOrNull();
+    return world ? world->FindService<kx_EventLists>() : nullptr;
+}
+
+kx_EventLists* kx_EventLists::MakeForCurrentWorld() {
+    fps::World* world = fps::World::CurrentOrNull();
+    if (!world) {
+        fps::Log::Error("kit event subscription without a running world: refused");
+        return nullptr;
+    }
+    return &world->Service<kx_EventLists>();
 }
 
 kx_LocalNotification::kx_LocalNotification(std::string message) : Message(std::move(message)) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Math.h"
@@ -64,51 +67,139 @@ using EffectChange = fps::CallbackList<bool, bool, bool, bool, bool>;
 using PickUpWeapon = fps::CallbackList<const GunPickUpData&>;
 using EventChangeWeapon = fps::CallbackList<int>;
 
+// The lists of the kit's event hub for one world (see kx_EventHandler).
+struct kx_EventLists {
+    ItemsPickUpEvent onPickUpHealth;
+    EventAirDrop onAirKit;
+    // Subscribers answer whether they took the ammunition.
+    AmmoPickUpEvent onAmmoPickUp;
+    LocalKillEvent onLocalKill;
+    fps::CallbackList<> onRoundEnd;
+    fps::CallbackList<float> onPlayerLand;
+    fps::CallbackList<> onLocalPlayerDeath;
+    fps::CallbackList<const VantaPlayer&> onRemotePlayerDeath;
+    fps::CallbackList<> onLocalPlayerSpawn;
+    LocalPlayerShakeEvent onLocalPlayerShake;
+    // Chromatic aberration, anti-aliasing, bloom, ambient occlusion, motion blur.
+    EffectChange onEffectChange;
+    PickUpWeapon onPickUpGun;
+    EventChangeWeapon onChangeWeapon;
+    fps::CallbackList<const kx_PlayerChangeData&> onRemoteActorChange;
+    fps::CallbackList<> onMatchStart;
+    fps::CallbackList<bool> onLocalAimChanged;
+    fps::CallbackList<> onGameSettingsChange;
+    fps::CallbackList<bool> onGamePause;
+    fps::CallbackList<const std::string&> onBotDeath;
+    // Nothing raises it; kept for the kit's bot flow.
+    fps::CallbackList<> onBotsInitializated;
+    fps::CallbackList<> onPlayerClassChanged;
+    fps::CallbackList<int> onLocalPlayerFire;
+    fps::CallbackList<const kx_HitData&> onLocalPlayerHitEnemy;
+    fps::CallbackList<MatchState> onMatchStateChanged;
+    // A bit mask of UI layers.
+    fps::CallbackList<int> onUIMaskChanged;
+    // Raised by constructing a kx_LocalNotification.
+    fps::CallbackList<const kx_LocalNotification&> onLocalNotification;
+    // From, to.
+    fps::CallbackList<PlayerState, PlayerState> onLocalPlayerStateChanged;
+    fps::CallbackList<int> onLocalPlayerAmmoUpdate;
+    fps::CallbackList<int> onlocalPlayerReceiveDamage;
+    fps::CallbackList<kx_Coin*> onCoinUpdate;
+    fps::CallbackList<> onRoomPropertiesReset;
+
+    // The running world's lists; null without a running world, or while it
+    // has made none.
+    static kx_EventLists* OfCurrentWorld();
+    // The running world's lists, made on first use; null without a world.
+    static kx_EventLists* MakeForCurrentWorld();
+};
+
+// One list of the hub as the static API names it: every call acts on that
+// list of the running world (fps::World::Current()). Without a running world
+// there are no subscribers: a raise calls nobody, and a subscription is
+// refused with an error in the log (its token 0 unsubscribes nothing).
+template <auto List>
+class kx_WorldEvent {
+public:
+    using ListType = std::remove_reference_t<decltype(std::declval<kx_EventLists&>().*List)>;
+
+    fps::CallbackToken Subscribe(typename ListType::Fn fn) const {
+        kx_EventLists* lists = kx_EventLists::MakeForCurrentWorld();
+        return lists ? (lists->*List).Subscribe(std::move(fn)) : 0;
+    }
+    void Unsubscribe(fps::CallbackToken token) const {
+        if (kx_EventLists* lists = kx_EventLists::OfCurrentWorld())
+            (lists->*List).Unsubscribe(token);
+    }
+    void Clear() const {
+        if (kx_EventLists* lists = kx_EventLists::OfCurrentWorld()) (lists->*List).Clear();
+    }
+    std::size_t Count() const {
+        kx_EventLists* lists = kx_EventLists::OfCurrentWorld();
+        return lists ? (lists->*List).Count() : 0;
+    }
+    bool Empty() const { return Count() == 0; }
+
+    // Answers what the list's raise answers; nothing (false) without lists.
+    template <class... A>
+    auto Raise(A&&... args) const {
+        using Result = decltype((std::declval<ListType&>()).Raise(std::forward<A>(args)...));
+        kx_EventLists* lists = kx_EventLists::OfCurrentWorld();
+        if (!lists) return Result();
+        return (lists->*List).Raise(std::forward<A>(args)...);
+    }
+};
+
 // The kit's static event hub: kit components tell each other about the local
 // player without holding references to each other. Components subscribe when
 // enabled and unsubscribe when disabled. A raise calls the subscribers in
 // subscription order, exactly those present when it began: one added during a
 // raise waits for the next raise, one removed during a raise is still called
-// by it. Main thread only.
+// by it. The lists belong to the running world: they live as long as it does,
+// across its scene loads, and a new world starts with every list empty. Main
+// thread only.
 class kx_EventHandler {
 public:
-    static inline ItemsPickUpEvent onPickUpHealth;
-    static inline EventAirDrop onAirKit;
+    static constexpr kx_WorldEvent<&kx_EventLists::onPickUpHealth> onPickUpHealth{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onAirKit> onAirKit{};
     // Subscribers answer whether they took the ammunition.
-    static inline AmmoPickUpEvent onAmmoPickUp;
-    static inline LocalKillEvent onLocalKill;
-    static inline fps::CallbackList<> onRoundEnd;
-    static inline fps::CallbackList<float> onPlayerLand;
-    static inline fps::CallbackList<> onLocalPlayerDeath;
-    static inline fps::CallbackList<const VantaPlayer&> onRemotePlayerDeath;
-    static inline fps::CallbackList<> onLocalPlayerSpawn;
-    static inline LocalPlayerShakeEvent onLocalPlayerShake;
+    static constexpr kx_WorldEvent<&kx_EventLists::onAmmoPickUp> onAmmoPickUp{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalKill> onLocalKill{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onRoundEnd> onRoundEnd{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onPlayerLand> onPlayerLand{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerDeath> onLocalPlayerDeath{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onRemotePlayerDeath> onRemotePlayerDeath{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerSpawn> onLocalPlayerSpawn{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerShake> onLocalPlayerShake{};
     // Chromatic aberration, anti-aliasing, bloom, ambient occlusion, motion blur.
-    static inline EffectChange onEffectChange;
-    static inline PickUpWeapon onPickUpGun;
-    static inline EventChangeWeapon onChangeWeapon;
-    static inline fps::CallbackList<const kx_PlayerChangeData&> onRemoteActorChange;
-    static inline fps::CallbackList<> onMatchStart;
-    static inline fps::CallbackList<bool> onLocalAimChanged;
-    static inline fps::CallbackList<> onGameSettingsChange;
-    static inline fps::CallbackList<bool> onGamePause;
-    static inline fps::CallbackList<const std::string&> onBotDeath;
+    static constexpr kx_WorldEvent<&kx_EventLists::onEffectChange> onEffectChange{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onPickUpGun> onPickUpGun{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onChangeWeapon> onChangeWeapon{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onRemoteActorChange> onRemoteActorChange{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onMatchStart> onMatchStart{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalAimChanged> onLocalAimChanged{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onGameSettingsChange> onGameSettingsChange{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onGamePause> onGamePause{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onBotDeath> onBotDeath{};
     // Nothing raises it; kept for the kit's bot flow.
-    static inline fps::CallbackList<> onBotsInitializated;
-    static inline fps::CallbackList<> onPlayerClassChanged;
-    static inline fps::CallbackList<int> onLocalPlayerFire;
-    static inline fps::CallbackList<const kx_HitData&> onLocalPlayerHitEnemy;
-    static inline fps::CallbackList<MatchState> onMatchStateChanged;
+    static constexpr kx_WorldEvent<&kx_EventLists::onBotsInitializated> onBotsInitializated{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onPlayerClassChanged> onPlayerClassChanged{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerFire> onLocalPlayerFire{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerHitEnemy> onLocalPlayerHitEnemy{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onMatchStateChanged> onMatchStateChanged{};
     // A bit mask of UI layers.
-    static inline fps::CallbackList<int> onUIMaskChanged;
+    static constexpr kx_WorldEvent<&kx_EventLists::onUIMaskChanged> onUIMaskChanged{};
     // Raised by constructing a kx_LocalNotification.
-    static inline fps::CallbackList<const kx_LocalNotification&> onLocalNotification;
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalNotification> onLocalNotification{};
     // From, to.
-    static inline fps::CallbackList<PlayerState, PlayerState> onLocalPlayerStateChanged;
-    static inline fps::CallbackList<int> onLocalPlayerAmmoUpdate;
-    static inline fps::CallbackList<int> onlocalPlayerReceiveDamage;
-    static inline fps::CallbackList<kx_Coin*> onCoinUpdate;
-    static inline fps::CallbackList<> onRoomPropertiesReset;
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerStateChanged>
+        onLocalPlayerStateChanged{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onLocalPlayerAmmoUpdate>
+        onLocalPlayerAmmoUpdate{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onlocalPlayerReceiveDamage>
+        onlocalPlayerReceiveDamage{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onCoinUpdate> onCoinUpdate{};
+    static constexpr kx_WorldEvent<&kx_EventLists::onRoomPropertiesReset> onRoomPropertiesReset{};
 
     static void DispatchPickUpHealth(int amount) { onPickUpHealth.Raise(amount); }
     static void DispatchDropEvent(fps::Vector3 position, int type) {
@@ -161,9 +252,6 @@ public:
     }
     static void DispatchCoinUpdate(kx_Coin* coin) { onCoinUpdate.Raise(coin); }
     static void DispatchRoomPropertiesReset() { onRoomPropertiesReset.Raise(); }
-
-    // Drops every subscriber of every list: a fresh run, or a test's clean slate.
-    static void ClearAll();
 };
 
 // A local notification: making one raises onLocalNotification with its text.

@@ -1,9 +1,15 @@
 #include "fpskit/core/kx_GameData.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "fpskit/core/kx_DataResource.h"
+
+namespace {
+// The world's loaded asset, set by Instance and AsyncLoadData.
+using Cache = fps::SceneInstance<kx_GameData>;
+}  // namespace
 
 void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
     b.Field("AllWeapons", &kx_GameData::AllWeapons);
@@ -78,7 +84,7 @@ void kx_GameData::Reflect(fps::TypeBuilder<kx_GameData>& b) {
 
 kx_GameData::~kx_GameData() {
     // The asset goes with its world; the next world caches its own.
-    if (m_instance.Raw() == this) isDataCached = false;
+    if (Cache::Holds(this)) isDataCached = false;
 }
 
 kx_GameData* kx_GameData::LoadFromResources() {
@@ -91,7 +97,7 @@ void kx_GameData::OnDataCached() {
 }
 
 kx_GameData* kx_GameData::Instance() {
-    if (m_instance || isCaching) return m_instance.Get();
+    if (kx_GameData* data = Cache::Cached(); data || isCaching) return data;
     // Without a running world there are no resources to load from.
     if (!fps::World::CurrentOrNull()) return nullptr;
     if (!isDataCached) {
@@ -101,12 +107,12 @@ kx_GameData* kx_GameData::Instance() {
         isDataCached = true;
         OnDataCached();
     }
-    m_instance.Reset(LoadFromResources());
-    return m_instance.Get();
+    Cache::Set(LoadFromResources());
+    return Cache::Cached();
 }
 
 fps::Routine kx_GameData::AsyncLoadData() {
-    if (!m_instance) {
+    if (!Cache::Cached()) {
         isCaching = true;
         // Clears the flag even when the routine is stopped half-way; else
         // Instance would answer none for the rest of the run.
@@ -116,7 +122,7 @@ fps::Routine kx_GameData::AsyncLoadData() {
         // The resource store reads synchronously: the request completes on
         // the next frame.
         co_await fps::WaitFrame{};
-        m_instance.Reset(LoadFromResources());
+        Cache::Set(LoadFromResources());
         isCaching = false;
         OnDataCached();
     }
@@ -124,7 +130,7 @@ fps::Routine kx_GameData::AsyncLoadData() {
 }
 
 void kx_GameData::ResetInstance() {
-    if (kx_GameData* data = m_instance.Get()) data->m_settingProfile.reset();
+    if (kx_GameData* data = Cache::Cached()) data->m_settingProfile.reset();
     isDataCached = false;
 }
 

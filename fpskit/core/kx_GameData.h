@@ -129,7 +129,6 @@ private:
     std::unique_ptr<kx_RuntimeSettingsProfile> m_settingProfile;
     mutable bool m_reportedEmptyCatalogue = false;
 
-    static inline fps::Ref<kx_GameData> m_instance;
     static inline const kx_TagsAndLayersSettings* m_tagsAndLayerSettings = nullptr;
     static inline fps::Ref<kx_GameData> m_tagsAndLayerSettingsOwner;
 };

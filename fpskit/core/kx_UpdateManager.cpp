@@ -2,6 +2,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Clock.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "fpskit/core/kx_Behaviour.h"
@@ -89,11 +90,7 @@ kx_UpdateManager::~kx_UpdateManager() {
 }
 
 kx_UpdateManager* kx_UpdateManager::instance() {
-    if (!_instance) {
-        fps::World* w = fps::World::CurrentOrNull();
-        _instance.Reset(w ? w->FindObjectOfType<kx_UpdateManager>() : nullptr);
-    }
-    return _instance.Get();
+    return fps::SceneInstance<kx_UpdateManager>::Get();
 }
 
 void kx_UpdateManager::AddItem(kx_Behaviour* behaviour) {

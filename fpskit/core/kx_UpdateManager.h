@@ -110,5 +110,4 @@ protected:
 private:
     void SlowPass();
     void DropLists();
-    static inline fps::Ref<kx_UpdateManager> _instance;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/LoadContext.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -61,11 +62,7 @@ const kx_BulletDecalList::SurfaceDecal& kx_BulletDecalList::GetDecalForSurface(
 }
 
 kx_BulletDecalManagerBase* kx_BulletDecalManagerBase::Instance() {
-    if (!s_instance) {
-        fps::World* world = fps::World::CurrentOrNull();
-        s_instance.Reset(world ? world->FindObjectOfType<kx_BulletDecalManagerBase>() : nullptr);
-    }
-    return s_instance.Get();
+    return fps::SceneInstance<kx_BulletDecalManagerBase>::Get();
 }
 
 void kx_BulletDecalManagerBase::InstantiateDecal(const fps::RaycastHit& raycastHit) {

@@ -12,7 +12,4 @@ public:
     // A mark for a bullet's surface hit, when the level has a manager.
     static void InstantiateDecal(const fps::RaycastHit& raycastHit);
     virtual void InstanceDecal(const fps::RaycastHit& raycastHit) = 0;
-
-private:
-    static inline fps::Ref<kx_BulletDecalManagerBase> s_instance;
 };

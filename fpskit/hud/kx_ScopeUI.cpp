@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Clock.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
@@ -16,10 +17,7 @@ void kx_SniperScopeBase::Reflect(fps::TypeBuilder<kx_SniperScopeBase>& b) {
 void kx_ScopeUIBase::Reflect(fps::TypeBuilder<kx_ScopeUIBase>&) {}
 
 kx_ScopeUIBase* kx_ScopeUIBase::Instance() {
-    if (!s_instance)
-        if (fps::World* w = fps::World::CurrentOrNull())
-            s_instance.Reset(w->FindObjectOfType<kx_ScopeUIBase>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_ScopeUIBase>::Get();
 }
 
 void kx_ScopeUI::Reflect(fps::TypeBuilder<kx_ScopeUI>& b) {

@@ -36,9 +36,6 @@ public:
     }
 
     static kx_ScopeUIBase* Instance();
-
-private:
-    static inline fps::Ref<kx_ScopeUIBase> s_instance;
 };
 
 // The full-screen scope picture, faded in and out by the sniper scope.

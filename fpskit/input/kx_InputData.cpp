@@ -6,13 +6,10 @@
 #include "engine/core/LoadContext.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "fpskit/core/kx_DataResource.h"
-
-namespace {
-fps::Ref<kx_InputData> g_instance;
-}
 
 void ButtonData::Reflect(fps::TypeBuilder<ButtonData>& b) {
     b.Field("KeyName", &ButtonData::KeyName);
@@ -86,10 +83,8 @@ bool ButtonData::isButtonUp(fps::Input& input) {
 kx_InputData::~kx_InputData() = default;
 
 kx_InputData* kx_InputData::Instance() {
-    if (g_instance) return g_instance.Get();
-    auto* data = kx_LoadDataResource<kx_InputData>(kResourcePath);
-    g_instance.Reset(data);
-    return data;
+    return fps::SceneInstance<kx_InputData>::Get(
+        [](fps::World&) { return kx_LoadDataResource<kx_InputData>(kResourcePath); });
 }
 
 fps::Input* kx_InputData::CurrentInput() {

@@ -1,5 +1,6 @@
 #include "fpskit/input/kx_MobileButtonLayers.h"
 
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -18,11 +19,7 @@ void kx_MobileButtonLayers::Reflect(fps::TypeBuilder<kx_MobileButtonLayers>& b) 
 }
 
 kx_MobileButtonLayers* kx_MobileButtonLayers::Instance() {
-    if (s_instance) return s_instance.Get();
-    fps::World* w = fps::World::CurrentOrNull();
-    if (!w) return nullptr;
-    s_instance.Reset(w->FindObjectOfType<kx_MobileButtonLayers>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_MobileButtonLayers>::Get();
 }
 
 namespace {

@@ -41,7 +41,4 @@ public:
     void SetActiveLayers(bool active, int mask);
     // An id outside the groups hides them all.
     void SetActiveButtonGroup(int groupID);
-
-private:
-    static inline fps::Ref<kx_MobileButtonLayers> s_instance;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -27,11 +28,7 @@ void kx_TouchHelper::Reflect(fps::TypeBuilder<kx_TouchHelper>& b) {
 }
 
 kx_TouchHelper* kx_TouchHelper::Instance() {
-    if (s_instance) return s_instance.Get();
-    fps::World* w = fps::World::CurrentOrNull();
-    if (!w) return nullptr;
-    s_instance.Reset(w->FindObjectOfType<kx_TouchHelper>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_TouchHelper>::Get();
 }
 
 void kx_TouchHelper::OnCreate() {

@@ -87,5 +87,4 @@ private:
     void Unsubscribe();
 
     fps::CallbackToken spawnToken_ = 0, roundEndToken_ = 0, pauseToken_ = 0, deathToken_ = 0;
-    static inline fps::Ref<kx_TouchHelper> s_instance;
 };

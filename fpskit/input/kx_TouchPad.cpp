@@ -1,6 +1,7 @@
 #include "fpskit/input/kx_TouchPad.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -9,11 +10,7 @@
 void kx_TouchPad::Reflect(fps::TypeBuilder<kx_TouchPad>&) {}
 
 kx_TouchPad* kx_TouchPad::Instance() {
-    if (s_instance) return s_instance.Get();
-    fps::World* w = fps::World::CurrentOrNull();
-    if (!w) return nullptr;
-    s_instance.Reset(w->FindObjectOfType<kx_TouchPad>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_TouchPad>::Get();
 }
 
 fps::Vector2 kx_TouchPad::GetInput(float sensitivity) const {

@@ -19,7 +19,4 @@ public:
     fps::Vector2 GetInput(float sensitivity) const;
 
     void OnFrameTick() override;
-
-private:
-    static inline fps::Ref<kx_TouchPad> s_instance;
 };

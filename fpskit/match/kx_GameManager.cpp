@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "fpskit/core/kx_EventHandler.h"
@@ -35,11 +36,7 @@ void kx_GameManager::Reflect(fps::TypeBuilder<kx_GameManager>& b) {
 }
 
 kx_GameManager* kx_GameManager::Instance() {
-    if (!s_instance) {
-        fps::World* world = fps::World::CurrentOrNull();
-        s_instance.Reset(world ? world->FindObjectOfType<kx_GameManager>() : nullptr);
-    }
-    return s_instance.Get();
+    return fps::SceneInstance<kx_GameManager>::Get();
 }
 
 void kx_GameManager::OnCreate() {

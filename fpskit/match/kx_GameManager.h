@@ -102,5 +102,4 @@ protected:
 
 private:
     bool m_enterInGame = false;
-    static inline fps::Ref<kx_GameManager> s_instance;
 };

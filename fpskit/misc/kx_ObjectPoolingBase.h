@@ -23,7 +23,4 @@ public:
     // The cached pool, or the first one found in the loaded scenes (then
     // cached); null when the scene has none. Never creates one.
     static kx_ObjectPoolingBase* Instance();
-
-private:
-    static inline fps::Ref<kx_ObjectPoolingBase> s_instance;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Clock.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -25,11 +26,7 @@ void kx_AutoWeaponFire::Reflect(fps::TypeBuilder<kx_AutoWeaponFire>& b) {
 }
 
 kx_AutoWeaponFire* kx_AutoWeaponFire::Instance() {
-    if (s_instance) return s_instance.Get();
-    fps::World* w = fps::World::CurrentOrNull();
-    if (!w) return nullptr;
-    s_instance.Reset(w->FindObjectOfType<kx_AutoWeaponFire>(true));
-    return s_instance.Get();
+    return fps::SceneInstance<kx_AutoWeaponFire, {.includeInactive = true}>::Get();
 }
 
 void kx_AutoWeaponFire::ShowBar(bool show) {

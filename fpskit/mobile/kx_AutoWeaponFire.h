@@ -46,5 +46,4 @@ private:
     void ShowBar(bool show);
 
     fps::CallbackToken spawnToken_ = 0, deathToken_ = 0, weaponToken_ = 0;
-    static inline fps::Ref<kx_AutoWeaponFire> s_instance;
 };

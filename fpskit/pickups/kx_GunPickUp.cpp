@@ -2,6 +2,7 @@
 
 #include "engine/core/LoadContext.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -40,11 +41,7 @@ void kx_GunPickUpManager::Reflect(fps::TypeBuilder<kx_GunPickUpManager>& b) {
 }
 
 kx_GunPickUpManager* kx_GunPickUpManager::Instance() {
-    if (!s_instance) {
-        fps::World* world = fps::World::CurrentOrNull();
-        s_instance.Reset(world ? world->FindObjectOfType<kx_GunPickUpManager>() : nullptr);
-    }
-    return s_instance.Get();
+    return fps::SceneInstance<kx_GunPickUpManager>::Get();
 }
 
 void kx_GunPickUp::OnCreate() {

@@ -72,9 +72,6 @@ public:
     // Hands a taken pick-up in: nothing receives it in this game.
     void SendPickUp(const GunPickUpData& data);
     void ThrowGun() {}
-
-private:
-    static inline fps::Ref<kx_GunPickUpManager> s_instance;
 };
 
 FPS_ENUM_RANGE(kx_GunPickUp::DetectMode, Raycast, Trigger)

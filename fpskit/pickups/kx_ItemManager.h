@@ -16,9 +16,6 @@ public:
     static kx_ItemManagerBase* Instance();
     virtual void RespawnAfter(kx_NetworkItem* item, float respawnAfter) = 0;
     virtual void PoolItem(const std::string& itemName, kx_NetworkItem* item) = 0;
-
-private:
-    static inline fps::Ref<kx_ItemManagerBase> s_instance;
 };
 
 // Hides taken items and shows them again on the first slow tick once their

@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/LoadContext.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -65,11 +66,7 @@ void kx_NetworkItem::OnStart() {
 }
 
 kx_ItemManagerBase* kx_ItemManagerBase::Instance() {
-    if (!s_instance) {
-        fps::World* world = fps::World::CurrentOrNull();
-        s_instance.Reset(world ? world->FindObjectOfType<kx_ItemManagerBase>() : nullptr);
-    }
-    return s_instance.Get();
+    return fps::SceneInstance<kx_ItemManagerBase>::Get();
 }
 
 void kx_ItemManagerBase::Reflect(fps::TypeBuilder<kx_ItemManagerBase>&) {}

@@ -1,5 +1,6 @@
 #include "fpskit/player/kx_AudioController.h"
 
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 
@@ -11,9 +12,5 @@ void kx_AudioController::Reflect(fps::TypeBuilder<kx_AudioController>& b) {
 }
 
 kx_AudioController* kx_AudioController::Instance() {
-    if (s_instance) return s_instance.Get();
-    fps::World* w = fps::World::CurrentOrNull();
-    if (!w) return nullptr;
-    s_instance.Reset(w->FindObjectOfType<kx_AudioController>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_AudioController>::Get();
 }

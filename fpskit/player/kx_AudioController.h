@@ -17,7 +17,4 @@ public:
 
     // The scene's controller, found on first use; null when there is none.
     static kx_AudioController* Instance();
-
-private:
-    static inline fps::Ref<kx_AudioController> s_instance;
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/core/Log.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -44,10 +45,7 @@ void kx_RuntimeSettings::Reflect(fps::TypeBuilder<kx_RuntimeSettings>& b) {
 }
 
 kx_RuntimeSettings* kx_RuntimeSettings::Instance() {
-    if (!s_instance)
-        if (fps::World* w = fps::World::CurrentOrNull())
-            s_instance.Reset(w->FindObjectOfType<kx_RuntimeSettings>());
-    return s_instance.Get();
+    return fps::SceneInstance<kx_RuntimeSettings>::Get();
 }
 
 void kx_RuntimeSettings::OnCreate() {

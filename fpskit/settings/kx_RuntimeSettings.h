@@ -39,9 +39,6 @@ public:
 
 protected:
     void OnCreate() override;
-
-private:
-    static inline fps::Ref<kx_RuntimeSettings> s_instance;
 };
 
 // Cycles one integer or on/off setting through its option names.

@@ -29,9 +29,6 @@ public:
     // The cached crosshair, searched for among the active ones when the
     // cache is empty or its object is gone; null in a scene without one.
     static kx_CrosshairBase* Instance();
-
-private:
-    static inline fps::Ref<kx_CrosshairBase> s_instance;
 };
 
 // What weapons see of the equipped-weapon readout.
@@ -43,9 +40,6 @@ public:
     virtual void SetFireType(int fireType) { (void)fireType; }
 
     static kx_EquippedWeaponUIBase* Instance();
-
-private:
-    static inline fps::Ref<kx_EquippedWeaponUIBase> s_instance;
 };
 
 // What the weapon manager sees of the loadout strip: one icon per slot and
@@ -69,9 +63,6 @@ public:
     virtual void SetActive(bool active) { (void)active; }
 
     static kx_WeaponLoadoutUIBase* Instance();
-
-private:
-    static inline fps::Ref<kx_WeaponLoadoutUIBase> s_instance;
 };
 FPS_ENUM_RANGE(kx_WeaponLoadoutUIBase::VisibilityMode, AutoHide, AlwaysShow)
 

@@ -17,7 +17,6 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/missions/DestroyMissionCondition.h"
 #include "game/missions/Mission.h"
@@ -35,7 +34,6 @@ class KillMissionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllTypes();
-        kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Level2"));
         world().Step();
         manager = world().FindObjectOfType<MissionManager>();
@@ -47,7 +45,6 @@ protected:
         ASSERT_NE(destroy, nullptr);
         ASSERT_NE(guards, nullptr);
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     MissionValue* Running(const Mission* mission) const {
         for (MissionValue* r : manager->ActiveMissions())
             if (r->Origin() == mission) return r;

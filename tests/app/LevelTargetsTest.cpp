@@ -10,7 +10,6 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -28,12 +27,10 @@ class LevelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterAllTypes();
-        kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Level1"));
         kx_Input::Initialize();
         world().Step();
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
     fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
     fps::test::TestWorld tw;

@@ -4,7 +4,6 @@
 
 #include "app/GameSetup.h"
 #include "engine/core/Preferences.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/input/kx_Input.h"
 #include "tests/harness/TestWorld.h"
@@ -18,14 +17,12 @@ class LevelTestEnvironment {
 public:
     LevelTestEnvironment() {
         RegisterAllTypes();
-        kx_EventHandler::ClearAll();
         dir_ = MakeTempDir();
         Preferences::SetCurrentPath(dir_ + "/prefs.json");
         kx_GameData::ResetInstance();
         kx_Input::Initialize();
     }
     ~LevelTestEnvironment() {
-        kx_EventHandler::ClearAll();
         kx_GameData::ResetInstance();
         Preferences::SetCurrentPath("");
         RemoveTree(dir_);

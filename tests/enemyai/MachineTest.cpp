@@ -278,6 +278,22 @@ TEST_F(MachineTest, IsNearOtherSpotSkipsItsOwnAndEmptyEntries) {
     EXPECT_EQ(StateController::CoverSpotTable().count(gone), 0u);
 }
 
+// The cover-spot table belongs to the world: a new one starts without the
+// entries of another, and leaves them alone.
+TEST_F(MachineTest, ANewWorldStartsWithoutTheCoverSpotsOfAnother) {
+    State& s = StateOf({});
+    StateController& a = Bare("A", {0, 0, 0}, &s);
+    world().Step();
+    a.SetCoverSpot({1, 0, 0});
+    ASSERT_EQ(StateController::CoverSpotTable().count(a.Identity()), 1u);
+    {
+        World other;
+        EXPECT_TRUE(StateController::CoverSpotTable().empty());
+    }
+    EXPECT_EQ(a.CoverSpot(), Vector3(1, 0, 0)) << "the first world keeps its entry";
+    EXPECT_EQ(StateController::CoverSpotTable().size(), 1u);
+}
+
 // Bad content: each file is refused with its file, position and reason.
 TEST(EnemyAiContent, BadAssetsAreLoadErrorsWithFileAndPosition) {
     ArenaTest::StaticRegister();

@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "fpskit/core/kx_EventHandler.h"
 
 namespace {
 
 class EventHandlerTest : public ::testing::Test {
 protected:
-    void SetUp() override { kx_EventHandler::ClearAll(); }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
+    // The hub's lists belong to the running world: each test starts clean.
+    fps::World world;
     std::vector<std::string> calls;
 };
 
@@ -93,16 +95,64 @@ TEST_F(EventHandlerTest, MakingANotificationRaisesItsText) {
     EXPECT_EQ(note.Message, "+10 M4A1 Bullets");
 }
 
-TEST_F(EventHandlerTest, ClearAllDropsEverySubscriber) {
+// Subscribers of one world are not called by the next one, on any list.
+TEST(EventHandlerWorldTest, ANewWorldStartsWithEveryListEmpty) {
     int hits = 0;
-    kx_EventHandler::onPickUpHealth.Subscribe([&](int) { ++hits; });
-    kx_EventHandler::onAmmoPickUp.Subscribe([&](int, int, int) { return ++hits > 0; });
-    kx_EventHandler::onLocalPlayerSpawn.Subscribe([&] { ++hits; });
-    kx_EventHandler::ClearAll();
+    {
+        fps::World first;
+        kx_EventHandler::onPickUpHealth.Subscribe([&](int) { ++hits; });
+        kx_EventHandler::onAmmoPickUp.Subscribe([&](int, int, int) { return ++hits > 0; });
+        kx_EventHandler::onLocalPlayerSpawn.Subscribe([&] { ++hits; });
+        kx_EventHandler::onLocalNotification.Subscribe(
+            [&](const kx_LocalNotification&) { ++hits; });
+        kx_EventHandler::DispatchPickUpHealth(10);
+        ASSERT_EQ(hits, 1) << "subscribed in the running world";
+        ASSERT_EQ(kx_EventHandler::onAmmoPickUp.Count(), 1u);
+    }
+    hits = 0;
+    fps::World second;
+    EXPECT_EQ(kx_EventHandler::onPickUpHealth.Count(), 0u);
+    EXPECT_TRUE(kx_EventHandler::onAmmoPickUp.Empty());
     kx_EventHandler::DispatchPickUpHealth(10);
     EXPECT_FALSE(kx_EventHandler::OnAmmo(1, 1, 1));
     kx_EventHandler::DispatchPlayerLocalSpawnEvent();
+    kx_LocalNotification note("+1 Grenade");
     EXPECT_EQ(hits, 0);
+}
+
+// A world made while another runs has lists of its own; the first world's
+// subscribers are back once it runs again.
+TEST(EventHandlerWorldTest, EachRunningWorldRaisesOnlyItsOwnSubscribers) {
+    std::vector<std::string> calls;
+    fps::World outer;
+    kx_EventHandler::onChangeWeapon.Subscribe(
+        [&](int id) { calls.push_back("outer " + std::to_string(id)); });
+    {
+        fps::World inner;
+        const fps::CallbackToken token = kx_EventHandler::onChangeWeapon.Subscribe(
+            [&](int id) { calls.push_back("inner " + std::to_string(id)); });
+        kx_EventHandler::ChangeWeaponEvent(1);
+        // Reaches nobody: the inner subscriber left, the outer world is not the running one.
+        kx_EventHandler::onChangeWeapon.Unsubscribe(token);
+        kx_EventHandler::ChangeWeaponEvent(2);
+    }
+    kx_EventHandler::ChangeWeaponEvent(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"inner 1", "outer 3"}));
+}
+
+TEST(EventHandlerWorldTest, WithoutAWorldNobodyIsCalledAndSubscribingIsRefused) {
+    ASSERT_EQ(fps::World::CurrentOrNull(), nullptr);
+    fps::LogCapture log;
+    int hits = 0;
+    EXPECT_EQ(kx_EventHandler::onMatchStart.Subscribe([&] { ++hits; }), 0u);
+    kx_EventHandler::CallOnMatchStart();
+    EXPECT_FALSE(kx_EventHandler::OnAmmo(1, 1, 1));
+    EXPECT_EQ(kx_EventHandler::onMatchStart.Count(), 0u);
+    EXPECT_EQ(hits, 0);
+    EXPECT_TRUE(log.Contains("without a running world"));
+    fps::World world;
+    kx_EventHandler::CallOnMatchStart();
+    EXPECT_EQ(hits, 0) << "the refused subscription does not wait for a world";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/hud/kx_Crosshair.h"
 #include "tests/harness/TestWorld.h"
@@ -25,7 +24,6 @@ protected:
         RegisterCoreTypes();
         RegisterUiTypes();
         RegisterFpskitTypes();
-        kx_EventHandler::ClearAll();
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
         SceneObject* hud = world().Templates().Get("hud/WeaponHud");
         ASSERT_NE(hud, nullptr);
@@ -34,7 +32,6 @@ protected:
         ASSERT_NE(crosshair, nullptr);
         world().StepFrames(2);
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     World& world() { return tw.world(); }
     UiRect Rect(const std::string& path) const {
         const SceneObject* o = root->Find(path);

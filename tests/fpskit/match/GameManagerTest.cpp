@@ -49,9 +49,7 @@ protected:
         fps::RegisterCoreTypes();
         RegisterFpskitTypes();
         fps::Register<TestGameMode>();
-        kx_EventHandler::ClearAll();
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
     bool LoadLevel() {
         return world().LoadSceneFile(

@@ -121,6 +121,7 @@ TEST_F(RuntimeSettingsTest, ApplyingAUserPickWithoutAResolutionMenuBuildsTheList
 }
 
 TEST_F(RuntimeSettingsTest, ApplyingPushesGraphicsAndRaisesTheEvents) {
+    fps::World world;  // the events' lists belong to the running world
     int effects = 0, changed = 0;
     bool bloom = false;
     auto t1 = kx_EventHandler::onEffectChange.Subscribe([&](bool, bool, bool b, bool, bool) {

@@ -200,10 +200,6 @@ protected:
         closedFov = AddSlider("ClosedFov", *audio, "FOV", 50, 90, true);
         tw.world().StepFrames(2);
     }
-    void TearDown() override {
-        kx_EventHandler::ClearAll();
-        SettingsMenuTest::TearDown();
-    }
     kx_SingleSettingsSlider* AddSlider(const char* name, fps::SceneObject& window,
                                        const char* setting, float min, float max, bool whole) {
         auto& w = tw.world();

@@ -45,7 +45,6 @@ protected:
         RegisterPhysicsTypes();
         RegisterUiTypes();
         RegisterFpskitTypes();
-        kx_EventHandler::ClearAll();
         world().SetFrameTime(1.0f / 30);
         kx_Input::Initialize();
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
@@ -66,10 +65,7 @@ protected:
         holder = &world().CreateObject("Holder", &cam.GetTransform());
         kx_EventHandler::onLocalPlayerFire.Subscribe([this](int) { ++shots; });
     }
-    void TearDown() override {
-        kx_EventHandler::ClearAll();
-        Input::Current()->Scripted();
-    }
+    void TearDown() override { Input::Current()->Scripted(); }
 
     World& world() { return tw.world(); }
     ScriptedInput& script() { return Input::Current()->Scripted(); }

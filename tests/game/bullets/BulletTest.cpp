@@ -15,7 +15,6 @@
 #include "engine/physics/RigidBody.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_Behaviour.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
 #include "fpskit/misc/kx_PoolObjectDeactivator.h"
@@ -73,7 +72,6 @@ protected:
         RegisterGameTypes();
         fps::Register<RecordingHealth>();
         fps::Register<DamageableProp>();
-        kx_EventHandler::ClearAll();
         world().SetFrameTime(0.02f);
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
 
@@ -99,7 +97,6 @@ protected:
         data.VantaActor = VantaPlayer(true, true);
         data.VantaActor->Name = "NickName";
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
 
     SceneObject& Box(const std::string& name, Vector3 at, Vector3 size, const std::string& tag) {

@@ -16,7 +16,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsRegistration.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/misc/kx_ObjectPooling.h"
 #include "fpskit/weapon/kx_Gun.h"
@@ -59,7 +58,6 @@ protected:
         RegisterFpskitTypes();
         RegisterGameTypes();
         fps::Register<DummyHealth>();
-        kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Range"));
         kx_Input::Initialize();
         dummy = world().Find("Dummy");
@@ -75,7 +73,6 @@ protected:
         ASSERT_NE(gun, nullptr);
         world().StepSeconds(0.5);
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
     fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
 

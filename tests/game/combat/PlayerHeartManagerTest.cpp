@@ -26,7 +26,6 @@ protected:
         fps::RegisterUiTypes();
         RegisterFpskitTypes();
         RegisterGameTypes();
-        kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadSceneFile(
             fps::test::FixturePath(FPS_TEST_SOURCE_DIR, "combat/PlayerHealth.json"), "Level"));
         heart = world().Find("Player")->GetComponent<PlayerHeartManager>();
@@ -35,7 +34,6 @@ protected:
         heart->OnDie.AddListener([this] { ++deaths; });
         world().Step();
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
 
     fps::World& world() { return tw.world(); }
     bool VignetteShown() const { return heart->vignetteRed->ActiveSelf(); }

@@ -22,7 +22,6 @@
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
 #include "fpskit/explosion/kx_GrenadeLauncherProjectile.h"
@@ -88,7 +87,6 @@ protected:
     void SetUp() override {
         RegisterAll();
         fps::Register<RangeBlastHealth>();
-        kx_EventHandler::ClearAll();
         ASSERT_TRUE(world().LoadScene("Range"));
         kx_Input::Initialize();
         rifle = world().FindObjectOfType<kx_Gun>();
@@ -97,7 +95,6 @@ protected:
         ASSERT_NE(eyes, nullptr);
         world().StepSeconds(1.5);
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
     fps::ScriptedInput& script() { return fps::Input::Current()->Scripted(); }
 
@@ -299,7 +296,6 @@ namespace {
 
 TEST(PlayerLoadoutTest, ThePlayerTemplateSpawnsWithTheAssaultLoadout) {
     RegisterAll();
-    kx_EventHandler::ClearAll();
     fps::test::TestWorld tw;
     SceneObject* t = tw.world().Templates().Get("Player");
     ASSERT_NE(t, nullptr);
@@ -318,7 +314,6 @@ TEST(PlayerLoadoutTest, ThePlayerTemplateSpawnsWithTheAssaultLoadout) {
     for (auto& g : manager->AllGuns)
         active += g && g->Owner().ActiveSelf() ? 1 : 0;
     EXPECT_EQ(active, 1) << "only the rifle in hand";
-    kx_EventHandler::ClearAll();
 }
 
 }  // namespace

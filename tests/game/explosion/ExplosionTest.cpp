@@ -17,7 +17,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/explosion/kx_DamageArea.h"
 #include "fpskit/explosion/kx_ExplosionDamage.h"
@@ -65,11 +64,9 @@ protected:
         RegisterFpskitTypes();
         RegisterGameTypes();
         fps::Register<BlastDummyHealth>();
-        kx_EventHandler::ClearAll();
         world().SetFrameTime(1.0f / 60);
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
     }
-    void TearDown() override { kx_EventHandler::ClearAll(); }
     fps::World& world() { return tw.world(); }
 
     Explosion* MakeBarrel(Vector3 at, float damage = 20, float radius = 3) {

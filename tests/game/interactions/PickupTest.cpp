@@ -16,7 +16,6 @@
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/pickups/kx_Ammo.h"
@@ -45,7 +44,6 @@ protected:
         fps::RegisterPhysicsTypes();
         RegisterFpskitTypes();
         RegisterGameTypes();
-        kx_EventHandler::ClearAll();
         kx_Input::Initialize();
         world().SetFrameTime(1.0f / 30);
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
@@ -72,10 +70,7 @@ protected:
         player->SetActive(true);
         world().Step();
     }
-    void TearDown() override {
-        kx_EventHandler::ClearAll();
-        fps::Input::Current()->Scripted();
-    }
+    void TearDown() override { fps::Input::Current()->Scripted(); }
     fps::World& world() { return tw.world(); }
 
     // A trigger volume at `at`, the player well away from it.
