@@ -169,8 +169,13 @@ private:
     void FireEvents(const AnimationClip& clip, float from, float to, bool loop, bool fresh);
     void RootDelta(const AnimationClip& clip, int clipIndex, float from, float to, bool loop,
                    float w);
+    // The steps of one pass, in order.
+    void AdvanceStates(float dt);
+    void BlendLayers();
+    void WriteBones(bool rootMotion);
+    void PassRootMotion(bool rootMotion);
     void ApplyOverrides();
-    void Place(const Motion& m, LayerRuntime& l) const;
+    void SendEvents();
 
     friend class AnimationSystem;
     AnimationSystem* system_ = nullptr;
