@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 
@@ -11,19 +9,14 @@ namespace fps {
 struct SceneInstanceOptions {
     // The search also finds an object that is inactive or disabled.
     bool includeInactive = false;
-    // After a miss, the world is searched again only once its number of
-    // components changed: for lookups made every frame in levels that lack
-    // the object. An object switched on since the miss, with no component
-    // made or freed, stays unseen until then.
-    bool searchAgainOnlyWhenComponentsChange = false;
 };
 
 // The one T that a class reaches through a static accessor, found lazily in
 // the running world (World::Current()) and remembered there: each world keeps
 // its own, a new world starts with none, and a destroyed object reads as
-// none, so the next call searches again. A miss is remembered only with
-// `searchAgainOnlyWhenComponentsChange`. Without a running world every call
-// answers null. A hit allocates nothing. Main thread only.
+// none, so the next call searches again. A miss is never remembered: an
+// object that arrives later is found by the next call. Without a running
+// world every call answers null. A hit allocates nothing. Main thread only.
 template <class T, SceneInstanceOptions Options = SceneInstanceOptions{}>
 class SceneInstance {
 public:
@@ -40,11 +33,7 @@ public:
         if (!w) return nullptr;
         Slot& slot = w->Service<Slot>();
         if (T* t = slot.instance.Get()) return t;
-        const std::size_t components = w->AllComponents().size();
-        if (Options.searchAgainOnlyWhenComponentsChange && slot.missAt == components)
-            return nullptr;
         slot.instance.Reset(find(*w));
-        slot.missAt = slot.instance ? kNoMiss : components;
         return slot.instance.Get();
     }
     // The remembered object while it lives, without searching.
@@ -62,18 +51,13 @@ public:
     // Remembers `t` (or nothing) as the running world's object.
     static void Set(T* t) {
         if (World* w = World::CurrentOrNull()) {
-            Slot& slot = w->Service<Slot>();
-            slot.instance.Reset(t);
-            slot.missAt = kNoMiss;
+            w->Service<Slot>().instance.Reset(t);
         }
     }
 
 private:
-    static constexpr std::size_t kNoMiss = ~std::size_t{0};
     struct Slot {
         Ref<T> instance;
-        // The component count at the last miss.
-        std::size_t missAt = kNoMiss;
     };
 };
 

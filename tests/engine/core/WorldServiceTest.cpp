@@ -92,18 +92,14 @@ TEST_F(SceneInstanceTest, FindsTheFirstSearchableObjectAndRemembersItUntilItIsDe
     EXPECT_EQ(Any::Get(), offProbe);
 }
 
-TEST_F(SceneInstanceTest, AMissIsSearchedAgainAtOnceOrOnlyOnceComponentsChange) {
-    using EveryCall = SceneInstance<Probe>;
-    using OnChange = SceneInstance<Probe, {.searchAgainOnlyWhenComponentsChange = true}>;
+TEST_F(SceneInstanceTest, AMissIsSearchedAgainByTheNextCall) {
+    using Active = SceneInstance<Probe>;
     world.Destroy(onProbe->Owner());
     world.Step();
-    EXPECT_EQ(EveryCall::Get(), nullptr);
-    EXPECT_EQ(OnChange::Get(), nullptr);
+    EXPECT_EQ(Active::Get(), nullptr);
+    // Switched on with no component made or freed since the miss.
     off->SetActive(true);
-    EXPECT_EQ(EveryCall::Get(), offProbe);
-    EXPECT_EQ(OnChange::Get(), nullptr) << "no component came or went since the miss";
-    world.CreateObject("Other").AddComponent<Holder>();
-    EXPECT_EQ(OnChange::Get(), offProbe);
+    EXPECT_EQ(Active::Get(), offProbe);
 }
 
 TEST_F(SceneInstanceTest, EachWorldRemembersItsOwnAndNoWorldAnswersNull) {

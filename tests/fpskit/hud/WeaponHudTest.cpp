@@ -7,6 +7,7 @@
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
 #include "fpskit/hud/kx_ScopeUI.h"
 #include "fpskit/hud/kx_SniperScope.h"
+#include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 
@@ -149,6 +150,28 @@ TEST_F(WeaponHudTest, AShotWidensTheCrosshairWhichEasesBackAndAimingFadesIt) {
     StepSeconds(2);
     EXPECT_NEAR(rootRect->Size().x, 42, 1);
     EXPECT_NEAR(arm->GetColor().a, 1, 0.01f);
+}
+
+// The displays are asked for every frame; one that arrives after a miss is
+// found by the next call, even when a destroy left the world with as many
+// components as at the miss.
+template <class Display, class Base>
+void ExpectALateDisplayIsFound() {
+    TestWorld tw;
+    World& world = tw.world();
+    SceneObject& other = world.CreateObject("Other");
+    other.AddComponent<Canvas>();
+    EXPECT_EQ(Base::Instance(), nullptr);
+    world.Destroy(other);
+    world.Step();
+    Display* display = world.CreateObject("Display").template AddComponent<Display>();
+    EXPECT_EQ(Base::Instance(), display);
+}
+
+TEST(WeaponHudInstance, ADisplayArrivingAfterAMissIsFound) {
+    ExpectALateDisplayIsFound<kx_Crosshair, kx_CrosshairBase>();
+    ExpectALateDisplayIsFound<kx_EquippedWeaponUI, kx_EquippedWeaponUIBase>();
+    ExpectALateDisplayIsFound<kx_WeaponLoadoutUI, kx_WeaponLoadoutUIBase>();
 }
 
 TEST(EquippedWeaponUI, TheAmmoColourRunsAlongItsGradient) {
