@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "enemyai/actions/AttackActions.h"
 #include "enemyai/actions/CoverActions.h"
 #include "enemyai/anim/EnemyAnimation.h"
+#include "enemyai/anim/EnemyFootstep.h"
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/decisions/SensingDecisions.h"
+#include "enemyai/health/EnemyBody.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
@@ -32,6 +36,12 @@
 
 namespace fps::test {
 namespace {
+
+// A script of the game's own kind that a level puts on a soldier.
+class Bystander : public Component {
+    FPS_TYPE(Bystander, Component)
+};
+void Bystander::Reflect(TypeBuilder<Bystander>&) {}
 
 class SoldierTest : public ArenaTest {
 protected:
@@ -327,6 +337,34 @@ TEST_F(SoldierTest, ASidestepEndingWithTheShotBlockedStepsOnUntilItClears) {
     world().StepSeconds(1);
     EXPECT_LT(Vector3::Distance(t.Position(), clearAt), 0.6f) << "and stopped there";
     EXPECT_TRUE(c.haveClearShot);
+}
+
+TEST_F(SoldierTest, DeathDestroysEveryScriptOnTheBodyAndTheRagdollStillFalls) {
+    Register<Bystander>();
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    c.Owner().AddComponent<Bystander>();
+    world().StepFrames(3);
+    auto* h = c.GetComponent<EnemyHealth>();
+    ASSERT_NE(c.GetComponent<EnemyBody>(), nullptr);
+    ASSERT_NE(c.GetComponent<EnemyFootstep>(), nullptr);
+    std::vector<Ref<Component>> before;
+    for (const auto& comp : h->Owner().Components())
+        before.emplace_back(comp.get());
+    Transform* chest = h->anim->GetBoneTransform(HumanBone::Chest);
+    const float standing = chest->Position().y;
+    h->Kill();
+    // What is left is the health and the engine's parts of the body.
+    const std::set<std::string> kept = {"Transform", "ModelInstance", "Animator", "EnemyHealth"};
+    std::set<std::string> left;
+    for (const Ref<Component>& comp : before)
+        if (comp) left.insert(comp->Type()->name);
+    EXPECT_EQ(left, kept);
+    EXPECT_FALSE(h->anim->Enabled());
+    // The bodies, joints and hit boxes the builder made on the bones outlive it.
+    world().StepSeconds(2);
+    EXPECT_LT(chest->Position().y, standing - 0.4f) << "the ragdoll falls";
+    ASSERT_NE(chest->Owner().GetComponent<HitBox>(), nullptr);
+    EXPECT_EQ(chest->Owner().GetComponent<HitBox>()->GetHealthManager(), h);
 }
 
 class SpawnerTest : public SoldierTest {
