@@ -95,12 +95,9 @@ void EnemyHealth::TakeDamage(fps::Vector3 location, fps::Vector3 direction, floa
                       kBloodLifeTime);
     health -= damage;
     if (!dead) {
-        if (a) {
-            int layer = a->GetLayerIndex(kHitLayer);
-            if (layer >= 0 && !a->IsInTransition(layer) &&
-                a->GetCurrentAnimatorStateInfo(layer).IsName(kNoHitState))
-                a->SetTrigger("Hit");
-        }
+        if (a && !a->IsInTransition(kHitLayer) &&
+            a->GetCurrentAnimatorStateInfo(kHitLayer).IsName(kNoHitState))
+            a->SetTrigger("Hit");
         if (HealthBillboardManager* ui = healthUI.Get()) ui->SetVisible();
         UpdateHealthBar();
         if (StateController* c = controller.Get()) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enemyai/actions/AttackActions.h"
@@ -19,6 +21,7 @@
 #include "enemyai/level/EnemiesSpawner.h"
 #include "enemyai/machine/State.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Random.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/nav/NavAgent.h"
@@ -365,6 +368,75 @@ TEST_F(SoldierTest, DeathDestroysEveryScriptOnTheBodyAndTheRagdollStillFalls) {
     EXPECT_LT(chest->Position().y, standing - 0.4f) << "the ragdoll falls";
     ASSERT_NE(chest->Owner().GetComponent<HitBox>(), nullptr);
     EXPECT_EQ(chest->Owner().GetComponent<HitBox>()->GetHealthManager(), h);
+}
+
+TEST_F(SoldierTest, TheShippedControllerKeepsTheHitReactionOnLayerThree) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    world().StepFrames(3);
+    Animator* a = c.Anim();
+    auto* h = c.GetComponent<EnemyHealth>();
+    Collider* chest = PartOn(c, HumanBone::Chest);
+    ASSERT_GT(a->LayerCount(), 3);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("No hit"));
+    auto hit = [&] { h->TakeDamage({-10, 1.3f, -10}, {0, 0, 1}, 1, chest, nullptr); };
+    hit();
+    EXPECT_TRUE(a->GetBool("Hit"));
+    world().Step();
+    EXPECT_TRUE(a->IsInTransition(3));
+    EXPECT_TRUE(a->GetNextAnimatorStateInfo(3).IsName("Hit"));
+    hit();
+    EXPECT_FALSE(a->GetBool("Hit")) << "not again while blending in";
+    world().StepSeconds(0.15);
+    ASSERT_FALSE(a->IsInTransition(3));
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("Hit"));
+    hit();
+    EXPECT_FALSE(a->GetBool("Hit")) << "not again while it plays";
+    world().StepSeconds(0.6);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("No hit"));
+    hit();
+    EXPECT_TRUE(a->GetBool("Hit")) << "back at rest, the next hit flinches";
+}
+
+TEST_F(SoldierTest, TheHitReactionGoesByLayerIndexAndRestStateName) {
+    const AnimatorController* shipped = nullptr;
+    {
+        StateController& probe = Soldier("enemy/Rifleman", {0, 0, -14});
+        shipped = probe.Anim()->controller.Get();
+        ASSERT_NE(shipped, nullptr);
+        ASSERT_GT(shipped->graph.layers.size(), 3u);
+        world().Destroy(probe.Owner());
+    }
+    auto rename = [](auto& named, const char* name) {
+        named.name = name;
+        named.hash = AnimatorHash(name);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ControllerGraph&)> edit;
+        bool flinches;
+    } cases[] = {
+        {"as shipped", [](ControllerGraph&) {}, true},
+        {"layer three under another name",
+         [&](ControllerGraph& g) { rename(g.layers[3], "Flinch"); }, true},
+        {"its rest state under another name",
+         [&](ControllerGraph& g) { rename(g.layers[3].states[0], "None"); }, false},
+        {"the reaction moved to layer two",
+         [](ControllerGraph& g) { std::swap(g.layers[2], g.layers[3]); }, false},
+    };
+    float x = -12;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& edited = Make<AnimatorController>();
+        edited.graph = shipped->graph;
+        k.edit(edited.graph);
+        StateController& c = Soldier("enemy/Rifleman", {x += 4, 0, -10});
+        Animator* a = c.Anim();
+        a->controller.Reset(&edited);
+        world().StepFrames(3);
+        c.GetComponent<EnemyHealth>()->TakeDamage({x, 1.3f, -10}, {0, 0, 1}, 1,
+                                                  PartOn(c, HumanBone::Chest), nullptr);
+        EXPECT_EQ(a->GetBool("Hit"), k.flinches);
+    }
 }
 
 class SpawnerTest : public SoldierTest {
