@@ -8,7 +8,7 @@
 #include "enemyai/decisions/SensingDecisions.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -16,13 +16,8 @@
 #include "game/bullets/Bullet.h"
 
 void PlayAtMuzzle(StateController& c, const fps::AudioClip* clip, float volume) {
-    if (!clip) return;
-    fps::AudioSource* source = nullptr;
-    if (EnemyAnimation* ea = c.enemyAnimation.Get())
-        if (fps::Transform* m = ea->gunMuzzle.Get())
-            source = m->Owner().GetComponent<fps::AudioSource>();
-    if (!source) source = c.GetComponent<fps::AudioSource>();
-    if (source) source->PlayOneShot(clip, volume);
+    if (clip)
+        c.GetWorld().System<fps::AudioSystem>().PlayClipAtPoint(clip, c.MuzzlePosition(), volume);
 }
 
 void AttackAction::Reflect(fps::TypeBuilder<AttackAction>& b) {

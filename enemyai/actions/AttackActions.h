@@ -44,5 +44,6 @@ private:
     std::unique_ptr<HearDecision> ownHearing_;
 };
 
-// Plays a clip on the enemy's muzzle, where its gun sounds from.
+// A one-shot at the enemy's muzzle, where its gun sounds from; it needs no
+// source on the soldier and stays where it started.
 void PlayAtMuzzle(StateController& controller, const fps::AudioClip* clip, float volume);

@@ -2,20 +2,40 @@
 
 #include <vector>
 
-#include "enemyai/anim/EnemyAnimation.h"
 #include "enemyai/controller/StateController.h"
 #include "enemyai/health/HealthBillboardManager.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/ClipPlayer.h"
+#include "engine/anim/ModelInstance.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Joints.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "fpskit/core/kx_GameControllerContract.h"
 #include "game/flow/ResultCounter.h"
-#include "game/missions/MissionKey.h"
+
+namespace {
+
+// What the engine itself puts on a body: its model, animation, physics,
+// navigation, sound and effects. Anything else is a script of the game.
+bool IsEnginePart(const fps::Component& c) {
+    return dynamic_cast<const fps::Transform*>(&c) || dynamic_cast<const fps::ModelInstance*>(&c) ||
+           dynamic_cast<const fps::ModelMesh*>(&c) || dynamic_cast<const fps::MeshRenderer*>(&c) ||
+           dynamic_cast<const fps::Animator*>(&c) || dynamic_cast<const fps::ClipPlayer*>(&c) ||
+           dynamic_cast<const fps::Collider*>(&c) || dynamic_cast<const fps::RigidBody*>(&c) ||
+           dynamic_cast<const fps::Joint*>(&c) || dynamic_cast<const fps::NavAgent*>(&c) ||
+           dynamic_cast<const fps::AudioSource*>(&c) ||
+           dynamic_cast<const fps::ParticleSystem*>(&c) || dynamic_cast<const fps::Trail*>(&c);
+}
+
+}  // namespace
 
 void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
     b.Field("health", &EnemyHealth::health)
@@ -75,12 +95,9 @@ void EnemyHealth::TakeDamage(fps::Vector3 location, fps::Vector3 direction, floa
                       kBloodLifeTime);
     health -= damage;
     if (!dead) {
-        if (a) {
-            int layer = a->GetLayerIndex(kHitLayer);
-            if (layer >= 0 && !a->IsInTransition(layer) &&
-                a->GetCurrentAnimatorStateInfo(layer).IsName(kNoHitState))
-                a->SetTrigger("Hit");
-        }
+        if (a && !a->IsInTransition(kHitLayer) &&
+            a->GetCurrentAnimatorStateInfo(kHitLayer).IsName(kNoHitState))
+            a->SetTrigger("Hit");
         if (HealthBillboardManager* ui = healthUI.Get()) ui->SetVisible();
         UpdateHealthBar();
         if (StateController* c = controller.Get()) {
@@ -140,15 +157,12 @@ void EnemyHealth::Kill() {
     fps::SceneObject& self = Owner();
     self.SetTag("Untagged");
     self.SetLayer(0);
-    // The behaviour goes (the AI, its animation, a mission marker, other kit
-    // parts); the body's engine parts stay for the ragdoll.
+    // Every script goes (the AI, its animation, the body's builder, the steps,
+    // a mission marker); the engine's parts of the body stay for the ragdoll.
     std::vector<fps::Component*> doomed;
     for (const auto& c : self.Components()) {
         fps::Component* comp = c.get();
-        if (comp == this || !comp->IsLive()) continue;
-        if (dynamic_cast<StateController*>(comp) || dynamic_cast<EnemyAnimation*>(comp) ||
-            dynamic_cast<MissionKey*>(comp) || dynamic_cast<kx_Behaviour*>(comp))
-            doomed.push_back(comp);
+        if (comp != this && comp->IsLive() && !IsEnginePart(*comp)) doomed.push_back(comp);
     }
     for (fps::Component* comp : doomed)
         world.Destroy(*comp);

@@ -21,9 +21,10 @@ public:
     static constexpr float kHeadShotFactor = 10;
     // Seconds a blood effect stays before it goes.
     static constexpr float kBloodLifeTime = 2;
-    // The hit-reaction layer and the state it rests in between hits.
-    static constexpr const char* kHitLayer = "HitReaction";
-    static constexpr const char* kNoHitState = "None";
+    // The animation layer of the hit reaction (by index: the soldier's
+    // controller puts it there) and the state it rests in between hits.
+    static constexpr int kHitLayer = 3;
+    static constexpr const char* kNoHitState = "No hit";
 
     float health = 100;
     fps::Ref<fps::SceneObject> healthHUD;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -13,6 +14,10 @@
 #include "enemyai/decisions/CounterDecisions.h"
 #include "enemyai/decisions/SensingDecisions.h"
 #include "enemyai/machine/State.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioBackend.h"
 #include "engine/core/Random.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/nav/NavAgent.h"
@@ -202,6 +207,50 @@ TEST_F(AttackTest, TheMuzzleFlashGoesEvenWhenTheShooterDiesAtOnce) {
     world().Destroy(c.Owner().GetTransform().Parent()->Owner());
     world().StepSeconds(0.2);
     EXPECT_FALSE(flashRef) << "the flash's own timer ends it";
+}
+
+TEST_F(AttackTest, TheShotAndReloadSoundAtTheMuzzleWithNoSourceOnTheSoldier) {
+    auto tone = [](const char* name) {
+        return AudioClip::FromSamples(name, std::vector<float>(441, 0.5f), 1, 44100);
+    };
+    auto shot = tone("shot");
+    auto reloadClip = tone("reload");
+    classStats->shotSound.Reset(shot.get());
+    classStats->reloadSound.Reset(reloadClip.get());
+    auto& attack = Make<AttackAction>();
+    attack.startShootDelay = 0;
+    auto& reload = Make<ReloadAction>();
+    struct Case {
+        const char* what;
+        Action* action;
+        int bullets;
+        const AudioClip* clip;
+    } cases[] = {{"shot", &attack, 30, shot.get()}, {"reload", &reload, 0, reloadClip.get()}};
+    NullAudioBackend* out = world().System<AudioSystem>().Null();
+    ASSERT_NE(out, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        StateController& c = Shooter(StateOf({k.action}));
+        c.maximumBurst = 10;
+        ASSERT_EQ(c.GetComponent<AudioSource>(), nullptr);
+        SceneObject& muzzle = world().CreateObject("muzzle", &c.GetTransform());
+        muzzle.GetTransform().SetLocalPosition({0.3f, 1.4f, 0.5f});
+        out->ClearHistory();
+        for (int i = 0; i < 120 && out->CountPlays(k.clip->ClipName()) == 0; ++i) {
+            c.enemyAnimation->gunMuzzle.Reset(&muzzle.GetTransform());
+            c.bullets = std::min(c.bullets, k.bullets);
+            world().Step();
+        }
+        ASSERT_EQ(out->CountPlays(k.clip->ClipName()), 1);
+        const NullAudioBackend::PlayRecord& r = out->PlayAt(out->PlayCount() - 1);
+        EXPECT_EQ(r.clip, k.clip);
+        EXPECT_FLOAT_EQ(r.volume, 2);
+        EXPECT_FLOAT_EQ(r.spatialBlend, 1);
+        EXPECT_LT(Vector3::Distance(r.position, muzzle.GetTransform().Position()), 1e-4f)
+            << "not at the soldier's feet";
+        world().Destroy(c.Owner().GetTransform().Parent()->Owner());
+        world().Step();
+    }
 }
 
 class CoverTest : public ActionsTest {

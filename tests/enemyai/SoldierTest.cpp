@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "enemyai/actions/AttackActions.h"
 #include "enemyai/actions/CoverActions.h"
 #include "enemyai/anim/EnemyAnimation.h"
+#include "enemyai/anim/EnemyFootstep.h"
 #include "enemyai/controller/AiStats.h"
 #include "enemyai/cover/CoverLookup.h"
 #include "enemyai/decisions/SensingDecisions.h"
+#include "enemyai/health/EnemyBody.h"
 #include "enemyai/health/EnemyHealth.h"
 #include "enemyai/health/HealthBillboardManager.h"
 #include "enemyai/level/AlertManagement.h"
 #include "enemyai/level/EnemiesSpawner.h"
 #include "enemyai/machine/State.h"
 #include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/core/Random.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/nav/NavAgent.h"
@@ -32,6 +39,12 @@
 
 namespace fps::test {
 namespace {
+
+// A script of the game's own kind that a level puts on a soldier.
+class Bystander : public Component {
+    FPS_TYPE(Bystander, Component)
+};
+void Bystander::Reflect(TypeBuilder<Bystander>&) {}
 
 class SoldierTest : public ArenaTest {
 protected:
@@ -327,6 +340,103 @@ TEST_F(SoldierTest, ASidestepEndingWithTheShotBlockedStepsOnUntilItClears) {
     world().StepSeconds(1);
     EXPECT_LT(Vector3::Distance(t.Position(), clearAt), 0.6f) << "and stopped there";
     EXPECT_TRUE(c.haveClearShot);
+}
+
+TEST_F(SoldierTest, DeathDestroysEveryScriptOnTheBodyAndTheRagdollStillFalls) {
+    Register<Bystander>();
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    c.Owner().AddComponent<Bystander>();
+    world().StepFrames(3);
+    auto* h = c.GetComponent<EnemyHealth>();
+    ASSERT_NE(c.GetComponent<EnemyBody>(), nullptr);
+    ASSERT_NE(c.GetComponent<EnemyFootstep>(), nullptr);
+    std::vector<Ref<Component>> before;
+    for (const auto& comp : h->Owner().Components())
+        before.emplace_back(comp.get());
+    Transform* chest = h->anim->GetBoneTransform(HumanBone::Chest);
+    const float standing = chest->Position().y;
+    h->Kill();
+    // What is left is the health and the engine's parts of the body.
+    const std::set<std::string> kept = {"Transform", "ModelInstance", "Animator", "EnemyHealth"};
+    std::set<std::string> left;
+    for (const Ref<Component>& comp : before)
+        if (comp) left.insert(comp->Type()->name);
+    EXPECT_EQ(left, kept);
+    EXPECT_FALSE(h->anim->Enabled());
+    // The bodies, joints and hit boxes the builder made on the bones outlive it.
+    world().StepSeconds(2);
+    EXPECT_LT(chest->Position().y, standing - 0.4f) << "the ragdoll falls";
+    ASSERT_NE(chest->Owner().GetComponent<HitBox>(), nullptr);
+    EXPECT_EQ(chest->Owner().GetComponent<HitBox>()->GetHealthManager(), h);
+}
+
+TEST_F(SoldierTest, TheShippedControllerKeepsTheHitReactionOnLayerThree) {
+    StateController& c = Soldier("enemy/Rifleman", {-10, 0, -10});
+    world().StepFrames(3);
+    Animator* a = c.Anim();
+    auto* h = c.GetComponent<EnemyHealth>();
+    Collider* chest = PartOn(c, HumanBone::Chest);
+    ASSERT_GT(a->LayerCount(), 3);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("No hit"));
+    auto hit = [&] { h->TakeDamage({-10, 1.3f, -10}, {0, 0, 1}, 1, chest, nullptr); };
+    hit();
+    EXPECT_TRUE(a->GetBool("Hit"));
+    world().Step();
+    EXPECT_TRUE(a->IsInTransition(3));
+    EXPECT_TRUE(a->GetNextAnimatorStateInfo(3).IsName("Hit"));
+    hit();
+    EXPECT_FALSE(a->GetBool("Hit")) << "not again while blending in";
+    world().StepSeconds(0.15);
+    ASSERT_FALSE(a->IsInTransition(3));
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("Hit"));
+    hit();
+    EXPECT_FALSE(a->GetBool("Hit")) << "not again while it plays";
+    world().StepSeconds(0.6);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(3).IsName("No hit"));
+    hit();
+    EXPECT_TRUE(a->GetBool("Hit")) << "back at rest, the next hit flinches";
+}
+
+TEST_F(SoldierTest, TheHitReactionGoesByLayerIndexAndRestStateName) {
+    const AnimatorController* shipped = nullptr;
+    {
+        StateController& probe = Soldier("enemy/Rifleman", {0, 0, -14});
+        shipped = probe.Anim()->controller.Get();
+        ASSERT_NE(shipped, nullptr);
+        ASSERT_GT(shipped->graph.layers.size(), 3u);
+        world().Destroy(probe.Owner());
+    }
+    auto rename = [](auto& named, const char* name) {
+        named.name = name;
+        named.hash = AnimatorHash(name);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ControllerGraph&)> edit;
+        bool flinches;
+    } cases[] = {
+        {"as shipped", [](ControllerGraph&) {}, true},
+        {"layer three under another name",
+         [&](ControllerGraph& g) { rename(g.layers[3], "Flinch"); }, true},
+        {"its rest state under another name",
+         [&](ControllerGraph& g) { rename(g.layers[3].states[0], "None"); }, false},
+        {"the reaction moved to layer two",
+         [](ControllerGraph& g) { std::swap(g.layers[2], g.layers[3]); }, false},
+    };
+    float x = -12;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto& edited = Make<AnimatorController>();
+        edited.graph = shipped->graph;
+        k.edit(edited.graph);
+        StateController& c = Soldier("enemy/Rifleman", {x += 4, 0, -10});
+        Animator* a = c.Anim();
+        a->controller.Reset(&edited);
+        world().StepFrames(3);
+        c.GetComponent<EnemyHealth>()->TakeDamage({x, 1.3f, -10}, {0, 0, 1}, 1,
+                                                  PartOn(c, HumanBone::Chest), nullptr);
+        EXPECT_EQ(a->GetBool("Hit"), k.flinches);
+    }
 }
 
 class SpawnerTest : public SoldierTest {

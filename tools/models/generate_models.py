@@ -512,6 +512,8 @@ def soldier():
     m.clip("Hit", 0.4, rotations={"Spine": [(0, (0, 0, 0)), (0.08, (-22, 12, 0)), (0.4, (0, 0, 0))],
                                   "Chest": [(0, (0, 0, 0)), (0.08, (-10, 6, 4)), (0.4, (0, 0, 0))],
                                   "Head": [(0, (0, 0, 0)), (0.08, (-20, 0, 0)), (0.4, (0, 0, 0))]})
+    # Nothing moves: the rest state of a layer added on top, which must add nothing.
+    m.clip("Still", 1.0, rotations={"Chest": [(0, (0, 0, 0)), (1, (0, 0, 0))]})
     m.clip("Crouch", 1.0, rotations={"LeftUpperLeg": [(0, (-60, 0, 0)), (1, (-60, 0, 0))],
                                      "RightUpperLeg": [(0, (-60, 0, 0)), (1, (-60, 0, 0))],
                                      "LeftLowerLeg": [(0, (90, 0, 0)), (1, (90, 0, 0))],

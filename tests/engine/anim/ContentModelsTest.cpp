@@ -266,8 +266,8 @@ TEST_F(ContentModelsTest, ShotReloadAndHitMoveTheBodyVisibly) {
             most = std::max(most, Vector3::Distance(rest, InBody(a, part->Position())));
         }
         EXPECT_GT(most, c.moves);
-        tw.world().StepFrames(40);
-        // Back, but for the breathing of the idle chest.
+        // Two breaths of the idle chest after the trigger, so the breathing is where it was.
+        tw.world().StepFrames(240 - static_cast<int>(c.seconds * 60));
         EXPECT_LT(Vector3::Distance(rest, InBody(a, part->Position())), 0.02f) << "and back";
     }
 }
