@@ -48,7 +48,7 @@ public:
     float GetSpeedOnState(PlayerState, bool) override { return 6; }
     float GetCurrentSpeed() override { return currentSpeed; }
     PlayerRunToAimBehave GetRunToAimBehave() override { return PlayerRunToAimBehave::BlockAim; }
-    Vector2 GetHeadBobMagnitudes(float) override { return {1, 1}; }
+    float GetHeadBobMagnitudes(bool) override { return 1; }
     float GetSprintFov() override { return 70; }
 };
 void FakeMotor::Reflect(TypeBuilder<FakeMotor>&) {}
