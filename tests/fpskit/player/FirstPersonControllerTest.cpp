@@ -358,6 +358,34 @@ TEST(FirstPersonControllerTest, CatalogueWeightsLeaveEveryWeaponARunningSpeed) {
     EXPECT_GT(knife, slowest);
 }
 
+TEST(FirstPersonControllerTest, APlayerWithoutControlStopsWhenTheInputIsReleased) {
+    for (bool stick : {false, true}) {
+        SCOPED_TRACE(stick ? "stick" : "keys");
+        PlayerRig rig;
+        kx_Joystick* joystick = nullptr;
+        if (stick) {
+            kx_GameInput::SetMobile(true);
+            joystick = rig.world().CreateObject("Stick").AddComponent<kx_Joystick>();
+            joystick->_inputVector = {0, 0, 0.7f};
+        } else {
+            rig.Hold(KeyCode::W);
+        }
+        rig.Seconds(1);
+        EXPECT_EQ(rig.fpc->State, PlayerState::Walking);
+        rig.fpc->SetControlable(false);
+        if (stick)
+            joystick->_inputVector = {};
+        else
+            rig.Let(KeyCode::W);
+        rig.Seconds(1);  // the applied motion eases out
+        const Vector3 from = rig.Position();
+        rig.Seconds(2);
+        const Vector3 d = rig.Position() - from;
+        EXPECT_LT(Vector3(d.x, 0, d.z).Magnitude(), 0.01f);
+        kx_GameInput::SetMobile(false);
+    }
+}
+
 TEST(FirstPersonControllerTest, TheWeaponBobPitchesWithTheVerticalAndRollsWithTheSideMagnitude) {
     PlayerRig rig;
     rig.fpc->headBobMagnitude = 0.9f;
