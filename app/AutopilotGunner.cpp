@@ -140,6 +140,10 @@ void AutopilotGunner::HoldTrigger(bool hold) {
     hands->Trigger(AutopilotHands::kGunnerFireFinger, hold);
 }
 
+void AutopilotGunner::Sights(bool aim) {
+    if (AutopilotHands* hands = hands_.Get()) hands->Sights(sightsHeld_, aim);
+}
+
 void AutopilotGunner::HoldReload(bool hold) {
     AutopilotHands* hands = hands_.Get();
     if (hold == reloadHeld_ || !hands) return;
@@ -297,7 +301,7 @@ void AutopilotGunner::OnFrame() {
         ReleaseWalk();
         Hold(fps::KeyCode::C, crouchHeld_, false);
         HoldTrigger(false);
-        Hold(fps::MouseButton(1), sightsHeld_, false);
+        Sights(false);
         return;
     }
     const fps::Vector3 eye = eyes->Position();
@@ -319,7 +323,7 @@ void AutopilotGunner::OnFrame() {
     }
     if (!enemy) {
         HoldTrigger(false);
-        Hold(fps::MouseButton(1), sightsHeld_, false);
+        Sights(false);
         if (covering) return;
         // A fight just ended: top the magazine up, and stand up to walk on.
         if (wasEngaged) HoldReload(true);
@@ -329,7 +333,7 @@ void AutopilotGunner::OnFrame() {
         }
         return;
     }
-    Hold(fps::MouseButton(1), sightsHeld_, true);
+    Sights(true);
     AimAndFire(*enemy, *eyes, controller->mouseLook.CurrentSensitivity, dt);
     // Hurt: off to cover out of the enemy's sight, fighting on the way; with
     // none in reach (or on the touch controls, which have no keys to strafe

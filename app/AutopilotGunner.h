@@ -74,6 +74,8 @@ private:
     void Hold(fps::KeyCode key, bool& held, bool hold);
     void HoldTrigger(bool hold);
     void HoldReload(bool hold);
+    // Down the sights or not: the aim key, or the on-screen aim button.
+    void Sights(bool aim);
     // Turns the sights toward `enemy`'s chest and fires short bursts while
     // they are on it.
     void AimAndFire(EnemyHealth& enemy, const fps::Transform& eyes, float sensitivity, float dt);

@@ -12,6 +12,7 @@
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_Joystick.h"
 #include "fpskit/input/kx_MobileButtonLayers.h"
+#include "fpskit/input/kx_TouchHelper.h"
 
 namespace {
 // How far the stick is pushed: walking, not running (past 0.8 runs).
@@ -74,6 +75,21 @@ bool AutopilotHands::Reload(int finger, bool down) {
     if (Touch()) return Button(finger, "Reload", down);
     Key(fps::KeyCode::R, down);
     return true;
+}
+
+void AutopilotHands::Sights(bool& held, bool aim) {
+    if (!Touch()) {
+        Hold(fps::MouseButton(1), held, aim);
+        return;
+    }
+    // A tap: the finger lifts the frame after it went down.
+    if (held) {
+        Input().LiftFinger(kSightsFinger);
+        held = false;
+        return;
+    }
+    const kx_TouchHelper* helper = kx_TouchHelper::Instance();
+    if (helper && helper->isAim != aim) held = Button(kSightsFinger, "Aim", true);
 }
 
 void AutopilotHands::PushStick(bool push) {

@@ -26,6 +26,7 @@ public:
     static constexpr int kWalkerFireFinger = 3;
     static constexpr int kReloadFinger = 4;
     static constexpr int kGunnerFireFinger = 5;
+    static constexpr int kSightsFinger = 6;
 
     // The hands on `body`, put there by whichever half asks first.
     static AutopilotHands& On(fps::SceneObject& body);
@@ -44,6 +45,10 @@ public:
     bool Trigger(int finger, bool down);
     // The reload key, or `finger` on the on-screen reload button.
     bool Reload(int finger, bool down);
+    // Aims down the sights or stops: holds the aim button, or, on the touch
+    // controls, taps the on-screen aim button (a toggle) while the sights are
+    // not as wanted. `held` keeps the button's state between frames.
+    void Sights(bool& held, bool aim);
     // Walks forward: the forward key, or the stick finger pushing the
     // joystick up (walking, not running).
     void PushStick(bool push);

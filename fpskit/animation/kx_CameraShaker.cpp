@@ -183,8 +183,12 @@ fps::Vector3 kx_CameraShaker::NoiseShake(float a, float f, int n, float p, float
     iFrequency = f;
     iAmplitude = 1;
     maxAmplitude = 0;
-    // A frequency of exactly 1 would divide by zero; the shape is the same just below it.
-    auto over = [](float t, float q) { return t / std::max(1 - q, 1e-4f); };
+    // Only a frequency of exactly 1 divides by zero; the shape is the same just
+    // below it. Frequencies above 1 give a negative divisor and are meant to.
+    auto over = [](float t, float q) {
+        const float d = 1 - q;
+        return t / (d == 0 ? 1e-4f : d);
+    };
     float burst = Noise2(over(T, b), over(T, b));
     for (int k = 0; k < n; ++k) {
         float x = over(T, iFrequency) / 10;

@@ -152,9 +152,8 @@ void kx_WeaponBob::OnPhysicsTick() {
                     midpoint + fps::Vector3{BobbingAmount * waveslice2 * Intensitity, y, 0};
                 currentRotation =
                     localRotation + fps::Vector3{waveslice * eulerX, 0, waveslice2 * eulerZ};
-                // The controller's head-bob magnitudes: x across, y up and down.
-                fps::Vector2 mag = m->GetHeadBobMagnitudes(1);
-                bobEuler = {waveslice * eulerX * 0.33f * mag.y, 0, waveslice2 * eulerZ * mag.x};
+                bobEuler = {waveslice * eulerX * 0.33f * m->GetHeadBobMagnitudes(true), 0,
+                            waveslice2 * eulerZ * m->GetHeadBobMagnitudes(false)};
                 t.SetLocalRotation(fps::Quaternion::Slerp(
                     t.LocalRotation(), fps::Quaternion::Euler(currentRotation), d * lerp));
                 bobRotation =

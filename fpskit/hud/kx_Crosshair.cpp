@@ -55,6 +55,7 @@ void kx_Crosshair::OnCreate() {
     kx_CrosshairBase::OnCreate();
     if (fps::RectTransform* root = RootContent.Get()) {
         InitSizeDelta = root->Size();
+        InitialRotation = root->GetTransform().EulerAngles();
         CollectImages(root->GetTransform(), graphics_);
     }
     if (fps::RectTransform* hit = HitMarkerRoot.Get()) {
@@ -167,6 +168,7 @@ void kx_Crosshair::Reset() {
     kx_UCrosshairInfo* look = GetCrosshair();
     if (!RootContent || !look) return;
     RootContent->SetSize({look->NormalScaleAmount, look->NormalScaleAmount});
+    RootContent->GetTransform().SetEulerAngles(InitialRotation);
 }
 
 void kx_Crosshair::ApplyAlpha() {

@@ -56,6 +56,8 @@ public:
 
     fps::Vector2 InitSizeDelta{};
     bool isAim = false;
+    // World Euler angles of RootContent at creation, degrees.
+    fps::Vector3 InitialRotation{};
     float lastTimeFire = 0;
     fps::Vector2 defaultHitSize{};
     float hitDuration = 0;

@@ -207,9 +207,8 @@ float kx_FirstPersonController::GetSpeedOnState(PlayerState state, bool includeM
     return includeModifiers ? s - WeaponWeight : s;
 }
 
-fps::Vector2 kx_FirstPersonController::GetHeadBobMagnitudes(float verticalMagnitude) {
-    const float m = verticalMagnitude != 0 ? headVerticalBobMagnitude : headBobMagnitude;
-    return {m, m};
+float kx_FirstPersonController::GetHeadBobMagnitudes(bool vertical) {
+    return vertical ? headVerticalBobMagnitude : headBobMagnitude;
 }
 
 void kx_FirstPersonController::PlaySound(const fps::Ref<fps::AudioClip>& clip, float volume) {

@@ -157,7 +157,7 @@ public:
     float GetSpeedOnState(PlayerState state, bool includeModifiers) override;
     float GetCurrentSpeed() override { return _speed; }
     PlayerRunToAimBehave GetRunToAimBehave() override { return runToAimBehave; }
-    fps::Vector2 GetHeadBobMagnitudes(float verticalMagnitude) override;
+    float GetHeadBobMagnitudes(bool vertical) override;
     float GetSprintFov() override { return RunFov; }
 
     fps::Vector3 GetLocalVelocity() const;

@@ -45,7 +45,13 @@ void kx_FirstPersonController::ReadInput(float& horizontal, float& vertical, flo
 }
 
 float kx_FirstPersonController::InputAndState() {
-    if (!m_isControlable) return 0;
+    if (!m_isControlable) {
+        // The move step still runs at the minimum speed: a stale stick input
+        // would keep a player who lost control walking.
+        HorizontalInput = VerticalInput = 0;
+        m_Input = {};
+        return 0;
+    }
     float h = 0, v = 0, stateV = 0;
     ReadInput(h, v, stateV);
     HorizontalInput = h;

@@ -54,7 +54,7 @@ public:
     virtual float GetSpeedOnState(PlayerState state, bool includeModifiers) = 0;
     virtual float GetCurrentSpeed() = 0;
     virtual PlayerRunToAimBehave GetRunToAimBehave() = 0;
-    virtual fps::Vector2 GetHeadBobMagnitudes(float verticalMagnitude) = 0;
+    virtual float GetHeadBobMagnitudes(bool vertical) = 0;
     virtual float GetSprintFov() = 0;
 };
 

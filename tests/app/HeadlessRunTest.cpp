@@ -321,13 +321,17 @@ TEST(RecordedInputTest, AReplayReachesTheSameStateHashes) {
     fps::test::RemoveTree(dir);
 }
 
-// With the on-screen controls the autopilot plays with its fingers and still wins.
+// With the on-screen controls the autopilot plays with its fingers and still
+// wins. With seed 12 a rifleman behind low cover is only beaten down the
+// sights, which the touch controls toggle with their aim button.
 TEST(HeadlessRunTest, TheFirstLevelIsWonWithTheTouchControls) {
-    GameRun r = RunGame("--touch --seed 5");
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("missions: mission.level1.reach won, mission.level1.destroy won"),
-              std::string::npos)
-        << r.output;
+    for (const char* seed : {"5", "12"}) {
+        GameRun r = RunGame(std::string("--touch --seed ") + seed);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("missions: mission.level1.reach won, mission.level1.destroy won"),
+                  std::string::npos)
+            << r.output;
+    }
 }
 
 // The scripted player walks through the input layer: no frame moves it

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/AssetDatabase.h"
+#include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "fpskit/FpskitTypes.h"
@@ -48,7 +49,7 @@ public:
     float GetSpeedOnState(PlayerState, bool) override { return 6; }
     float GetCurrentSpeed() override { return currentSpeed; }
     PlayerRunToAimBehave GetRunToAimBehave() override { return PlayerRunToAimBehave::BlockAim; }
-    Vector2 GetHeadBobMagnitudes(float) override { return {1, 1}; }
+    float GetHeadBobMagnitudes(bool) override { return 1; }
     float GetSprintFov() override { return 70; }
 };
 void FakeMotor::Reflect(TypeBuilder<FakeMotor>&) {}
@@ -160,6 +161,52 @@ TEST_F(MotionTest, ShakeKeysRestartSumAndShareTheirPreset) {
     shaker->RemoveShake("loop");
     tw->world().StepFrames(2);
     EXPECT_FALSE(shaker->IsShaking());
+}
+
+TEST_F(MotionTest, FractalNoiseTakesEveryOctaveAtItsOwnFrequency) {
+    SceneObject& cam = tw->world().CreateObject("Camera");
+    auto* shaker = cam.AddComponent<kx_CameraShaker>();
+    tw->world().StepSeconds(3.7);
+    const float T = static_cast<float>(Time::Now());
+    // Octave k samples the noise at T / (1 - f l^k) / 10; past a frequency of 1
+    // the divisor is negative and the sample runs backwards through the noise.
+    auto expected = [T](float a, float f, int n, float p, float l, float b, float c, float i) {
+        float vx = 0, vy = 0, amp = 1, freq = f, total = 0;
+        const float burst = kx_CameraShaker::Noise2(T / (1 - b), T / (1 - b));
+        for (int k = 0; k < n; ++k) {
+            const float x = T / (1 - freq) / 10;
+            vx += ((kx_CameraShaker::Noise2(x, 0.5f) + 0.0352f) * 2 - 1) * amp;
+            vy += ((kx_CameraShaker::Noise2(0.5f, x) + 0.0345f) * 2 - 1) * amp;
+            total += amp;
+            amp *= p;
+            freq *= l;
+        }
+        const float g = std::pow(burst, c);
+        return Vector2{vx * g / total * a * 10 * i, vy * g / total * a * 10 * i};
+    };
+    struct Case {
+        const char* name;
+        float a, f;
+        int n;
+        float p, l, b, c, i;
+    } cases[] = {
+        {"default preset", 1, 0.98f, 2, 0.2f, 20, 0.5f, 2, 1},
+        {"first octave above 1", 0.5f, 1.5f, 1, 0.2f, 20, 0.5f, 2, 1},
+        {"three octaves", 2, 0.3f, 3, 0.5f, 4, 0.25f, 1, 0.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Vector3 got = shaker->NoiseShake(k.a, k.f, k.n, k.p, k.l, k.b, k.c, k.i);
+        const Vector2 want = expected(k.a, k.f, k.n, k.p, k.l, k.b, k.c, k.i);
+        EXPECT_NEAR(got.x, want.x, 1e-4f);
+        EXPECT_NEAR(got.y, want.y, 1e-4f);
+        EXPECT_FLOAT_EQ(shaker->tempVector.x, got.x);
+    }
+    // A frequency of exactly 1 (here the second octave) still gives a finite offset.
+    const Vector3 one = shaker->NoiseShake(1, 0.5f, 3, 0.5f, 2, 0.5f, 2, 1);
+    EXPECT_TRUE(std::isfinite(one.x) && std::isfinite(one.y));
+    EXPECT_LE(std::fabs(one.x), 10.8f);
+    EXPECT_LE(std::fabs(one.y), 10.8f);
 }
 
 TEST_F(MotionTest, CameraTiltFollowsLookAndIsHalvedWhileAiming) {

@@ -174,6 +174,28 @@ TEST(WeaponHudInstance, ADisplayArrivingAfterAMissIsFound) {
     ExpectALateDisplayIsFound<kx_WeaponLoadoutUI, kx_WeaponLoadoutUIBase>();
 }
 
+TEST_F(WeaponHudTest, ResetRestoresTheNormalSizeAndTheRotationAtCreation) {
+    // A crosshair drawn as an X: its rectangle starts turned by 45 degrees.
+    SceneObject& hud = world().CreateObject("TiltedHud");
+    hud.SetActive(false);
+    hud.AddComponent<Canvas>();
+    auto* rect = world().CreateObject("Root", &hud.GetTransform()).AddComponent<RectTransform>();
+    rect->SetSize({60, 60});
+    rect->SetRotationAngle(45);
+    auto* tilted = hud.AddComponent<kx_Crosshair>();
+    tilted->RootContent.Reset(rect);
+    tilted->genericCrosshair.Reset(MakeLook("Look", hud, 40, 70, 20));
+    hud.SetActive(true);
+    EXPECT_NEAR(tilted->InitialRotation.z, 45, 1e-3f);
+
+    rect->SetSize({90, 90});
+    rect->SetRotationAngle(-10);
+    tilted->Reset();
+    EXPECT_FLOAT_EQ(rect->Size().x, 40);
+    EXPECT_FLOAT_EQ(rect->Size().y, 40);
+    EXPECT_NEAR(rect->RotationAngle(), 45, 1e-3f);
+}
+
 TEST(EquippedWeaponUI, TheAmmoColourRunsAlongItsGradient) {
     kx_EquippedWeaponUI ui;
     ui.AmmoTextColorGradient = {{1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};

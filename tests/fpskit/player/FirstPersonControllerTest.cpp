@@ -1,12 +1,14 @@
 // The controller's states, speeds, crouch, slide, jumps, falls, ladders, drop and glide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/CoreTypes.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Physics.h"
 #include "fpskit/FpskitTypes.h"
+#include "fpskit/animation/kx_WeaponBob.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/input/kx_GameInput.h"
@@ -354,6 +356,63 @@ TEST(FirstPersonControllerTest, CatalogueWeightsLeaveEveryWeaponARunningSpeed) {
             }
     }
     EXPECT_GT(knife, slowest);
+}
+
+TEST(FirstPersonControllerTest, APlayerWithoutControlStopsWhenTheInputIsReleased) {
+    for (bool stick : {false, true}) {
+        SCOPED_TRACE(stick ? "stick" : "keys");
+        PlayerRig rig;
+        kx_Joystick* joystick = nullptr;
+        if (stick) {
+            kx_GameInput::SetMobile(true);
+            joystick = rig.world().CreateObject("Stick").AddComponent<kx_Joystick>();
+            joystick->_inputVector = {0, 0, 0.7f};
+        } else {
+            rig.Hold(KeyCode::W);
+        }
+        rig.Seconds(1);
+        EXPECT_EQ(rig.fpc->State, PlayerState::Walking);
+        rig.fpc->SetControlable(false);
+        if (stick)
+            joystick->_inputVector = {};
+        else
+            rig.Let(KeyCode::W);
+        rig.Seconds(1);  // the applied motion eases out
+        const Vector3 from = rig.Position();
+        rig.Seconds(2);
+        const Vector3 d = rig.Position() - from;
+        EXPECT_LT(Vector3(d.x, 0, d.z).Magnitude(), 0.01f);
+        kx_GameInput::SetMobile(false);
+    }
+}
+
+TEST(FirstPersonControllerTest, TheWeaponBobPitchesWithTheVerticalAndRollsWithTheSideMagnitude) {
+    PlayerRig rig;
+    rig.fpc->headBobMagnitude = 0.9f;
+    rig.fpc->headVerticalBobMagnitude = 0.4f;
+    EXPECT_FLOAT_EQ(rig.fpc->GetHeadBobMagnitudes(true), 0.4f);
+    EXPECT_FLOAT_EQ(rig.fpc->GetHeadBobMagnitudes(false), 0.9f);
+    auto* bob = rig.world().CreateObject("Weapon", rig.head).AddComponent<kx_WeaponBob>();
+    rig.Hold(KeyCode::W);
+    rig.Seconds(1);
+    // The camera's share of the bob over two seconds of walking, as a factor of
+    // the weapon's own pitch and roll.
+    float pitchLow = 1e9f, pitchHigh = -1e9f, rollLow = 1e9f, rollHigh = -1e9f;
+    for (int i = 0; i < 120; ++i) {
+        rig.world().Step();
+        if (std::fabs(bob->waveslice) < 0.2f || std::fabs(bob->waveslice2) < 0.2f) continue;
+        const float pitch = bob->bobEuler.x / (bob->waveslice * bob->eulerX * 0.33f);
+        const float roll = bob->bobEuler.z / (bob->waveslice2 * bob->eulerZ);
+        pitchLow = std::min(pitchLow, pitch);
+        pitchHigh = std::max(pitchHigh, pitch);
+        rollLow = std::min(rollLow, roll);
+        rollHigh = std::max(rollHigh, roll);
+    }
+    ASSERT_LT(pitchLow, 1e9f) << "the bob never swung";
+    EXPECT_NEAR(pitchLow, 0.4f, 1e-4f);
+    EXPECT_NEAR(pitchHigh, 0.4f, 1e-4f);
+    EXPECT_NEAR(rollLow, 0.9f, 1e-4f);
+    EXPECT_NEAR(rollHigh, 0.9f, 1e-4f);
 }
 
 TEST(FirstPersonControllerTest, WalkingAndLookingAllocateNothing) {

@@ -164,7 +164,7 @@ public:
     float GetSpeedOnState(PlayerState, bool) override { return 0; }
     float GetCurrentSpeed() override { return 0; }
     PlayerRunToAimBehave GetRunToAimBehave() override { return runToAim; }
-    Vector2 GetHeadBobMagnitudes(float) override { return {}; }
+    float GetHeadBobMagnitudes(bool) override { return 0; }
     float GetSprintFov() override { return 0; }
 };
 void StateController::Reflect(TypeBuilder<StateController>&) {}
