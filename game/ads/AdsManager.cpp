@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Application.h"
 #include "game/ads/AdsCallbackBridge.h"
 
 namespace {
@@ -34,6 +35,19 @@ const char* ZoneName(fps::ConsentZone z) {
             break;
     }
     return "UNKNOWN";
+}
+const char* AuthorizationName(fps::TrackingAuthorization a) {
+    switch (a) {
+        case fps::TrackingAuthorization::Restricted:
+            return "restricted";
+        case fps::TrackingAuthorization::Denied:
+            return "denied";
+        case fps::TrackingAuthorization::Authorized:
+            return "authorized";
+        case fps::TrackingAuthorization::NotDetermined:
+            break;
+    }
+    return "not determined";
 }
 }  // namespace
 
@@ -77,7 +91,7 @@ void AdsManager::Reflect(fps::TypeBuilder<AdsManager>& b) {
 }
 
 void AdsManager::OnStart() {
-    bridge_ = std::make_shared<AdsCallbackBridge>();
+    bridge_ = std::make_shared<AdsCallbackBridge>(Sdk());
     fps::Ref<AdsManager> self(this);
     bridge_->SetTarget([self](AdOutcome outcome, bool finished) {
         if (AdsManager* m = self.Get()) m->Finish(outcome, finished);
@@ -85,6 +99,10 @@ void AdsManager::OnStart() {
     bridge_->SetConsentTarget([self](const fps::Consent& consent) {
         if (AdsManager* m = self.Get()) m->_consent = consent;
     });
+    bridge_->SetConsentFormTarget([self](bool loaded) {
+        if (AdsManager* m = self.Get()) m->_consentForm = loaded;
+    });
+    Sdk().SetConsentStorage(&fps::Application::SharedPreferences());
     InitWithConsent(_consent.has_value());
 }
 
@@ -94,6 +112,7 @@ void AdsManager::OnDestroyed() {
     // replaces it, so ends still on their way are logged and run nothing.
     bridge_->ClearTarget();
     bridge_->SetConsentTarget(nullptr);
+    bridge_->SetConsentFormTarget(nullptr);
     Sdk().Destroy(fps::kAdBanner);
     bridge_.reset();
 }
@@ -224,7 +243,8 @@ void AdsManager::RequestConsentInfoUpdate() {
 }
 
 void AdsManager::LoadConsentForm() {
-    _consentForm = true;
+    // A new form replaces the old one; it counts once its load succeeds.
+    _consentForm = false;
     Sdk().LoadConsentForm();
 }
 
@@ -237,9 +257,7 @@ void AdsManager::ShowConsentForm() {
 }
 
 void AdsManager::ShouldShowForm() {
-    fps::Consent c = Sdk().CurrentConsent();
-    bool should = c.zone == fps::ConsentZone::Gdpr && c.status == fps::ConsentStatus::Unknown;
-    fps::Log::Info(fmt::format("[AdsBridge] ShouldShowForm: {}", should));
+    fps::Log::Info(fmt::format("[AdsBridge] ShouldShowForm: {}", Sdk().ShouldShowConsentForm()));
 }
 void AdsManager::GetConsentZone() {
     fps::Log::Info(
@@ -264,10 +282,25 @@ void AdsManager::PrintCurrentConsent() {
                                StatusName(_consent->status)));
 }
 void AdsManager::PrintAuthorizationStatus() {
-    fps::Log::Info("[AdsBridge] AuthorizationStatus: not determined");
+    fps::Log::Info(fmt::format("[AdsBridge] AuthorizationStatus: {}",
+                               AuthorizationName(fps::Application::TrackingAuthorizationStatus())));
 }
 void AdsManager::SetCustomVendor() {
-    fps::Log::Info("[AdsBridge] custom vendor registered: test vendor");
+    fps::ConsentVendor vendor;
+    vendor.name = "Test Vendor";
+    vendor.bundle = "test.vendor";
+    vendor.policyUrl = "https://example.com/privacy";
+    vendor.purposeIds = {1, 2, 3};
+    vendor.featureIds = {1};
+    vendor.legitimateInterestPurposeIds = {7};
+    if (Sdk().SetCustomVendor(vendor))
+        fps::Log::Info(fmt::format("[AdsBridge] custom vendor registered: {} ({})", vendor.name,
+                                   vendor.bundle));
+    else
+        fps::Log::Info(fmt::format(
+            "[AdsBridge] custom vendor not registered: {}: the consent manager refused it "
+            "(vendors must be set before the consent information is requested)",
+            vendor.name));
 }
 void AdsManager::LogEvent() {
     fps::AnalyticsParams params{{"test_param", std::string("test")}};

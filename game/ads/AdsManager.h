@@ -65,6 +65,7 @@ public:
     bool HasPendingInterstitial() const { return static_cast<bool>(_onInterstitialCallback); }
     bool HasPendingReward() const { return static_cast<bool>(_onRewardCallback); }
     bool HasConsent() const { return _consent.has_value(); }
+    bool HasLoadedConsentForm() const { return _consentForm; }
 
 protected:
     void OnStart() override;

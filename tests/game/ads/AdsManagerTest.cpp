@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Preferences.h"
+#include "engine/platform/Application.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
 #include "tests/game/flow/FlowFixture.h"
@@ -21,7 +24,11 @@ fps::SimulatedAdSettings Ads(float fill, bool watch = true, bool failShow = fals
 
 class AdsScene {
 public:
-    explicit AdsScene(fps::SimulatedAdSettings s, const char* managerFields = "{}") : f(s) {
+    // `beforeStart` runs once the fixture is up, before the level loads.
+    explicit AdsScene(fps::SimulatedAdSettings s, const char* managerFields = "{}",
+                      const std::function<void()>& beforeStart = nullptr)
+        : f(s) {
+        if (beforeStart) beforeStart();
         f.Write("build.json", R"({"scenes": ["MainMenu", "Level"]})");
         f.Write("scenes/MainMenu.json", R"({"objects": []})");
         f.Write("scenes/Level.json", std::string(R"({"objects": [{"name": "Ads", "components": [
@@ -137,6 +144,112 @@ TEST(AdsManager, AConsentFromTheFormIsUsedAtTheNextInitialisation) {
     EXPECT_TRUE(s.f.StepUntil([&] { return s.ads().HasConsent(); }));
     s.ads().Initialize();
     EXPECT_EQ(s.f.sdk().CurrentConsent().status, fps::ConsentStatus::NonPersonalized);
+}
+
+TEST(AdsManager, TheConsentManagerKeepsItsAnswersInTheStoredPreferences) {
+    using Sdk = fps::SimulatedAdSdk;
+    AdsScene s(Ads(1), "{}", [] {
+        fps::Preferences& prefs = fps::Preferences::Current();
+        prefs.SetString(Sdk::kConsentStatusKey, "3");
+        prefs.SetString(Sdk::kConsentZoneKey, "2");
+        prefs.SetString(Sdk::kConsentStringKey, "CO-from-last-run");
+    });
+    // Read at start: the answer of an earlier run is there before any request.
+    EXPECT_EQ(s.f.sdk().CurrentConsent().status, fps::ConsentStatus::Personalized);
+    EXPECT_EQ(s.f.sdk().CurrentConsent().iabString, "CO-from-last-run");
+    s.ads().LoadConsentForm();
+    s.f.StepSettled(2);
+    s.ads().ShowConsentForm();
+    s.f.StepSettled(2);
+    EXPECT_EQ(fps::Preferences::Current().GetString(Sdk::kConsentStatusKey), "1");
+}
+
+TEST(AdsManager, AConsentFormCountsAsLoadedOnlyOnceItsLoadSucceeded) {
+    struct Case {
+        const char* name;
+        bool loadFails;
+        bool loaded;
+    };
+    const Case cases[] = {{"load fails", true, false}, {"load succeeds", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = Ads(1);
+        settings.failConsentFormLoad = c.loadFails;
+        AdsScene s(settings);
+        s.ads().LoadConsentForm();
+        // Still loading: there is no form to show yet.
+        s.ads().ShowConsentForm();
+        EXPECT_EQ(s.f.log().Count("[AdsBridge] [ConsentForm] form is null"), 1);
+        s.f.StepSettled(3);
+        EXPECT_EQ(s.ads().HasLoadedConsentForm(), c.loaded);
+        s.ads().ShowConsentForm();
+        EXPECT_EQ(s.f.log().Count("[AdsBridge] [ConsentForm] form is null"), c.loaded ? 1 : 2);
+        EXPECT_EQ(s.f.sdk().ConsentFormShowRequests(), c.loaded ? 1 : 0);
+    }
+}
+
+TEST(AdsManager, TheTrackingAuthorizationPrintedIsThePlatformsAnswer) {
+    struct Case {
+        fps::TrackingAuthorization status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {fps::TrackingAuthorization::NotDetermined,
+         "[AdsBridge] AuthorizationStatus: not determined"},
+        {fps::TrackingAuthorization::Restricted, "[AdsBridge] AuthorizationStatus: restricted"},
+        {fps::TrackingAuthorization::Denied, "[AdsBridge] AuthorizationStatus: denied"},
+        {fps::TrackingAuthorization::Authorized, "[AdsBridge] AuthorizationStatus: authorized"},
+    };
+    AdsScene s(Ads(1));
+    for (const Case& c : cases) {
+        fps::Application::SetTrackingAuthorizationStatus(c.status);
+        s.f.log().Clear();
+        s.ads().PrintAuthorizationStatus();
+        EXPECT_EQ(s.f.log().Texts(), std::vector<std::string>{c.line});
+    }
+    fps::Application::SetTrackingAuthorizationStatus(fps::TrackingAuthorization::NotDetermined);
+}
+
+TEST(AdsManager, ShouldShowFormAsksTheConsentManager) {
+    struct Case {
+        fps::ConsentZone zone;
+        bool requested;
+        const char* line;
+    };
+    const Case cases[] = {
+        {fps::ConsentZone::Ccpa, true, "[AdsBridge] ShouldShowForm: true"},
+        {fps::ConsentZone::Gdpr, true, "[AdsBridge] ShouldShowForm: true"},
+        {fps::ConsentZone::None, true, "[AdsBridge] ShouldShowForm: false"},
+        {fps::ConsentZone::Gdpr, false, "[AdsBridge] ShouldShowForm: false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + std::string(c.requested ? " after a request" : " unasked"));
+        auto settings = Ads(1);
+        settings.consentZone = c.zone;
+        AdsScene s(settings);
+        if (c.requested) {
+            s.ads().RequestConsentInfoUpdate();
+            s.f.StepSettled(2);
+        }
+        s.f.log().Clear();
+        s.ads().ShouldShowForm();
+        EXPECT_EQ(s.f.log().Texts(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST(AdsManager, TheCustomVendorIsRegisteredWithTheConsentManagerOrTheLogSaysItWasNot) {
+    AdsScene s(Ads(1));
+    s.ads().SetCustomVendor();
+    ASSERT_EQ(s.f.sdk().CustomVendors().size(), 1u);
+    const fps::ConsentVendor vendor = s.f.sdk().CustomVendors()[0];
+    EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor registered: " + vendor.name + " (" +
+                                   vendor.bundle + ")"));
+    s.ads().RequestConsentInfoUpdate();
+    s.f.StepSettled(2);
+    s.f.log().Clear();
+    s.ads().SetCustomVendor();
+    EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor not registered: " + vendor.name));
+    EXPECT_FALSE(s.f.log().Contains("custom vendor registered"));
 }
 
 TEST(AdsController, ADelayedInterstitialWaitsWhileTheGameIsPaused) {
