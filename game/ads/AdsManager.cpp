@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Application.h"
 #include "game/ads/AdsCallbackBridge.h"
 
@@ -88,6 +90,27 @@ void AdsManager::Reflect(fps::TypeBuilder<AdsManager>& b) {
         .Operation("PrintAuthorizationStatus", &AdsManager::PrintAuthorizationStatus)
         .Operation("SetCustomVendor", &AdsManager::SetCustomVendor)
         .Operation("LogEvent", &AdsManager::LogEvent);
+}
+
+AdsManager* AdsManager::InstanceFor(const fps::Component& caller) {
+    if (AdsManager* m = Instance()) return m;
+    WarnMissing(caller);
+    return nullptr;
+}
+
+void AdsManager::WarnMissing(const fps::Component& caller) {
+    // The scene is known by its address while the object that warned lives:
+    // a later scene may reuse the address, but not that object.
+    static const fps::Scene* warnedScene = nullptr;
+    static fps::Ref<fps::SceneObject> warnedBy;
+    const fps::Scene* scene = caller.Owner().GetScene();
+    if (scene == warnedScene && warnedBy.IsLive()) return;
+    warnedScene = scene;
+    warnedBy.Reset(&caller.Owner());
+    fps::Log::Warning(
+        fmt::format("{} on '{}': scene '{}' has no AdsManager; it goes on without showing an ad",
+                    caller.Type() ? caller.Type()->name : std::string("a component"),
+                    caller.Owner().Name(), scene ? scene->Name() : std::string()));
 }
 
 void AdsManager::OnStart() {

@@ -37,6 +37,13 @@ public:
     void ShowInterstitial(std::function<void()> callback);
     bool ShowRewardVideo(std::function<void(bool)> callback);
 
+    // The instance for a caller that relies on the scene having one. With
+    // none, logs a warning naming the caller and the scene, once per scene,
+    // and returns null: the caller goes on without an ad.
+    static AdsManager* InstanceFor(const fps::Component& caller);
+    // The warning alone, for a caller that resolved its manager earlier.
+    static void WarnMissing(const fps::Component& caller);
+
     void Initialize();
     void ShowBannerBottom();
     void ShowBannerTop();

@@ -8,6 +8,9 @@
 #include "engine/platform/Application.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
+#include "game/flow/MissionResult.h"
+#include "game/flow/PauseManager.h"
+#include "game/flow/ResultCounter.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace {
@@ -250,6 +253,76 @@ TEST(AdsManager, TheCustomVendorIsRegisteredWithTheConsentManagerOrTheLogSaysItW
     s.ads().SetCustomVendor();
     EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor not registered: " + vendor.name));
     EXPECT_FALSE(s.f.log().Contains("custom vendor registered"));
+}
+
+// A level whose callers rely on an ad manager that is not there: each says
+// so, once per scene, and goes on without an ad.
+class WithoutAdsManager {
+public:
+    explicit WithoutAdsManager() : f(Ads(1)) {
+        std::string level = flowtest::kResultLevel;
+        const std::string services =
+            R"({"name": "Services", "components": [{"type": "AdsManager"}]},)";
+        level.replace(level.find(services), services.size(),
+                      R"({"name": "Ads", "components": [{"type": "AdsController"}]},)");
+        f.Write("build.json", R"({"scenes": ["MainMenu", "Loading", "Level"]})");
+        f.Write("scenes/MainMenu.json", R"({"objects": []})");
+        f.Write("scenes/Loading.json", R"({"objects": []})");
+        f.Write("scenes/Level.json", level);
+        Load();
+    }
+    void Load() {
+        EXPECT_TRUE(f.world().LoadScene("Level"));
+        f.world().Step();
+    }
+    int Warnings() {
+        int n = 0;
+        for (const std::string& t : f.log().Texts(fps::LogLevel::Warning))
+            n += t.find("has no AdsManager") != std::string::npos;
+        return n;
+    }
+    template <class T>
+    T& Get() {
+        T* t = f.world().FindObjectOfType<T>();
+        EXPECT_NE(t, nullptr);
+        return *t;
+    }
+    flowtest::FlowFixture f;
+};
+
+TEST(AdsManager, EachCallerThatReliesOnTheManagerWarnsWhenTheSceneHasNone) {
+    struct Case {
+        const char* caller;
+        std::function<void(WithoutAdsManager&)> call;
+    };
+    const Case cases[] = {
+        {"PauseManager", [](WithoutAdsManager& w) { w.Get<PauseManager>().OnHome(); }},
+        {"ResultCounter", [](WithoutAdsManager& w) { w.Get<ResultCounter>().ClickToClaim(); }},
+        {"ResultCounter", [](WithoutAdsManager& w) { w.Get<ResultCounter>().ClickToClaimX2(); }},
+        {"MissionResult", [](WithoutAdsManager& w) { w.Get<MissionResult>().ClickToRestart(); }},
+        {"AdsController", [](WithoutAdsManager& w) { w.Get<AdsController>().ShowInterstitial(); }},
+        {"AdsController", [](WithoutAdsManager& w) { w.Get<AdsController>().ShowRewardVideo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        WithoutAdsManager w;
+        c.call(w);
+        ASSERT_EQ(w.Warnings(), 1);
+        const std::string line = w.f.log().Texts(fps::LogLevel::Warning).back();
+        EXPECT_NE(line.find(c.caller), std::string::npos) << line;
+        EXPECT_NE(line.find("'Level'"), std::string::npos) << line;
+    }
+}
+
+TEST(AdsManager, TheMissingManagerIsReportedOncePerScene) {
+    WithoutAdsManager w;
+    w.Get<AdsController>().ShowInterstitial();
+    w.Get<AdsController>().ShowRewardVideo();
+    w.Get<PauseManager>().OnHome();  // the last call of this scene: it loads the main menu
+    EXPECT_EQ(w.Warnings(), 1);
+    w.Load();
+    w.Get<AdsController>().ShowInterstitial();
+    EXPECT_EQ(w.Warnings(), 2) << "the level loaded again is another scene";
 }
 
 TEST(AdsController, ADelayedInterstitialWaitsWhileTheGameIsPaused) {
