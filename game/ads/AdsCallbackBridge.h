@@ -29,6 +29,7 @@ public:
 
     // The SDK that calls this bridge; it outlives its callbacks.
     explicit AdsCallbackBridge(fps::AdSdk& sdk) : sdk_(sdk) {}
+    bool Serves(const fps::AdSdk& sdk) const { return &sdk_ == &sdk; }
 
     // Main thread only.
     void SetTarget(Target target) { target_ = std::move(target); }

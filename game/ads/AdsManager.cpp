@@ -114,19 +114,27 @@ void AdsManager::WarnMissing(const fps::Component& caller) {
 }
 
 void AdsManager::OnStart() {
-    bridge_ = std::make_shared<AdsCallbackBridge>(Sdk());
-    fps::Ref<AdsManager> self(this);
-    bridge_->SetTarget([self](AdOutcome outcome, bool finished) {
-        if (AdsManager* m = self.Get()) m->Finish(outcome, finished);
-    });
-    bridge_->SetConsentTarget([self](const fps::Consent& consent) {
-        if (AdsManager* m = self.Get()) m->_consent = consent;
-    });
-    bridge_->SetConsentFormTarget([self](bool loaded) {
-        if (AdsManager* m = self.Get()) m->_consentForm = loaded;
-    });
     Sdk().SetConsentStorage(&fps::Application::SharedPreferences());
     InitWithConsent(_consent.has_value());
+}
+
+void AdsManager::ListenTo(fps::AdSdk& sdk) {
+    // A bridge asks its own SDK for what it logs, so an SDK replaced since
+    // the last initialisation gets a bridge of its own.
+    if (!bridge_ || !bridge_->Serves(sdk)) {
+        bridge_ = std::make_shared<AdsCallbackBridge>(sdk);
+        fps::Ref<AdsManager> self(this);
+        bridge_->SetTarget([self](AdOutcome outcome, bool finished) {
+            if (AdsManager* m = self.Get()) m->Finish(outcome, finished);
+        });
+        bridge_->SetConsentTarget([self](const fps::Consent& consent) {
+            if (AdsManager* m = self.Get()) m->_consent = consent;
+        });
+        bridge_->SetConsentFormTarget([self](bool loaded) {
+            if (AdsManager* m = self.Get()) m->_consentForm = loaded;
+        });
+    }
+    sdk.SetListener(bridge_);
 }
 
 void AdsManager::OnDestroyed() {
@@ -168,7 +176,7 @@ void AdsManager::InitWithConsent(bool isConsent) {
     sdk.Configure(config);
     sdk.SetAutoCache(fps::kAdInterstitial, _isInterstitialAutoCache);
     sdk.SetAutoCache(fps::kAdRewardedVideo, _isRewardedVideoAutoCache);
-    if (bridge_) sdk.SetListener(bridge_);
+    ListenTo(sdk);
     if (isConsent && _consent) {
         sdk.UpdateConsent(*_consent);
     } else if (!_isTesting) {

@@ -80,6 +80,7 @@ protected:
 
 private:
     void InitWithConsent(bool isConsent);
+    void ListenTo(fps::AdSdk& sdk);
     void Finish(AdOutcome outcome, bool finished);
     int TypeMask() const;
 

@@ -4,8 +4,11 @@
 #include <optional>
 
 #include "engine/core/Clock.h"
+#include "engine/core/CoreTypes.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Preferences.h"
 #include "engine/platform/Application.h"
+#include "game/GameTypes.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
 #include "game/flow/MissionResult.h"
@@ -253,6 +256,45 @@ TEST(AdsManager, TheCustomVendorIsRegisteredWithTheConsentManagerOrTheLogSaysItW
     s.ads().SetCustomVendor();
     EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor not registered: " + vendor.name));
     EXPECT_FALSE(s.f.log().Contains("custom vendor registered"));
+}
+
+// The SDK may be replaced while a scene runs (the application setting its
+// own); the next initialisation listens to the new SDK and asks it, not the
+// destroyed one, for what the log reports. Its own world: the flow fixture
+// keeps the SDK it made.
+TEST(AdsManager, AnSdkReplacedSinceTheStartIsListenedToAtTheNextInitialisation) {
+    fps::RegisterCoreTypes();
+    RegisterGameTypes();
+    auto first = std::make_unique<fps::SimulatedAdSdk>(Ads(1));
+    fps::SimulatedAdSdk* sdk = first.get();
+    fps::AdSdk::SetCurrent(std::move(first));
+    auto tw = fps::test::TestWorld::WithTempContent();
+    tw->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level"]})");
+    tw->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    tw->WriteContent("scenes/Level.json",
+                     R"({"objects": [{"name": "Ads", "components": [{"type": "AdsManager"}]}]})");
+    ASSERT_TRUE(tw->world().LoadScene("Level"));
+    tw->world().Step();
+    sdk->WaitIdle();
+
+    auto settings = Ads(1);
+    settings.interstitialEcpm = 7.5;
+    auto second = std::make_unique<fps::SimulatedAdSdk>(settings);
+    sdk = second.get();
+    fps::AdSdk::SetCurrent(std::move(second));
+    AdsManager::Instance()->Initialize();
+    sdk->WaitIdle();
+    EXPECT_TRUE(tw->log().Contains("[AdsBridge] predicted eCPM: 7.5"));
+    bool ran = false;
+    AdsManager::Instance()->ShowInterstitial([&] { ran = true; });
+    for (int i = 0; i < 60 && !ran; ++i) {
+        sdk->WaitIdle();
+        tw->world().Step();
+    }
+    EXPECT_TRUE(ran) << "the new SDK's close reached the manager";
+    sdk->WaitIdle();
+    fps::AdSdk::SetCurrent(nullptr);
+    fps::MainThreadQueue::Drain();
 }
 
 // A level whose callers rely on an ad manager that is not there: each says
