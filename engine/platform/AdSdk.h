@@ -33,6 +33,45 @@ struct Consent {
     std::string iabString;
 };
 
+// Where the consent manager keeps the user's answers between runs: the
+// platform's stored preferences (Application::SharedPreferences()), or a
+// store of a test's own. Used from the main thread only.
+class ConsentStorage {
+public:
+    virtual ~ConsentStorage() = default;
+    virtual std::string GetString(const std::string& key) const = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+};
+
+// A vendor of the game's own, registered with the consent manager so that
+// the consent form asks for it as well.
+struct ConsentVendor {
+    std::string name;
+    std::string bundle;
+    std::string policyUrl;
+    std::vector<int> purposeIds;
+    std::vector<int> featureIds;
+    std::vector<int> legitimateInterestPurposeIds;
+};
+
+// What one shown ad earned, as the SDK reports it.
+struct AdRevenue {
+    AdType adType = kAdInterstitial;
+    std::string networkName;
+    std::string adUnitName;
+    std::string placement;
+    std::string demandSource;
+    std::string revenuePrecision;
+    std::string currency;
+    double revenue = 0;
+};
+
+// The reward that a rewarded video of a placement grants.
+struct AdReward {
+    double amount = 0;
+    std::string currency;
+};
+
 // Event parameter values: the SDK keeps the kind, so "12" and 12 differ.
 using AnalyticsValue = std::variant<std::string, int, double>;
 using AnalyticsParams = std::map<std::string, AnalyticsValue>;
@@ -70,6 +109,18 @@ public:
     }
     virtual void OnBannerFailedToLoad() {}
     virtual void OnBannerShown() {}
+    virtual void OnBannerShowFailed() {}
+    virtual void OnBannerClicked() {}
+    virtual void OnBannerExpired() {}
+
+    virtual void OnMrecLoaded(bool isPrecache) { (void)isPrecache; }
+    virtual void OnMrecFailedToLoad() {}
+    virtual void OnMrecShown() {}
+    virtual void OnMrecShowFailed() {}
+    virtual void OnMrecClicked() {}
+    virtual void OnMrecExpired() {}
+
+    virtual void OnAdRevenueReceived(const AdRevenue& revenue) { (void)revenue; }
 
     virtual void OnConsentInfoUpdated(const Consent& consent) { (void)consent; }
     virtual void OnFailedToUpdateConsentInfo(const std::string& reason, int code) {
@@ -105,7 +156,8 @@ struct AdSdkConfig {
 
 // The ad-mediation SDK with its consent manager, as the game calls it. Every
 // call comes from the main thread; callbacks go to the listener on the SDK's
-// thread. Every show and availability query names a placement.
+// thread, and a listener may ask the const queries from there. Every show
+// and availability query names a placement.
 class AdSdk {
 public:
     virtual ~AdSdk() = default;
@@ -124,6 +176,9 @@ public:
     virtual bool IsLoaded(AdType type) const = 0;
     virtual bool CanShow(AdType type, const std::string& placement) const = 0;
     virtual bool IsPrecache(AdType type) const = 0;
+    // The expected earnings per thousand shows of the loaded ad of that type
+    // (0 when none is loaded).
+    virtual double PredictedEcpm(AdType type) const = 0;
     virtual void Cache(AdType type) = 0;
     // False when nothing could be shown; otherwise the outcome arrives as
     // callbacks.
@@ -132,7 +187,23 @@ public:
     virtual void Hide(AdType type) = 0;
     virtual void Destroy(AdType type) = 0;
 
+    // State, for diagnostics.
+    virtual bool IsSmartBannersEnabled() const = 0;
+    virtual std::string UserId() const = 0;
+    virtual long SegmentId() const = 0;
+    virtual AdReward Reward(const std::string& placement) const = 0;
+    virtual std::string NativeSdkVersion() const = 0;
+    // The ad networks that may serve that type.
+    virtual std::vector<std::string> Networks(AdType type) const = 0;
+
     // Consent.
+    // A stored answer is read at once; later answers are written there.
+    // The storage must outlive the SDK or be replaced first (null for none).
+    virtual void SetConsentStorage(ConsentStorage* storage) = 0;
+    // False when the vendor cannot be registered (the consent information
+    // was already requested, or the vendor has no name or bundle).
+    virtual bool SetCustomVendor(const ConsentVendor& vendor) = 0;
+    virtual bool ShouldShowConsentForm() const = 0;
     virtual void UpdateConsent(const Consent& consent) = 0;
     virtual void UpdateCcpaConsent(bool optedOut) = 0;
     virtual void UpdateGdprConsent(bool personalized) = 0;

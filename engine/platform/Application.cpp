@@ -1,5 +1,8 @@
 #include "engine/platform/Application.h"
 
+#include "engine/core/Preferences.h"
+#include "engine/platform/AdSdk.h"
+
 namespace fps {
 
 namespace {
@@ -7,6 +10,19 @@ std::string g_company = "Fieldcraft Games";
 std::string g_product = "fpsgame";
 bool g_mobile = false;
 bool g_quit = false;
+TrackingAuthorization g_tracking = TrackingAuthorization::NotDetermined;
+
+// Looks the store up on each use: its path (and so its contents) changes
+// when the application or a test opens another file.
+class PreferencesStorage : public ConsentStorage {
+public:
+    std::string GetString(const std::string& key) const override {
+        return Preferences::Current().GetString(key);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        Preferences::Current().SetString(key, value);
+    }
+};
 }  // namespace
 
 const std::string& Application::CompanyName() {
@@ -33,6 +49,16 @@ bool Application::QuitRequested() {
 }
 void Application::ResetQuit() {
     g_quit = false;
+}
+TrackingAuthorization Application::TrackingAuthorizationStatus() {
+    return g_tracking;
+}
+void Application::SetTrackingAuthorizationStatus(TrackingAuthorization status) {
+    g_tracking = status;
+}
+ConsentStorage& Application::SharedPreferences() {
+    static PreferencesStorage storage;
+    return storage;
 }
 
 }  // namespace fps

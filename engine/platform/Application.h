@@ -4,6 +4,12 @@
 
 namespace fps {
 
+class ConsentStorage;
+
+// Whether the user lets the game track them across apps, as the platform
+// asks once and then remembers.
+enum class TrackingAuthorization { NotDetermined, Restricted, Denied, Authorized };
+
 // Facts about the running application that game code asks for.
 class Application {
 public:
@@ -19,6 +25,13 @@ public:
     static void Quit();
     static bool QuitRequested();
     static void ResetQuit();
+    // What the platform answers when asked for tracking; no dialog exists
+    // here, so it is a setting (NotDetermined until set).
+    static TrackingAuthorization TrackingAuthorizationStatus();
+    static void SetTrackingAuthorizationStatus(TrackingAuthorization status);
+    // The stored preferences (Preferences::Current()) seen as the consent
+    // manager's storage.
+    static ConsentStorage& SharedPreferences();
 };
 
 }  // namespace fps

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "engine/core/Log.h"
 #include "engine/platform/AnalyticsSink.h"
@@ -14,6 +15,16 @@ using Clock = std::chrono::steady_clock;
 // Rounded, so that steps of a hand-moved clock add up to whole deadlines.
 Clock::duration Seconds(double seconds) {
     return std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The networks the simulated mediation knows, before any is disabled.
+constexpr const char* kNetworks[] = {"admob",     "applovin", "mintegral",
+                                     "unity_ads", "vungle",   "yandex"};
+
+int ParseInt(const std::string& text, int fallback) {
+    int v = fallback;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && end == text.data() + text.size() ? v : fallback;
 }
 
 bool IsAppKey(const std::string& key) {
@@ -227,6 +238,12 @@ void SimulatedAdSdk::StartLoad(AdType type) {
             Slot& s = SlotOf(type);
             s.loading = false;
             s.loaded = fills;
+            if (fills) {
+                const std::uint64_t token = s.loadToken = ++nextLoadToken_;
+                if (settings_.expireSeconds)
+                    PostTask(*settings_.expireSeconds,
+                             [this, type, token](AdListener* l) { Expire(type, token, l); });
+            }
         }
         if (!listener) return;
         AdListener& l = *listener;
@@ -238,8 +255,115 @@ void SimulatedAdSdk::StartLoad(AdType type) {
                 fills ? l.OnRewardedVideoLoaded(false) : l.OnRewardedVideoFailedToLoad();
                 break;
             case kAdBanner:
-            case kAdMrec:
                 fills ? l.OnBannerLoaded(50, false) : l.OnBannerFailedToLoad();
+                break;
+            case kAdMrec:
+                fills ? l.OnMrecLoaded(false) : l.OnMrecFailedToLoad();
+                break;
+        }
+    });
+}
+
+void SimulatedAdSdk::Expire(AdType type, std::uint64_t loadToken, AdListener* listener) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Slot& slot = SlotOf(type);
+        // Shown, replaced by a later load, or on screen: nothing expires.
+        if (!slot.loaded || slot.loadToken != loadToken || slot.displayed) return;
+        slot.loaded = false;
+        if (slot.autoCache) StartLoad(type);
+    }
+    if (!listener) return;
+    switch (type) {
+        case kAdInterstitial:
+            listener->OnInterstitialExpired();
+            break;
+        case kAdRewardedVideo:
+            listener->OnRewardedVideoExpired();
+            break;
+        case kAdBanner:
+            listener->OnBannerExpired();
+            break;
+        case kAdMrec:
+            listener->OnMrecExpired();
+            break;
+    }
+}
+
+double SimulatedAdSdk::Ecpm(AdType type) const {
+    switch (type) {
+        case kAdInterstitial:
+            return settings_.interstitialEcpm;
+        case kAdBanner:
+            return settings_.bannerEcpm;
+        case kAdRewardedVideo:
+            return settings_.rewardedEcpm;
+        case kAdMrec:
+            return settings_.mrecEcpm;
+    }
+    return 0;
+}
+
+double SimulatedAdSdk::PredictedEcpm(AdType type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return SlotOf(type).loaded ? Ecpm(type) : 0.0;
+}
+
+std::vector<std::string> SimulatedAdSdk::NetworksLocked(AdType type) const {
+    std::vector<std::string> out;
+    for (const char* name : kNetworks) {
+        auto off = config_.disabledNetworks.find(name);
+        if (off == config_.disabledNetworks.end() || !(off->second & type)) out.push_back(name);
+    }
+    return out;
+}
+
+std::vector<std::string> SimulatedAdSdk::Networks(AdType type) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return NetworksLocked(type);
+}
+
+void SimulatedAdSdk::PostShown(AdType type, const std::string& placement) {
+    AdRevenue revenue;
+    revenue.adType = type;
+    const std::vector<std::string> networks = NetworksLocked(type);
+    revenue.networkName = networks.empty() ? "" : networks.front();
+    revenue.adUnitName = "simulated " + AdTypeNames(type);
+    revenue.placement = placement;
+    revenue.demandSource = revenue.networkName;
+    revenue.revenuePrecision = "estimated";
+    revenue.currency = "USD";
+    revenue.revenue = Ecpm(type) / 1000.0;
+    const bool click = settings_.clickShown;
+    Post(0, [type, revenue, click](AdListener& l) {
+        switch (type) {
+            case kAdInterstitial:
+                l.OnInterstitialShown();
+                break;
+            case kAdRewardedVideo:
+                l.OnRewardedVideoShown();
+                break;
+            case kAdBanner:
+                l.OnBannerShown();
+                break;
+            case kAdMrec:
+                l.OnMrecShown();
+                break;
+        }
+        l.OnAdRevenueReceived(revenue);
+        if (!click) return;
+        switch (type) {
+            case kAdInterstitial:
+                l.OnInterstitialClicked();
+                break;
+            case kAdRewardedVideo:
+                l.OnRewardedVideoClicked();
+                break;
+            case kAdBanner:
+                l.OnBannerClicked();
+                break;
+            case kAdMrec:
+                l.OnMrecClicked();
                 break;
         }
     });
@@ -278,7 +402,14 @@ bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     if (type == kAdBanner || type == kAdMrec) {
         // Views sit over the game without taking the screen.
         if (placement.empty() || !slot.loaded) return false;
-        Post(0, [](AdListener& l) { l.OnBannerShown(); });
+        if (settings_.failShow) {
+            Post(0, [type](AdListener& l) {
+                type == kAdMrec ? l.OnMrecShowFailed() : l.OnBannerShowFailed();
+            });
+            return true;
+        }
+        slot.displayed = true;
+        PostShown(type, placement);
         return true;
     }
     if (placement.empty() || !slot.loaded || FullScreenShowing()) return false;
@@ -301,9 +432,7 @@ bool SimulatedAdSdk::Show(AdType type, const std::string& placement) {
     showEnds_ = showStarts_ + Seconds(showSeconds);
     closeFrom_ = showStarts_ +
                  Seconds(rewarded ? 0.0 : std::max(0.0, settings_.interstitialCloseDelaySeconds));
-    Post(0, [rewarded](AdListener& l) {
-        rewarded ? l.OnRewardedVideoShown() : l.OnInterstitialShown();
-    });
+    PostShown(type, placement);
     std::uint64_t token = slot.showToken;
     bool skip = rewarded && !settings_.watchRewarded;
     PostTask(
@@ -335,22 +464,42 @@ void SimulatedAdSdk::FinishShow(AdType type, std::uint64_t token, bool closedEar
 }
 
 bool SimulatedAdSdk::ShowBanner(BannerPosition, const std::string& placement) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Slot& slot = SlotOf(kAdBanner);
-    if (placement.empty() || !slot.loaded) return false;
-    Post(0, [](AdListener& l) { l.OnBannerShown(); });
-    return true;
+    return Show(kAdBanner, placement);
 }
 
 void SimulatedAdSdk::Hide(AdType type) {
     std::lock_guard<std::mutex> lock(mutex_);
-    (void)SlotOf(type);
+    SlotOf(type).displayed = false;
 }
 
 void SimulatedAdSdk::Destroy(AdType type) {
     std::lock_guard<std::mutex> lock(mutex_);
     Slot& slot = SlotOf(type);
-    if (type == kAdBanner || type == kAdMrec) slot.loaded = false;
+    if (type == kAdBanner || type == kAdMrec) {
+        slot.loaded = false;
+        slot.displayed = false;
+    }
+}
+
+bool SimulatedAdSdk::IsSmartBannersEnabled() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return config_.smartBanners;
+}
+
+std::string SimulatedAdSdk::UserId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return settings_.userId;
+}
+
+long SimulatedAdSdk::SegmentId() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return settings_.segmentId;
+}
+
+AdReward SimulatedAdSdk::Reward(const std::string& placement) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (placement.empty()) return {};
+    return {settings_.rewardAmount, settings_.rewardName};
 }
 
 void SimulatedAdSdk::UpdateConsent(const Consent& consent) {
@@ -378,6 +527,51 @@ bool SimulatedAdSdk::GdprPersonalized() const {
     return gdprPersonalized_;
 }
 
+std::vector<ConsentVendor> SimulatedAdSdk::CustomVendors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return vendors_;
+}
+
+int SimulatedAdSdk::ConsentFormShowRequests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return consentFormShowRequests_;
+}
+
+void SimulatedAdSdk::SetConsentStorage(ConsentStorage* storage) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    storage_ = storage;
+    if (!storage_) return;
+    const std::string status = storage_->GetString(kConsentStatusKey);
+    if (status.empty()) return;
+    consent_.status = static_cast<ConsentStatus>(std::clamp(ParseInt(status, 0), 0, 3));
+    consent_.zone = static_cast<ConsentZone>(
+        std::clamp(ParseInt(storage_->GetString(kConsentZoneKey), 0), 0, 3));
+    consent_.iabString = storage_->GetString(kConsentStringKey);
+}
+
+void SimulatedAdSdk::StoreConsent() {
+    if (!storage_) return;
+    storage_->SetString(kConsentStatusKey, std::to_string(static_cast<int>(consent_.status)));
+    storage_->SetString(kConsentZoneKey, std::to_string(static_cast<int>(consent_.zone)));
+    storage_->SetString(kConsentStringKey, consent_.iabString);
+}
+
+bool SimulatedAdSdk::SetCustomVendor(const ConsentVendor& vendor) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The form's vendor list is fixed once the consent information is asked for.
+    if (consentInfoRequested_ || vendor.name.empty() || vendor.bundle.empty()) return false;
+    std::erase_if(vendors_, [&](const ConsentVendor& v) { return v.bundle == vendor.bundle; });
+    vendors_.push_back(vendor);
+    return true;
+}
+
+bool SimulatedAdSdk::ShouldShowConsentForm() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return consentInfoRequested_ &&
+           (consent_.zone == ConsentZone::Gdpr || consent_.zone == ConsentZone::Ccpa) &&
+           consent_.status == ConsentStatus::Unknown;
+}
+
 Consent SimulatedAdSdk::CurrentConsent() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return consent_;
@@ -389,20 +583,26 @@ void SimulatedAdSdk::RequestConsentInfoUpdate(const std::string& appKey) {
         Post(0, [](AdListener& l) { l.OnFailedToUpdateConsentInfo("invalid application key", 1); });
         return;
     }
+    consentInfoRequested_ = true;
+    consent_.zone = settings_.consentZone;
+    StoreConsent();
     Consent c = consent_;
-    if (c.zone == ConsentZone::Unknown) c.zone = ConsentZone::None;
-    consent_ = c;
     Post(settings_.loadSeconds, [c](AdListener& l) { l.OnConsentInfoUpdated(c); });
 }
 
 void SimulatedAdSdk::LoadConsentForm() {
     std::lock_guard<std::mutex> lock(mutex_);
-    PostTask(settings_.loadSeconds, [this](AdListener* l) {
+    const bool fails = settings_.failConsentFormLoad;
+    PostTask(settings_.loadSeconds, [this, fails](AdListener* l) {
         {
             std::lock_guard<std::mutex> inner(mutex_);
-            consentFormLoaded_ = true;
+            consentFormLoaded_ = !fails;
         }
-        if (l) l->OnConsentFormLoaded();
+        if (!l) return;
+        if (fails)
+            l->OnConsentFormError("the consent form could not be loaded", 3);
+        else
+            l->OnConsentFormLoaded();
     });
 }
 
@@ -413,6 +613,7 @@ bool SimulatedAdSdk::IsConsentFormLoaded() const {
 
 void SimulatedAdSdk::ShowConsentForm() {
     std::lock_guard<std::mutex> lock(mutex_);
+    ++consentFormShowRequests_;
     if (!consentFormLoaded_) {
         Post(0, [](AdListener& l) { l.OnConsentFormError("the consent form is not loaded", 2); });
         return;
@@ -420,6 +621,7 @@ void SimulatedAdSdk::ShowConsentForm() {
     consentFormLoaded_ = false;
     // The simulated user accepts non-personalised ads only.
     consent_.status = ConsentStatus::NonPersonalized;
+    StoreConsent();
     Consent c = consent_;
     Post(0, [](AdListener& l) { l.OnConsentFormOpened(); });
     Post(settings_.showSeconds, [c](AdListener& l) { l.OnConsentFormClosed(c); });

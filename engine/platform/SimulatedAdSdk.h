@@ -39,6 +39,24 @@ struct SimulatedAdSettings {
     std::uint32_t seed = 1;
     double rewardAmount = 1;
     std::string rewardName = "reward";
+    // Every shown ad is clicked once, right after it is shown.
+    bool clickShown = false;
+    // A loaded ad left unshown this long expires and, with automatic
+    // loading, loads again: an endless round on the steady clock, so give it
+    // only to an SDK on the manual clock. None: loaded ads keep.
+    std::optional<double> expireSeconds;
+    // Predicted earnings per thousand shows of a loaded ad; a shown ad earns
+    // a thousandth of its type's figure.
+    double interstitialEcpm = 4.5;
+    double bannerEcpm = 0.4;
+    double rewardedEcpm = 9.0;
+    double mrecEcpm = 1.2;
+    // The consent form fails to load.
+    bool failConsentFormLoad = false;
+    // Where the consent information places the user.
+    ConsentZone consentZone = ConsentZone::None;
+    std::string userId = "simulated-user";
+    long segmentId = 0;
 };
 
 // Where the simulated SDK reads its time. The steady clock for play; a
@@ -49,8 +67,10 @@ enum class AdClock { Steady, Manual };
 // An ad-mediation SDK without a network: ads load with the configured fill
 // rate, show for a while and close, and every callback comes from the SDK's
 // own thread, as a real SDK's would. One interstitial or rewarded video has
-// the screen at a time; banners and medium rectangles only report shown. Analytics events go to a
-// JSON-lines file when a sink is set.
+// the screen at a time; banners and medium rectangles sit over the game and
+// only report shown. Every shown ad reports its revenue. The consent manager
+// keeps its answers in the consent storage, when one is set. Analytics
+// events go to a JSON-lines file when a sink is set.
 class SimulatedAdSdk : public AdSdk {
 public:
     explicit SimulatedAdSdk(SimulatedAdSettings settings = {}, AdClock clock = AdClock::Steady);
@@ -94,11 +114,21 @@ public:
     bool IsLoaded(AdType type) const override;
     bool CanShow(AdType type, const std::string& placement) const override;
     bool IsPrecache(AdType type) const override;
+    double PredictedEcpm(AdType type) const override;
     void Cache(AdType type) override;
     bool Show(AdType type, const std::string& placement) override;
     bool ShowBanner(BannerPosition position, const std::string& placement) override;
     void Hide(AdType type) override;
     void Destroy(AdType type) override;
+    bool IsSmartBannersEnabled() const override;
+    std::string UserId() const override;
+    long SegmentId() const override;
+    AdReward Reward(const std::string& placement) const override;
+    std::string NativeSdkVersion() const override { return "simulated-native-1.0"; }
+    std::vector<std::string> Networks(AdType type) const override;
+    void SetConsentStorage(ConsentStorage* storage) override;
+    bool SetCustomVendor(const ConsentVendor& vendor) override;
+    bool ShouldShowConsentForm() const override;
     void UpdateConsent(const Consent& consent) override;
     void UpdateCcpaConsent(bool optedOut) override;
     void UpdateGdprConsent(bool personalized) override;
@@ -115,6 +145,13 @@ public:
     AdSdkConfig Config() const;
     bool CcpaOptedOut() const;
     bool GdprPersonalized() const;
+    std::vector<ConsentVendor> CustomVendors() const;
+    int ConsentFormShowRequests() const;
+
+    // The consent storage keys.
+    static constexpr const char* kConsentStatusKey = "ConsentManager_Status";
+    static constexpr const char* kConsentZoneKey = "ConsentManager_Zone";
+    static constexpr const char* kConsentStringKey = "IABConsent_ConsentString";
 
 private:
     struct Slot {
@@ -123,8 +160,11 @@ private:
         bool loading = false;
         bool loaded = false;
         bool showing = false;
+        // A banner or medium rectangle on screen.
+        bool displayed = false;
         int loadRequests = 0;
         std::uint64_t showToken = 0;
+        std::uint64_t loadToken = 0;
     };
     struct Task {
         std::chrono::steady_clock::time_point due;
@@ -142,6 +182,12 @@ private:
     void PostTask(double delaySeconds, std::function<void(AdListener*)> call,
                   std::uint64_t showToken = 0);
     void StartLoad(AdType type);
+    void Expire(AdType type, std::uint64_t loadToken, AdListener* listener);
+    // The callbacks of a show that reached the screen: shown, revenue, click.
+    void PostShown(AdType type, const std::string& placement);
+    double Ecpm(AdType type) const;
+    std::vector<std::string> NetworksLocked(AdType type) const;
+    void StoreConsent();
     void FinishShow(AdType type, std::uint64_t token, bool closedEarly);
     void Run();
     // With mutex_ held.
@@ -164,6 +210,7 @@ private:
     std::shared_ptr<AnalyticsSink> sink_;
     Slot slots_[4];
     std::uint64_t nextShowToken_ = 0;
+    std::uint64_t nextLoadToken_ = 0;
     const AdClock clockKind_;
     std::chrono::steady_clock::time_point manualNow_{};
     std::chrono::steady_clock::time_point showStarts_{};
@@ -173,6 +220,10 @@ private:
     bool ccpaOptedOut_ = false;
     bool gdprPersonalized_ = true;
     bool consentFormLoaded_ = false;
+    bool consentInfoRequested_ = false;
+    int consentFormShowRequests_ = 0;
+    std::vector<ConsentVendor> vendors_;
+    ConsentStorage* storage_ = nullptr;
     Consent consent_;
     std::thread thread_;
 };

@@ -22,9 +22,15 @@ void AdsController::ShowInterstitial(float delay) {
 }
 
 void AdsController::ShowInterstitial() {
-    if (AdsManager* m = _adsManager.Get()) m->ShowInterstitial([] {});
+    if (AdsManager* m = _adsManager.Get())
+        m->ShowInterstitial([] {});
+    else
+        AdsManager::WarnMissing(*this);
 }
 
 void AdsController::ShowRewardVideo() {
-    if (AdsManager* m = _adsManager.Get()) m->ShowRewardVideo([](bool) {});
+    if (AdsManager* m = _adsManager.Get())
+        m->ShowRewardVideo([](bool) {});
+    else
+        AdsManager::WarnMissing(*this);
 }

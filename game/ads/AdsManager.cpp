@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflection.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Application.h"
 #include "game/ads/AdsCallbackBridge.h"
 
 namespace {
@@ -34,6 +37,19 @@ const char* ZoneName(fps::ConsentZone z) {
             break;
     }
     return "UNKNOWN";
+}
+const char* AuthorizationName(fps::TrackingAuthorization a) {
+    switch (a) {
+        case fps::TrackingAuthorization::Restricted:
+            return "restricted";
+        case fps::TrackingAuthorization::Denied:
+            return "denied";
+        case fps::TrackingAuthorization::Authorized:
+            return "authorized";
+        case fps::TrackingAuthorization::NotDetermined:
+            break;
+    }
+    return "not determined";
 }
 }  // namespace
 
@@ -76,16 +92,49 @@ void AdsManager::Reflect(fps::TypeBuilder<AdsManager>& b) {
         .Operation("LogEvent", &AdsManager::LogEvent);
 }
 
+AdsManager* AdsManager::InstanceFor(const fps::Component& caller) {
+    if (AdsManager* m = Instance()) return m;
+    WarnMissing(caller);
+    return nullptr;
+}
+
+void AdsManager::WarnMissing(const fps::Component& caller) {
+    // The scene is known by its address while the object that warned lives:
+    // a later scene may reuse the address, but not that object.
+    static const fps::Scene* warnedScene = nullptr;
+    static fps::Ref<fps::SceneObject> warnedBy;
+    const fps::Scene* scene = caller.Owner().GetScene();
+    if (scene == warnedScene && warnedBy.IsLive()) return;
+    warnedScene = scene;
+    warnedBy.Reset(&caller.Owner());
+    fps::Log::Warning(
+        fmt::format("{} on '{}': scene '{}' has no AdsManager; it goes on without showing an ad",
+                    caller.Type() ? caller.Type()->name : std::string("a component"),
+                    caller.Owner().Name(), scene ? scene->Name() : std::string()));
+}
+
 void AdsManager::OnStart() {
-    bridge_ = std::make_shared<AdsCallbackBridge>();
-    fps::Ref<AdsManager> self(this);
-    bridge_->SetTarget([self](AdOutcome outcome, bool finished) {
-        if (AdsManager* m = self.Get()) m->Finish(outcome, finished);
-    });
-    bridge_->SetConsentTarget([self](const fps::Consent& consent) {
-        if (AdsManager* m = self.Get()) m->_consent = consent;
-    });
+    Sdk().SetConsentStorage(&fps::Application::SharedPreferences());
     InitWithConsent(_consent.has_value());
+}
+
+void AdsManager::ListenTo(fps::AdSdk& sdk) {
+    // A bridge asks its own SDK for what it logs, so an SDK replaced since
+    // the last initialisation gets a bridge of its own.
+    if (!bridge_ || !bridge_->Serves(sdk)) {
+        bridge_ = std::make_shared<AdsCallbackBridge>(sdk);
+        fps::Ref<AdsManager> self(this);
+        bridge_->SetTarget([self](AdOutcome outcome, bool finished) {
+            if (AdsManager* m = self.Get()) m->Finish(outcome, finished);
+        });
+        bridge_->SetConsentTarget([self](const fps::Consent& consent) {
+            if (AdsManager* m = self.Get()) m->_consent = consent;
+        });
+        bridge_->SetConsentFormTarget([self](bool loaded) {
+            if (AdsManager* m = self.Get()) m->_consentForm = loaded;
+        });
+    }
+    sdk.SetListener(bridge_);
 }
 
 void AdsManager::OnDestroyed() {
@@ -94,6 +143,7 @@ void AdsManager::OnDestroyed() {
     // replaces it, so ends still on their way are logged and run nothing.
     bridge_->ClearTarget();
     bridge_->SetConsentTarget(nullptr);
+    bridge_->SetConsentFormTarget(nullptr);
     Sdk().Destroy(fps::kAdBanner);
     bridge_.reset();
 }
@@ -126,7 +176,7 @@ void AdsManager::InitWithConsent(bool isConsent) {
     sdk.Configure(config);
     sdk.SetAutoCache(fps::kAdInterstitial, _isInterstitialAutoCache);
     sdk.SetAutoCache(fps::kAdRewardedVideo, _isRewardedVideoAutoCache);
-    if (bridge_) sdk.SetListener(bridge_);
+    ListenTo(sdk);
     if (isConsent && _consent) {
         sdk.UpdateConsent(*_consent);
     } else if (!_isTesting) {
@@ -224,7 +274,8 @@ void AdsManager::RequestConsentInfoUpdate() {
 }
 
 void AdsManager::LoadConsentForm() {
-    _consentForm = true;
+    // A new form replaces the old one; it counts once its load succeeds.
+    _consentForm = false;
     Sdk().LoadConsentForm();
 }
 
@@ -237,9 +288,7 @@ void AdsManager::ShowConsentForm() {
 }
 
 void AdsManager::ShouldShowForm() {
-    fps::Consent c = Sdk().CurrentConsent();
-    bool should = c.zone == fps::ConsentZone::Gdpr && c.status == fps::ConsentStatus::Unknown;
-    fps::Log::Info(fmt::format("[AdsBridge] ShouldShowForm: {}", should));
+    fps::Log::Info(fmt::format("[AdsBridge] ShouldShowForm: {}", Sdk().ShouldShowConsentForm()));
 }
 void AdsManager::GetConsentZone() {
     fps::Log::Info(
@@ -264,10 +313,25 @@ void AdsManager::PrintCurrentConsent() {
                                StatusName(_consent->status)));
 }
 void AdsManager::PrintAuthorizationStatus() {
-    fps::Log::Info("[AdsBridge] AuthorizationStatus: not determined");
+    fps::Log::Info(fmt::format("[AdsBridge] AuthorizationStatus: {}",
+                               AuthorizationName(fps::Application::TrackingAuthorizationStatus())));
 }
 void AdsManager::SetCustomVendor() {
-    fps::Log::Info("[AdsBridge] custom vendor registered: test vendor");
+    fps::ConsentVendor vendor;
+    vendor.name = "Test Vendor";
+    vendor.bundle = "test.vendor";
+    vendor.policyUrl = "https://example.com/privacy";
+    vendor.purposeIds = {1, 2, 3};
+    vendor.featureIds = {1};
+    vendor.legitimateInterestPurposeIds = {7};
+    if (Sdk().SetCustomVendor(vendor))
+        fps::Log::Info(fmt::format("[AdsBridge] custom vendor registered: {} ({})", vendor.name,
+                                   vendor.bundle));
+    else
+        fps::Log::Info(fmt::format(
+            "[AdsBridge] custom vendor not registered: {}: the consent manager refused it "
+            "(vendors must be set before the consent information is requested)",
+            vendor.name));
 }
 void AdsManager::LogEvent() {
     fps::AnalyticsParams params{{"test_param", std::string("test")}};

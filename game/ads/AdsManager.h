@@ -37,6 +37,13 @@ public:
     void ShowInterstitial(std::function<void()> callback);
     bool ShowRewardVideo(std::function<void(bool)> callback);
 
+    // The instance for a caller that relies on the scene having one. With
+    // none, logs a warning naming the caller and the scene, once per scene,
+    // and returns null: the caller goes on without an ad.
+    static AdsManager* InstanceFor(const fps::Component& caller);
+    // The warning alone, for a caller that resolved its manager earlier.
+    static void WarnMissing(const fps::Component& caller);
+
     void Initialize();
     void ShowBannerBottom();
     void ShowBannerTop();
@@ -65,6 +72,7 @@ public:
     bool HasPendingInterstitial() const { return static_cast<bool>(_onInterstitialCallback); }
     bool HasPendingReward() const { return static_cast<bool>(_onRewardCallback); }
     bool HasConsent() const { return _consent.has_value(); }
+    bool HasLoadedConsentForm() const { return _consentForm; }
 
 protected:
     void OnStart() override;
@@ -72,6 +80,7 @@ protected:
 
 private:
     void InitWithConsent(bool isConsent);
+    void ListenTo(fps::AdSdk& sdk);
     void Finish(AdOutcome outcome, bool finished);
     int TypeMask() const;
 

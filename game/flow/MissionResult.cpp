@@ -31,7 +31,7 @@ void MissionResult::ClickToRestart() {
         fps::Log::Info("ClickToRestart callback");
         if (MissionResult* m = self.Get()) m->GetWorld().LoadScene(SceneNames::Loading);
     };
-    if (AdsManager* ads = AdsManager::Instance())
+    if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowRewardVideo(restart);
     else
         restart(false);

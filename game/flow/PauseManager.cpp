@@ -60,7 +60,7 @@ void PauseManager::OnHome() {
         fps::Time::SetTimeScale(1);
         if (PauseManager* p = self.Get()) p->GetWorld().LoadScene(SceneNames::MainMenuBuildIndex);
     };
-    if (AdsManager* ads = AdsManager::Instance())
+    if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowInterstitial(home);
     else
         home();

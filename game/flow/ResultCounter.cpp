@@ -53,7 +53,7 @@ void ResultCounter::ClickToClaim() {
     auto save = [self] {
         if (ResultCounter* r = self.Get()) r->SaveCounter();
     };
-    if (AdsManager* ads = AdsManager::Instance())
+    if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowInterstitial(save);
     else
         save();
@@ -73,7 +73,7 @@ void ResultCounter::ClickToClaimX2() {
         r->ShowAmountRewaed();
         r->SaveCounter();
     };
-    if (AdsManager* ads = AdsManager::Instance())
+    if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowRewardVideo(claim);
     else
         claim(false);

@@ -26,7 +26,7 @@ fps::SimulatedAdSettings Fast(bool watch) {
 TEST(AdsHandOff, EveryEndReachesTheMainThreadOncePerShow) {
     fps::LogCapture quiet;
     fps::SimulatedAdSdk sdk(Fast(true));
-    auto bridge = std::make_shared<AdsCallbackBridge>();
+    auto bridge = std::make_shared<AdsCallbackBridge>(sdk);
     const auto mainId = std::this_thread::get_id();
     int interstitialEnds = 0, rewardEnds = 0;
     bool offThread = false;
@@ -65,7 +65,7 @@ TEST(AdsHandOff, SwappingListenersWhileCallbacksAreInFlightIsSafe) {
     fps::SimulatedAdSdk sdk(Fast(false));
     std::atomic<int> delivered{0};
     for (int scene = 0; scene < 50; ++scene) {
-        auto bridge = std::make_shared<AdsCallbackBridge>();
+        auto bridge = std::make_shared<AdsCallbackBridge>(sdk);
         bridge->SetTarget([&](AdOutcome, bool) { ++delivered; });
         sdk.SetListener(bridge);
         sdk.Initialize(kKey, fps::kAdInterstitial | fps::kAdRewardedVideo);
@@ -98,7 +98,7 @@ TEST(AdsHandOff, TheShowStateReadsWholeWhileShowsEndOnTheSdkThread) {
     s.rewardedShowSeconds = 0.003;
     s.interstitialCloseDelaySeconds = 0.001;
     fps::SimulatedAdSdk sdk(s);
-    auto bridge = std::make_shared<AdsCallbackBridge>();
+    auto bridge = std::make_shared<AdsCallbackBridge>(sdk);
     int ends = 0;
     bridge->SetTarget([&](AdOutcome o, bool) {
         if (o == AdOutcome::InterstitialClosed || o == AdOutcome::RewardedClosed) ++ends;
@@ -142,6 +142,102 @@ TEST(AdsHandOff, TheShowStateReadsWholeWhileShowsEndOnTheSdkThread) {
     EXPECT_LE(closed, shown / 3);
     EXPECT_EQ(torn.load(), 0);
     EXPECT_GT(seen.load(), 0);
+}
+
+// Views, revenue, clicks and the consent form's load all answer from the
+// SDK's thread, where the bridge also asks the SDK for the eCPM and its
+// state, while the main thread reconfigures the SDK, shows views and drains
+// the queue; the form's results reach the main thread once per load.
+TEST(AdsHandOff, ViewRevenueAndConsentFormCallbacksCrossFromTheSdkThread) {
+    fps::LogCapture log;
+    fps::SimulatedAdSettings s = Fast(true);
+    s.clickShown = true;
+    fps::SimulatedAdSdk sdk(s);
+    auto bridge = std::make_shared<AdsCallbackBridge>(sdk);
+    const auto mainId = std::this_thread::get_id();
+    int formResults = 0, formsLoaded = 0;
+    bool offThread = false;
+    bridge->SetConsentFormTarget([&](bool loaded) {
+        offThread |= std::this_thread::get_id() != mainId;
+        ++formResults;
+        formsLoaded += loaded;
+    });
+    sdk.SetListener(bridge);
+    const int views = fps::kAdBanner | fps::kAdMrec;
+    int viewShows = 0, formLoads = 0;
+    for (int round = 0; round < 60; ++round) {
+        fps::AdSdkConfig config;
+        config.smartBanners = round % 2 == 0;
+        config.disabledNetworks["yandex"] = round % 3 == 0 ? fps::kAdBanner : 0;
+        sdk.Configure(config);
+        s.failShow = round % 4 == 3;
+        s.failConsentFormLoad = round % 2 == 1;
+        s.mrecEcpm = 1 + round;
+        sdk.SetSettings(s);
+        sdk.Initialize(kKey, views);
+        sdk.LoadConsentForm();
+        ++formLoads;
+        for (int i = 0; i < 3; ++i) {
+            viewShows += sdk.ShowBanner(fps::BannerPosition::Bottom, "default");
+            viewShows += sdk.Show(fps::kAdMrec, "default");
+            if (i == 1) sdk.Destroy(fps::kAdBanner);
+            fps::MainThreadQueue::Drain();
+            std::this_thread::yield();
+        }
+        if (round % 2 == 0) sdk.WaitIdle();  // half the rounds find their views loaded
+    }
+    sdk.WaitIdle();
+    fps::MainThreadQueue::Drain();
+    EXPECT_EQ(formResults, formLoads);
+    EXPECT_EQ(formsLoaded, formLoads / 2);
+    EXPECT_FALSE(offThread);
+    EXPECT_GT(viewShows, 0);
+    const int ends = log.Count("[AdsBridge] [Callback] OnBannerShown()") +
+                     log.Count("[AdsBridge] [Callback] OnMrecShown()") +
+                     log.Count("[AdsBridge] [Callback] OnBannerShowFailed()") +
+                     log.Count("[AdsBridge] [Callback] OnMrecShowFailed()");
+    EXPECT_EQ(ends, viewShows);
+    EXPECT_EQ(log.Count("[AdsBridge] [Callback] OnBannerClicked()") +
+                  log.Count("[AdsBridge] [Callback] OnMrecClicked()"),
+              log.Count("[AdsBridge] [Callback] OnAdRevenueReceived("));
+    EXPECT_EQ(log.Count("[AdsBridge] SDK version: "), 60);
+}
+
+// Ads expire and load again on the SDK's thread while the main thread moves
+// the clock and shows what happens to be loaded.
+TEST(AdsHandOff, ExpiriesAndReloadsRaceTheMainThreadsShows) {
+    fps::LogCapture log;
+    fps::SimulatedAdSettings s;
+    s.loadSeconds = 0.5;
+    s.showSeconds = 0.25;
+    s.expireSeconds = 1;
+    fps::SimulatedAdSdk sdk(s, fps::AdClock::Manual);
+    auto bridge = std::make_shared<AdsCallbackBridge>(sdk);
+    int ends = 0;
+    bridge->SetTarget([&](AdOutcome o, bool) {
+        if (o == AdOutcome::InterstitialClosed || o == AdOutcome::RewardedClosed) ++ends;
+    });
+    sdk.SetListener(bridge);
+    sdk.Initialize(kKey,
+                   fps::kAdInterstitial | fps::kAdBanner | fps::kAdRewardedVideo | fps::kAdMrec);
+    int shows = 0;
+    for (int step = 0; step < 400; ++step) {
+        sdk.AdvanceClock(0.125);
+        // Every other step the SDK catches up; on the others it races the shows.
+        if (step % 2 == 0) sdk.WaitIdle();
+        if (step % 7 == 0 && sdk.CanShow(fps::kAdInterstitial, "default"))
+            shows += sdk.Show(fps::kAdInterstitial, "default");
+        if (step % 11 == 0 && sdk.CanShow(fps::kAdRewardedVideo, "default"))
+            shows += sdk.Show(fps::kAdRewardedVideo, "default");
+        fps::MainThreadQueue::Drain();
+    }
+    sdk.AdvanceClock(1);
+    sdk.WaitIdle();
+    fps::MainThreadQueue::Drain();
+    EXPECT_GT(shows, 0);
+    EXPECT_EQ(ends, shows);
+    EXPECT_GT(log.Count("[AdsBridge] [Callback] OnMrecExpired()"), 0);
+    EXPECT_GT(log.Count("[AdsBridge] [Callback] OnBannerExpired()"), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,8 +45,37 @@ public:
     void OnRewardedVideoClosed(bool finished) override {
         Add(finished ? "r.closed:true" : "r.closed:false");
     }
+    void OnInterstitialClicked() override { Add("i.clicked"); }
+    void OnInterstitialExpired() override { Add("i.expired"); }
+    void OnRewardedVideoClicked() override { Add("r.clicked"); }
+    void OnRewardedVideoExpired() override { Add("r.expired"); }
+    void OnBannerLoaded(int, bool) override { Add("b.loaded"); }
+    void OnBannerFailedToLoad() override { Add("b.nofill"); }
+    void OnBannerShown() override { Add("b.shown"); }
+    void OnBannerShowFailed() override { Add("b.showfailed"); }
+    void OnBannerClicked() override { Add("b.clicked"); }
+    void OnBannerExpired() override { Add("b.expired"); }
+    void OnMrecLoaded(bool) override { Add("m.loaded"); }
+    void OnMrecFailedToLoad() override { Add("m.nofill"); }
+    void OnMrecShown() override { Add("m.shown"); }
+    void OnMrecShowFailed() override { Add("m.showfailed"); }
+    void OnMrecClicked() override { Add("m.clicked"); }
+    void OnMrecExpired() override { Add("m.expired"); }
+    void OnAdRevenueReceived(const fps::AdRevenue& revenue) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            revenues.push_back(revenue);
+        }
+        Add("revenue");
+    }
     void OnConsentInfoUpdated(const fps::Consent&) override { Add("consent"); }
     void OnFailedToUpdateConsentInfo(const std::string&, int) override { Add("consent.failed"); }
+    void OnConsentFormLoaded() override { Add("form.loaded"); }
+    void OnConsentFormError(const std::string&, int) override { Add("form.error"); }
+    std::vector<fps::AdRevenue> Revenues() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return revenues;
+    }
 
 private:
     void Add(std::string e) {
@@ -56,6 +86,7 @@ private:
     std::mutex mutex;
     std::vector<std::string> events;
     std::vector<std::thread::id> threads;
+    std::vector<fps::AdRevenue> revenues;
 };
 
 const std::string kKey(48, 'a');
@@ -101,11 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SdkCase{"Watched",
                 With(1, true, false),
-                {"init", "r.loaded", "r.shown", "r.finished", "r.closed:true"},
+                {"init", "r.loaded", "r.shown", "revenue", "r.finished", "r.closed:true"},
                 true},
         SdkCase{"Skipped",
                 With(1, false, false),
-                {"init", "r.loaded", "r.shown", "r.closed:false"},
+                {"init", "r.loaded", "r.shown", "revenue", "r.closed:false"},
                 true},
         SdkCase{"NoFill", With(0, true, false), {"init", "r.nofill"}, false},
         SdkCase{"ShowFails", With(1, true, true), {"init", "r.loaded", "r.showfailed"}, true}),
@@ -164,7 +195,8 @@ protected:
             return s == "i.shown" || s == "r.shown";
         });
         std::vector<std::string> out(shown.base(), e.end());
-        std::erase_if(out, [](const std::string& s) { return s.ends_with(".loaded"); });
+        std::erase_if(
+            out, [](const std::string& s) { return s.ends_with(".loaded") || s == "revenue"; });
         return out;
     }
 
@@ -290,6 +322,262 @@ TEST_F(AdShowClockTest, OneFullScreenAdAtATimeAndAMediumRectangleNeverTakesTheSc
     EXPECT_EQ(std::count(after.begin() + static_cast<std::ptrdiff_t>(before), after.end(),
                          std::string("i.shown")),
               0);
+}
+
+// Views sit over the game: each show reports shown and its revenue (and a
+// click when the user clicks), or show failed; a view that never loaded does
+// not show at all.
+TEST(SimulatedAdSdk, BannersAndMediumRectanglesAnswerWithTheirOwnCallbacks) {
+    struct Case {
+        const char* name;
+        fps::AdType type;
+        float fill;
+        bool failShow;
+        bool click;
+        bool shows;
+        std::vector<std::string> expected;  // after init
+    };
+    const Case cases[] = {
+        {"banner shown", fps::kAdBanner, 1, false, false, true, {"b.loaded", "b.shown", "revenue"}},
+        {"banner clicked",
+         fps::kAdBanner,
+         1,
+         false,
+         true,
+         true,
+         {"b.loaded", "b.shown", "revenue", "b.clicked"}},
+        {"banner show failed", fps::kAdBanner, 1, true, false, true, {"b.loaded", "b.showfailed"}},
+        {"banner no fill", fps::kAdBanner, 0, false, false, false, {"b.nofill"}},
+        {"mrec shown", fps::kAdMrec, 1, false, false, true, {"m.loaded", "m.shown", "revenue"}},
+        {"mrec clicked",
+         fps::kAdMrec,
+         1,
+         false,
+         true,
+         true,
+         {"m.loaded", "m.shown", "revenue", "m.clicked"}},
+        {"mrec show failed", fps::kAdMrec, 1, true, false, true, {"m.loaded", "m.showfailed"}},
+        {"mrec no fill", fps::kAdMrec, 0, false, false, false, {"m.nofill"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = With(c.fill, true, c.failShow);
+        settings.clickShown = c.click;
+        fps::SimulatedAdSdk sdk(settings);
+        auto rec = std::make_shared<Recorder>();
+        sdk.SetListener(rec);
+        sdk.Initialize(kKey, c.type);
+        sdk.WaitIdle();
+        EXPECT_EQ(sdk.Show(c.type, "default"), c.shows);
+        sdk.WaitIdle();
+        std::vector<std::string> got = rec->Events();
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got.front(), "init");
+        EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), c.expected);
+        EXPECT_TRUE(rec->AllOffThread(std::this_thread::get_id()));
+    }
+}
+
+TEST(SimulatedAdSdk, EveryShownAdReportsItsRevenueAndALoadedOneItsPredictedEcpm) {
+    auto settings = With(1, true, false);
+    settings.interstitialEcpm = 3.0;
+    settings.bannerEcpm = 0.5;
+    settings.rewardedEcpm = 12.0;
+    settings.mrecEcpm = 2.0;
+    fps::SimulatedAdSdk sdk(settings);
+    auto rec = std::make_shared<Recorder>();
+    sdk.SetListener(rec);
+    fps::AdSdkConfig config;
+    config.disabledNetworks["admob"] = fps::kAdMrec;
+    sdk.Configure(config);
+    const fps::AdType types[] = {fps::kAdInterstitial, fps::kAdBanner, fps::kAdRewardedVideo,
+                                 fps::kAdMrec};
+    const double ecpm[] = {3.0, 0.5, 12.0, 2.0};
+    for (fps::AdType t : types)
+        EXPECT_EQ(sdk.PredictedEcpm(t), 0.0) << "nothing loaded yet";
+    sdk.Initialize(kKey,
+                   fps::kAdInterstitial | fps::kAdBanner | fps::kAdRewardedVideo | fps::kAdMrec);
+    sdk.WaitIdle();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(fps::AdTypeNames(types[i]));
+        EXPECT_EQ(sdk.PredictedEcpm(types[i]), ecpm[i]);
+        ASSERT_TRUE(sdk.Show(types[i], "level_end"));
+        sdk.WaitIdle();
+        const std::vector<fps::AdRevenue> revenues = rec->Revenues();
+        ASSERT_EQ(revenues.size(), static_cast<std::size_t>(i + 1));
+        const fps::AdRevenue& r = revenues.back();
+        EXPECT_EQ(r.adType, types[i]);
+        EXPECT_EQ(r.placement, "level_end");
+        EXPECT_EQ(r.currency, "USD");
+        EXPECT_DOUBLE_EQ(r.revenue, ecpm[i] / 1000);
+        // The first network that may serve the type.
+        EXPECT_EQ(r.networkName, types[i] == fps::kAdMrec ? "applovin" : "admob");
+    }
+}
+
+// An ad left unshown expires: the SDK says so and, loading by itself, loads
+// another; a shown one never expires.
+TEST(SimulatedAdSdk, AnAdLeftUnshownExpiresAndLoadsAgain) {
+    struct Case {
+        fps::AdType type;
+        const char* expired;
+        const char* loaded;
+    };
+    const Case cases[] = {{fps::kAdInterstitial, "i.expired", "i.loaded"},
+                          {fps::kAdRewardedVideo, "r.expired", "r.loaded"},
+                          {fps::kAdBanner, "b.expired", "b.loaded"},
+                          {fps::kAdMrec, "m.expired", "m.loaded"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fps::AdTypeNames(c.type));
+        fps::SimulatedAdSettings settings;
+        settings.loadSeconds = 1;
+        settings.showSeconds = 100;
+        settings.expireSeconds = 10;
+        fps::SimulatedAdSdk sdk(settings, fps::AdClock::Manual);
+        auto rec = std::make_shared<Recorder>();
+        sdk.SetListener(rec);
+        sdk.Initialize(kKey, c.type);
+        sdk.AdvanceClock(1);
+        sdk.WaitIdle();
+        ASSERT_TRUE(sdk.IsLoaded(c.type));
+        sdk.AdvanceClock(9.5);
+        sdk.WaitIdle();
+        EXPECT_TRUE(sdk.IsLoaded(c.type)) << "not yet";
+        sdk.AdvanceClock(0.5);
+        sdk.WaitIdle();
+        EXPECT_FALSE(sdk.IsLoaded(c.type));
+        EXPECT_EQ(rec->Events(), (std::vector<std::string>{"init", c.loaded, c.expired}));
+        sdk.AdvanceClock(1);
+        sdk.WaitIdle();
+        ASSERT_TRUE(sdk.IsLoaded(c.type)) << "loaded again";
+        ASSERT_TRUE(sdk.Show(c.type, "default"));
+        sdk.AdvanceClock(20);
+        sdk.WaitIdle();
+        const auto events = rec->Events();
+        EXPECT_EQ(std::count(events.begin(), events.end(), std::string(c.expired)), 1);
+    }
+}
+
+// The consent manager's own answers: whether the form should be shown, which
+// vendors it lists, and where it keeps its answers.
+TEST(SimulatedAdSdk, TheFormShouldBeShownOnlyToUndecidedUsersOfAConsentZone) {
+    struct Case {
+        fps::ConsentZone zone;
+        bool requested;
+        fps::ConsentStatus status;
+        bool should;
+    };
+    const Case cases[] = {
+        {fps::ConsentZone::Gdpr, true, fps::ConsentStatus::Unknown, true},
+        {fps::ConsentZone::Ccpa, true, fps::ConsentStatus::Unknown, true},
+        {fps::ConsentZone::None, true, fps::ConsentStatus::Unknown, false},
+        {fps::ConsentZone::Gdpr, true, fps::ConsentStatus::NonPersonalized, false},
+        {fps::ConsentZone::Gdpr, false, fps::ConsentStatus::Unknown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.zone) * 10 + static_cast<int>(c.status) +
+                     (c.requested ? 100 : 0));
+        auto settings = With(1, true, false);
+        settings.consentZone = c.zone;
+        fps::SimulatedAdSdk sdk(settings);
+        fps::Consent consent;
+        consent.status = c.status;
+        sdk.UpdateConsent(consent);
+        if (c.requested) sdk.RequestConsentInfoUpdate(kKey);
+        EXPECT_EQ(sdk.ShouldShowConsentForm(), c.should);
+        sdk.WaitIdle();
+    }
+}
+
+TEST(SimulatedAdSdk, ACustomVendorIsRegisteredOnlyBeforeTheConsentInformationIsAsked) {
+    fps::SimulatedAdSdk sdk(With(1, true, false));
+    fps::ConsentVendor vendor{"Vendor", "com.vendor", "https://vendor.example", {1}, {}, {}};
+    EXPECT_FALSE(sdk.SetCustomVendor({"", "com.nameless", "", {}, {}, {}}));
+    EXPECT_FALSE(sdk.SetCustomVendor({"No bundle", "", "", {}, {}, {}}));
+    EXPECT_TRUE(sdk.SetCustomVendor(vendor));
+    EXPECT_TRUE(sdk.SetCustomVendor(vendor)) << "the same bundle again replaces it";
+    ASSERT_EQ(sdk.CustomVendors().size(), 1u);
+    EXPECT_EQ(sdk.CustomVendors()[0].name, "Vendor");
+    sdk.RequestConsentInfoUpdate(kKey);
+    EXPECT_FALSE(sdk.SetCustomVendor({"Late", "com.late", "", {}, {}, {}}));
+    EXPECT_EQ(sdk.CustomVendors().size(), 1u);
+    sdk.WaitIdle();
+}
+
+class MapStorage : public fps::ConsentStorage {
+public:
+    std::string GetString(const std::string& key) const override {
+        auto it = values.find(key);
+        return it == values.end() ? "" : it->second;
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        values[key] = value;
+    }
+    std::map<std::string, std::string> values;
+};
+
+TEST(SimulatedAdSdk, TheConsentManagerReadsAndWritesItsStorage) {
+    MapStorage storage;
+    storage.values[fps::SimulatedAdSdk::kConsentStatusKey] = "3";
+    storage.values[fps::SimulatedAdSdk::kConsentZoneKey] = "2";
+    storage.values[fps::SimulatedAdSdk::kConsentStringKey] = "CO-stored";
+    auto settings = With(1, true, false);
+    settings.consentZone = fps::ConsentZone::Ccpa;
+    fps::SimulatedAdSdk sdk(settings);
+    EXPECT_EQ(sdk.CurrentConsent().status, fps::ConsentStatus::Unknown);
+    sdk.SetConsentStorage(&storage);
+    fps::Consent c = sdk.CurrentConsent();
+    EXPECT_EQ(c.status, fps::ConsentStatus::Personalized);
+    EXPECT_EQ(c.zone, fps::ConsentZone::Gdpr);
+    EXPECT_EQ(c.iabString, "CO-stored");
+
+    sdk.RequestConsentInfoUpdate(kKey);
+    EXPECT_EQ(storage.values[fps::SimulatedAdSdk::kConsentZoneKey], "3");
+    sdk.LoadConsentForm();
+    sdk.WaitIdle();
+    sdk.ShowConsentForm();
+    sdk.WaitIdle();
+    EXPECT_EQ(storage.values[fps::SimulatedAdSdk::kConsentStatusKey], "1");  // non-personalised
+
+    sdk.SetConsentStorage(nullptr);
+    sdk.LoadConsentForm();
+    sdk.WaitIdle();
+    storage.values.clear();
+    sdk.ShowConsentForm();
+    sdk.WaitIdle();
+    EXPECT_TRUE(storage.values.empty()) << "a cleared storage is left alone";
+}
+
+TEST(SimulatedAdSdk, AConsentFormThatFailsToLoadIsReportedAndCannotBeShown) {
+    auto settings = With(1, true, false);
+    settings.failConsentFormLoad = true;
+    fps::SimulatedAdSdk sdk(settings);
+    auto rec = std::make_shared<Recorder>();
+    sdk.SetListener(rec);
+    sdk.LoadConsentForm();
+    sdk.WaitIdle();
+    EXPECT_FALSE(sdk.IsConsentFormLoaded());
+    EXPECT_EQ(rec->Events(), std::vector<std::string>{"form.error"});
+    settings.failConsentFormLoad = false;
+    sdk.SetSettings(settings);
+    sdk.LoadConsentForm();
+    sdk.WaitIdle();
+    EXPECT_TRUE(sdk.IsConsentFormLoaded());
+    EXPECT_EQ(rec->Events().back(), "form.loaded");
+}
+
+TEST(SimulatedAdSdk, TheNetworksOfATypeLeaveOutTheDisabledOnes) {
+    fps::SimulatedAdSdk sdk;
+    fps::AdSdkConfig config;
+    config.disabledNetworks["vungle"] =
+        fps::kAdInterstitial | fps::kAdBanner | fps::kAdRewardedVideo | fps::kAdMrec;
+    config.disabledNetworks["yandex"] = fps::kAdBanner;
+    sdk.Configure(config);
+    const std::vector<std::string> all{"admob", "applovin", "mintegral", "unity_ads", "yandex"};
+    EXPECT_EQ(sdk.Networks(fps::kAdInterstitial), all);
+    EXPECT_EQ(sdk.Networks(fps::kAdMrec), all);
+    EXPECT_EQ(sdk.Networks(fps::kAdBanner),
+              (std::vector<std::string>{"admob", "applovin", "mintegral", "unity_ads"}));
 }
 
 TEST(SimulatedAdSdk, ABadApplicationKeyIsReportedAtInitialisationAndConsent) {

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "engine/core/Clock.h"
+#include "engine/core/CoreTypes.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Preferences.h"
+#include "engine/platform/Application.h"
+#include "game/GameTypes.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
+#include "game/flow/MissionResult.h"
+#include "game/flow/PauseManager.h"
+#include "game/flow/ResultCounter.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace {
@@ -21,7 +30,11 @@ fps::SimulatedAdSettings Ads(float fill, bool watch = true, bool failShow = fals
 
 class AdsScene {
 public:
-    explicit AdsScene(fps::SimulatedAdSettings s, const char* managerFields = "{}") : f(s) {
+    // `beforeStart` runs once the fixture is up, before the level loads.
+    explicit AdsScene(fps::SimulatedAdSettings s, const char* managerFields = "{}",
+                      const std::function<void()>& beforeStart = nullptr)
+        : f(s) {
+        if (beforeStart) beforeStart();
         f.Write("build.json", R"({"scenes": ["MainMenu", "Level"]})");
         f.Write("scenes/MainMenu.json", R"({"objects": []})");
         f.Write("scenes/Level.json", std::string(R"({"objects": [{"name": "Ads", "components": [
@@ -137,6 +150,221 @@ TEST(AdsManager, AConsentFromTheFormIsUsedAtTheNextInitialisation) {
     EXPECT_TRUE(s.f.StepUntil([&] { return s.ads().HasConsent(); }));
     s.ads().Initialize();
     EXPECT_EQ(s.f.sdk().CurrentConsent().status, fps::ConsentStatus::NonPersonalized);
+}
+
+TEST(AdsManager, TheConsentManagerKeepsItsAnswersInTheStoredPreferences) {
+    using Sdk = fps::SimulatedAdSdk;
+    AdsScene s(Ads(1), "{}", [] {
+        fps::Preferences& prefs = fps::Preferences::Current();
+        prefs.SetString(Sdk::kConsentStatusKey, "3");
+        prefs.SetString(Sdk::kConsentZoneKey, "2");
+        prefs.SetString(Sdk::kConsentStringKey, "CO-from-last-run");
+    });
+    // Read at start: the answer of an earlier run is there before any request.
+    EXPECT_EQ(s.f.sdk().CurrentConsent().status, fps::ConsentStatus::Personalized);
+    EXPECT_EQ(s.f.sdk().CurrentConsent().iabString, "CO-from-last-run");
+    s.ads().LoadConsentForm();
+    s.f.StepSettled(2);
+    s.ads().ShowConsentForm();
+    s.f.StepSettled(2);
+    EXPECT_EQ(fps::Preferences::Current().GetString(Sdk::kConsentStatusKey), "1");
+}
+
+TEST(AdsManager, AConsentFormCountsAsLoadedOnlyOnceItsLoadSucceeded) {
+    struct Case {
+        const char* name;
+        bool loadFails;
+        bool loaded;
+    };
+    const Case cases[] = {{"load fails", true, false}, {"load succeeds", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = Ads(1);
+        settings.failConsentFormLoad = c.loadFails;
+        AdsScene s(settings);
+        s.ads().LoadConsentForm();
+        // Still loading: there is no form to show yet.
+        s.ads().ShowConsentForm();
+        EXPECT_EQ(s.f.log().Count("[AdsBridge] [ConsentForm] form is null"), 1);
+        s.f.StepSettled(3);
+        EXPECT_EQ(s.ads().HasLoadedConsentForm(), c.loaded);
+        s.ads().ShowConsentForm();
+        EXPECT_EQ(s.f.log().Count("[AdsBridge] [ConsentForm] form is null"), c.loaded ? 1 : 2);
+        EXPECT_EQ(s.f.sdk().ConsentFormShowRequests(), c.loaded ? 1 : 0);
+    }
+}
+
+TEST(AdsManager, TheTrackingAuthorizationPrintedIsThePlatformsAnswer) {
+    struct Case {
+        fps::TrackingAuthorization status;
+        const char* line;
+    };
+    const Case cases[] = {
+        {fps::TrackingAuthorization::NotDetermined,
+         "[AdsBridge] AuthorizationStatus: not determined"},
+        {fps::TrackingAuthorization::Restricted, "[AdsBridge] AuthorizationStatus: restricted"},
+        {fps::TrackingAuthorization::Denied, "[AdsBridge] AuthorizationStatus: denied"},
+        {fps::TrackingAuthorization::Authorized, "[AdsBridge] AuthorizationStatus: authorized"},
+    };
+    AdsScene s(Ads(1));
+    for (const Case& c : cases) {
+        fps::Application::SetTrackingAuthorizationStatus(c.status);
+        s.f.log().Clear();
+        s.ads().PrintAuthorizationStatus();
+        EXPECT_EQ(s.f.log().Texts(), std::vector<std::string>{c.line});
+    }
+    fps::Application::SetTrackingAuthorizationStatus(fps::TrackingAuthorization::NotDetermined);
+}
+
+TEST(AdsManager, ShouldShowFormAsksTheConsentManager) {
+    struct Case {
+        fps::ConsentZone zone;
+        bool requested;
+        const char* line;
+    };
+    const Case cases[] = {
+        {fps::ConsentZone::Ccpa, true, "[AdsBridge] ShouldShowForm: true"},
+        {fps::ConsentZone::Gdpr, true, "[AdsBridge] ShouldShowForm: true"},
+        {fps::ConsentZone::None, true, "[AdsBridge] ShouldShowForm: false"},
+        {fps::ConsentZone::Gdpr, false, "[AdsBridge] ShouldShowForm: false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + std::string(c.requested ? " after a request" : " unasked"));
+        auto settings = Ads(1);
+        settings.consentZone = c.zone;
+        AdsScene s(settings);
+        if (c.requested) {
+            s.ads().RequestConsentInfoUpdate();
+            s.f.StepSettled(2);
+        }
+        s.f.log().Clear();
+        s.ads().ShouldShowForm();
+        EXPECT_EQ(s.f.log().Texts(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST(AdsManager, TheCustomVendorIsRegisteredWithTheConsentManagerOrTheLogSaysItWasNot) {
+    AdsScene s(Ads(1));
+    s.ads().SetCustomVendor();
+    ASSERT_EQ(s.f.sdk().CustomVendors().size(), 1u);
+    const fps::ConsentVendor vendor = s.f.sdk().CustomVendors()[0];
+    EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor registered: " + vendor.name + " (" +
+                                   vendor.bundle + ")"));
+    s.ads().RequestConsentInfoUpdate();
+    s.f.StepSettled(2);
+    s.f.log().Clear();
+    s.ads().SetCustomVendor();
+    EXPECT_TRUE(s.f.log().Contains("[AdsBridge] custom vendor not registered: " + vendor.name));
+    EXPECT_FALSE(s.f.log().Contains("custom vendor registered"));
+}
+
+// The SDK may be replaced while a scene runs (the application setting its
+// own); the next initialisation listens to the new SDK and asks it, not the
+// destroyed one, for what the log reports. Its own world: the flow fixture
+// keeps the SDK it made.
+TEST(AdsManager, AnSdkReplacedSinceTheStartIsListenedToAtTheNextInitialisation) {
+    fps::RegisterCoreTypes();
+    RegisterGameTypes();
+    auto first = std::make_unique<fps::SimulatedAdSdk>(Ads(1));
+    fps::SimulatedAdSdk* sdk = first.get();
+    fps::AdSdk::SetCurrent(std::move(first));
+    auto tw = fps::test::TestWorld::WithTempContent();
+    tw->WriteContent("build.json", R"({"scenes": ["MainMenu", "Level"]})");
+    tw->WriteContent("scenes/MainMenu.json", R"({"objects": []})");
+    tw->WriteContent("scenes/Level.json",
+                     R"({"objects": [{"name": "Ads", "components": [{"type": "AdsManager"}]}]})");
+    ASSERT_TRUE(tw->world().LoadScene("Level"));
+    tw->world().Step();
+    sdk->WaitIdle();
+
+    auto settings = Ads(1);
+    settings.interstitialEcpm = 7.5;
+    auto second = std::make_unique<fps::SimulatedAdSdk>(settings);
+    sdk = second.get();
+    fps::AdSdk::SetCurrent(std::move(second));
+    AdsManager::Instance()->Initialize();
+    sdk->WaitIdle();
+    EXPECT_TRUE(tw->log().Contains("[AdsBridge] predicted eCPM: 7.5"));
+    bool ran = false;
+    AdsManager::Instance()->ShowInterstitial([&] { ran = true; });
+    for (int i = 0; i < 60 && !ran; ++i) {
+        sdk->WaitIdle();
+        tw->world().Step();
+    }
+    EXPECT_TRUE(ran) << "the new SDK's close reached the manager";
+    sdk->WaitIdle();
+    fps::AdSdk::SetCurrent(nullptr);
+    fps::MainThreadQueue::Drain();
+}
+
+// A level whose callers rely on an ad manager that is not there: each says
+// so, once per scene, and goes on without an ad.
+class WithoutAdsManager {
+public:
+    explicit WithoutAdsManager() : f(Ads(1)) {
+        std::string level = flowtest::kResultLevel;
+        const std::string services =
+            R"({"name": "Services", "components": [{"type": "AdsManager"}]},)";
+        level.replace(level.find(services), services.size(),
+                      R"({"name": "Ads", "components": [{"type": "AdsController"}]},)");
+        f.Write("build.json", R"({"scenes": ["MainMenu", "Loading", "Level"]})");
+        f.Write("scenes/MainMenu.json", R"({"objects": []})");
+        f.Write("scenes/Loading.json", R"({"objects": []})");
+        f.Write("scenes/Level.json", level);
+        Load();
+    }
+    void Load() {
+        EXPECT_TRUE(f.world().LoadScene("Level"));
+        f.world().Step();
+    }
+    int Warnings() {
+        int n = 0;
+        for (const std::string& t : f.log().Texts(fps::LogLevel::Warning))
+            n += t.find("has no AdsManager") != std::string::npos;
+        return n;
+    }
+    template <class T>
+    T& Get() {
+        T* t = f.world().FindObjectOfType<T>();
+        EXPECT_NE(t, nullptr);
+        return *t;
+    }
+    flowtest::FlowFixture f;
+};
+
+TEST(AdsManager, EachCallerThatReliesOnTheManagerWarnsWhenTheSceneHasNone) {
+    struct Case {
+        const char* caller;
+        std::function<void(WithoutAdsManager&)> call;
+    };
+    const Case cases[] = {
+        {"PauseManager", [](WithoutAdsManager& w) { w.Get<PauseManager>().OnHome(); }},
+        {"ResultCounter", [](WithoutAdsManager& w) { w.Get<ResultCounter>().ClickToClaim(); }},
+        {"ResultCounter", [](WithoutAdsManager& w) { w.Get<ResultCounter>().ClickToClaimX2(); }},
+        {"MissionResult", [](WithoutAdsManager& w) { w.Get<MissionResult>().ClickToRestart(); }},
+        {"AdsController", [](WithoutAdsManager& w) { w.Get<AdsController>().ShowInterstitial(); }},
+        {"AdsController", [](WithoutAdsManager& w) { w.Get<AdsController>().ShowRewardVideo(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        WithoutAdsManager w;
+        c.call(w);
+        ASSERT_EQ(w.Warnings(), 1);
+        const std::string line = w.f.log().Texts(fps::LogLevel::Warning).back();
+        EXPECT_NE(line.find(c.caller), std::string::npos) << line;
+        EXPECT_NE(line.find("'Level'"), std::string::npos) << line;
+    }
+}
+
+TEST(AdsManager, TheMissingManagerIsReportedOncePerScene) {
+    WithoutAdsManager w;
+    w.Get<AdsController>().ShowInterstitial();
+    w.Get<AdsController>().ShowRewardVideo();
+    w.Get<PauseManager>().OnHome();  // the last call of this scene: it loads the main menu
+    EXPECT_EQ(w.Warnings(), 1);
+    w.Load();
+    w.Get<AdsController>().ShowInterstitial();
+    EXPECT_EQ(w.Warnings(), 2) << "the level loaded again is another scene";
 }
 
 TEST(AdsController, ADelayedInterstitialWaitsWhileTheGameIsPaused) {
