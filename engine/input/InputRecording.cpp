@@ -186,7 +186,9 @@ std::string InputRecording::Mismatch(const std::string& runScene, bool runTouch,
     if (runTouch != touchControls)
         add(std::string("recorded with ") + ModeName(touchControls) + ", this run uses " +
             ModeName(runTouch));
-    if (runContent != contentFingerprint)
+    // Another scene or mode reads other files: the content is compared only
+    // when both match.
+    if (out.empty() && runContent != contentFingerprint)
         add("recorded on other content (fingerprint " + Hex(contentFingerprint) + ", this run's " +
             Hex(runContent) + ")");
     return out;

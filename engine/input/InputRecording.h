@@ -46,7 +46,8 @@ struct InputRecording {
     static bool Decode(const std::string& bytes, InputRecording& out, std::string& error);
 
     // Empty when a run of `runScene`, `runTouch` and `runContent` plays what
-    // was recorded; otherwise one line naming everything that differs.
+    // was recorded; otherwise one line naming what differs (the content only
+    // when the scene and mode match, as those decide which files are read).
     std::string Mismatch(const std::string& runScene, bool runTouch,
                          std::uint64_t runContent) const;
 };

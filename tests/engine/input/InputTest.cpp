@@ -418,18 +418,20 @@ TEST(InputRecordingTest, KeepsWhatTheRunWasPlayedOn) {
         bool touch;
         std::uint64_t content;
         std::vector<std::string> named;  // in the one line, in this order
+        bool namesContent;
     } cases[] = {
-        {"the same run", "Level2", true, 0xfeedfacecafebeefull, {}},
-        {"another scene", "Level3", true, 0xfeedfacecafebeefull, {"'Level2'", "'Level3'"}},
-        {"mouse", "Level2", false, 0xfeedfacecafebeefull, {"touch controls", "mouse"}},
-        {"other content", "Level2", true, 1, {"content", "feedfacecafebeef"}},
-        {"everything", "Level1", false, 2, {"scene", "mouse", "content"}},
+        {"the same run", "Level2", true, 0xfeedfacecafebeefull, {}, false},
+        {"another scene", "Level3", true, 0xfeedfacecafebeefull, {"'Level2'", "'Level3'"}, false},
+        {"mouse", "Level2", false, 0xfeedfacecafebeefull, {"touch controls", "mouse"}, false},
+        {"other content", "Level2", true, 1, {"content", "feedfacecafebeef"}, true},
+        {"everything", "Level1", false, 2, {"scene", "mouse"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string line = rec.Mismatch(c.scene, c.touch, c.content);
         EXPECT_EQ(line.empty(), c.named.empty()) << line;
         EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.find("content") != std::string::npos, c.namesContent) << line;
         std::size_t at = 0;
         for (const std::string& word : c.named) {
             at = line.find(word, at);
