@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
@@ -322,14 +323,67 @@ bool ParseJson(std::string_view text, const std::string& file, json& out, LoadEr
     return false;
 }
 
+namespace {
+
+constexpr std::uint64_t kFingerprintStart = 0xcbf29ce484222325ull;
+
+struct Fingerprint {
+    std::mutex mutex;
+    std::uint64_t value = kFingerprintStart;
+};
+
+Fingerprint& LoadedContent() {
+    static Fingerprint f;
+    return f;
+}
+
+// FNV-1a over each file's length and then its bytes: a file boundary
+// cannot move without the value changing.
+void AddToFingerprint(std::string_view bytes) {
+    Fingerprint& f = LoadedContent();
+    std::lock_guard lock(f.mutex);
+    std::uint64_t h = f.value;
+    auto add = [&h](unsigned char b) {
+        h ^= b;
+        h *= 0x100000001b3ull;
+    };
+    const auto size = static_cast<std::uint64_t>(bytes.size());
+    for (int i = 0; i < 8; ++i)
+        add(static_cast<unsigned char>(size >> (8 * i)));
+    for (char c : bytes)
+        add(static_cast<unsigned char>(c));
+    f.value = h;
+}
+
+}  // namespace
+
+FileReadStatus ReadContentFile(const std::string& path, std::size_t maxBytes, std::string& out,
+                               std::string& reason) {
+    FileReadStatus status = ReadRegularFile(path, maxBytes, out, reason);
+    if (status == FileReadStatus::Ok) AddToFingerprint(out);
+    return status;
+}
+
+std::uint64_t ContentFingerprint() {
+    Fingerprint& f = LoadedContent();
+    std::lock_guard lock(f.mutex);
+    return f.value;
+}
+
+void ResetContentFingerprint() {
+    Fingerprint& f = LoadedContent();
+    std::lock_guard lock(f.mutex);
+    f.value = kFingerprintStart;
+}
+
 bool ReadTextFile(const std::string& path, std::string& out) {
     std::string reason;
-    return ReadRegularFile(path, kMaxDataFileBytes, out, reason) == FileReadStatus::Ok;
+    return ReadContentFile(path, kMaxDataFileBytes, out, reason) == FileReadStatus::Ok;
 }
 
 bool ReadJsonFile(const std::string& path, json& out, LoadError& error) {
     std::string text, reason;
-    if (ReadRegularFile(path, kMaxContentFileBytes, text, reason) != FileReadStatus::Ok) {
+    if (ReadContentFile(path, kMaxContentFileBytes, text, reason) != FileReadStatus::Ok) {
         error = {path, "", reason};
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -40,6 +41,18 @@ bool ParseJson(std::string_view text, const std::string& file, nlohmann::json& o
 bool ReadJsonFile(const std::string& path, nlohmann::json& out, LoadError& error);
 // Reads a regular file under kMaxDataFileBytes.
 bool ReadTextFile(const std::string& path, std::string& out);
+// ReadRegularFile for content that is not JSON (models, meshes): the bytes
+// read count towards the content fingerprint.
+FileReadStatus ReadContentFile(const std::string& path, std::size_t maxBytes, std::string& out,
+                               std::string& reason);
+
+// A running hash of the bytes of every content file read so far by this
+// process through ReadJsonFile, ReadTextFile and ReadContentFile, in the order
+// they were read. Two runs that loaded the same files in the same order have
+// the same fingerprint; a recorded run keeps it to tell its content apart.
+// Files that fail to read do not count. Safe to call from any thread.
+std::uint64_t ContentFingerprint();
+void ResetContentFingerprint();
 
 // A JSON pointer token for `key` (RFC 6901: '~' as "~0", '/' as "~1"); a very
 // long key is cut so messages stay short.

@@ -140,7 +140,6 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
                            LayerMask mask, QueryTriggers triggers) {
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return false;
-    impl_->SyncIfChanged();
     float t0, t1;
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return false;
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
@@ -157,7 +156,6 @@ int PhysicsWorld::RaycastAll(Vector3 origin, Vector3 direction, std::vector<Rayc
     hits.clear();
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return 0;
-    SyncTransforms();
     float t0, t1;
     if (!ClipToWorld(impl_->broadphase, origin, dir, maxDistance, 0, t0, t1)) return 0;
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
@@ -192,7 +190,6 @@ bool PhysicsWorld::Linecast(Vector3 from, Vector3 to, RaycastHit& hit, LayerMask
     // Segments of game lengths go to Bullet as they are, so the cast waits on
     // no square root; degenerate and very long ones take the ray's path.
     if (!(sq > 1e-24f) || sq > 1e8f) return Raycast(from, d, hit, std::sqrt(sq), mask, triggers);
-    impl_->SyncIfChanged();
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     detail::RayHits<QueryFilter> cb({*impl_, mask.bits, withTriggers});
     impl_->dynamics.rayTest(Bt(from), Bt(to), cb);
@@ -223,7 +220,6 @@ bool PhysicsWorld::SphereCast(Vector3 origin, float radius, Vector3 direction, R
                               float maxDistance, LayerMask mask, QueryTriggers triggers) {
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return false;
-    SyncTransforms();
     btSphereShape sphere(std::max(radius, 1e-4f));
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     return Sweep(*impl_, withTriggers, sphere, radius, Quaternion::Identity(), origin, dir,
@@ -235,7 +231,6 @@ bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 directio
                            QueryTriggers triggers) {
     Vector3 dir;
     if (!UnitDirection(direction, maxDistance, dir)) return false;
-    SyncTransforms();
     btVector3 half = Bt(Abs(halfExtents));
     half.setMax(btVector3(1e-4f, 1e-4f, 1e-4f));
     btBoxShape box(half);
@@ -249,7 +244,6 @@ bool PhysicsWorld::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 directio
 int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
                                 LayerMask mask, QueryTriggers triggers) {
     out.clear();
-    SyncTransforms();
     SphereProbe probe(center, radius);
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     auto& found = impl_->overlapScratch;
@@ -267,7 +261,6 @@ int PhysicsWorld::OverlapSphere(Vector3 center, float radius, std::vector<Collid
 
 bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask,
                                QueryTriggers triggers) {
-    SyncTransforms();
     SphereProbe probe(center, radius);
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     Overlaps cb({*impl_, mask.bits, withTriggers}, &probe.object, nullptr, true);

@@ -117,7 +117,6 @@ void PhysicsWorld::RebuildCollider(Collider& c) {
 Bounds PhysicsWorld::ColliderBounds(const Collider& c) {
     ColliderProxy* p = c.proxy_;
     if (!p || !p->shape) return {};
-    SyncTransforms();
     btVector3 mn, mx;
     if (p->role == ProxyRole::BodyChild) {
         if (!p->body) return {};
@@ -273,7 +272,11 @@ void PhysicsWorld::Simulate(float step) {
 
 void PhysicsWorld::AfterSimulate() {
     Impl& m = *impl_;
-    if (m.entries.empty()) return;
+    // Trigger handlers may move things; the next step's handlers query them.
+    if (m.entries.empty()) {
+        m.SyncIfChanged();
+        return;
+    }
     m.delivering.swap(m.entries);
     for (const auto& e : m.delivering) {
         for (int side = 0; side < 2; ++side) {
@@ -294,6 +297,19 @@ void PhysicsWorld::AfterSimulate() {
         }
     }
     m.delivering.clear();
+    m.SyncIfChanged();
+}
+
+void PhysicsWorld::UpdateInput() {
+    impl_->SyncIfChanged();
+}
+
+void PhysicsWorld::Animate(float) {
+    impl_->SyncIfChanged();
+}
+
+void PhysicsWorld::Render() {
+    impl_->SyncIfChanged();
 }
 
 // ---- settings --------------------------------------------------------------------------

@@ -43,10 +43,17 @@ struct MoverContact {
 // `world.System<PhysicsWorld>()`; game code reaches the queries through the
 // `fps::Physics` functions.
 //
-// Transforms: the transforms of colliders and bodies report their changes;
-// before each simulation step and each query the changed poses (and only
-// those) are pushed into Bullet; after each step the poses of moving rigid
-// bodies are written back.
+// Transforms: the transforms of colliders and bodies report their changes,
+// and the changed poses (and only those) are pushed into Bullet at fixed
+// points of the frame: before and after each simulation step, at the input
+// step, before animation and at rendering, and whenever code calls
+// SyncTransforms (a character mover's move does). After each step the poses
+// of moving rigid bodies are written back.
+// Queries read the world as of the last of those points and never sync: a
+// query then cannot change what the simulation does next, so a run goes the
+// same way whether or not something (a test driver, a tool) looked at it.
+// Code that moves a collider and must find it at its new place within the
+// same phase calls SyncTransforms first.
 // Queries and steps allocate nothing once their buffers have grown.
 class PhysicsWorld : public WorldSystem {
 public:
@@ -60,6 +67,9 @@ public:
 
     void Simulate(float step) override;
     void AfterSimulate() override;
+    void UpdateInput() override;
+    void Animate(float deltaTime) override;
+    void Render() override;
     void ComponentFreed(Component& c) override;
 
     Vector3 Gravity() const;
@@ -102,8 +112,9 @@ public:
                      QueryTriggers triggers = QueryTriggers::Default);
     // Pushes every changed transform into Bullet now: only the colliders and
     // bodies whose transform (or a parent, or their object's layer) changed
-    // since the last sync. Queries and steps do this themselves; tools that
-    // read Bullet directly call it first.
+    // since the last sync. Steps and the frame's fixed points do this
+    // themselves; code that queries a move of the same phase, and tools that
+    // read Bullet directly, call it first.
     void SyncTransforms();
     // How many collider and body poses syncs have compared with their
     // transforms so far; tests check with it that unmoved ones are left alone.

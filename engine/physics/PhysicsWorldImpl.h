@@ -202,7 +202,7 @@ struct PhysicsWorld::Impl final : TransformWatcher {
 
     // Transforms.
     void SyncChanged();
-    // Inline: queries call it thousands of times a frame, nearly always with nothing to do.
+    // Inline: the frame's fixed points call it, nearly always with nothing to do.
     void SyncIfChanged() {
         if (!changed.empty()) SyncChanged();
     }

@@ -1,8 +1,15 @@
 // The input system: one-frame press states, the virtual axes, touches and recordings.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -270,6 +277,8 @@ TEST_F(InputTest, ARecordingReplaysTheSameStates) {
     rec.seed = 42;
     rec.frameTime = world.FrameTime();
     rec.scene = "Level1";
+    rec.touchControls = true;
+    rec.contentFingerprint = 77;
     fps::InputRecorder recorder(rec);
     input.SetObserver(&recorder);
     std::vector<float> recordedAxis;
@@ -294,6 +303,8 @@ TEST_F(InputTest, ARecordingReplaysTheSameStates) {
     EXPECT_EQ(loaded.seed, 42u);
     EXPECT_EQ(loaded.frameTime, rec.frameTime);
     EXPECT_EQ(loaded.scene, "Level1");
+    EXPECT_TRUE(loaded.touchControls);
+    EXPECT_EQ(loaded.contentFingerprint, 77u);
     EXPECT_EQ(loaded.frames, rec.frames);
 
     fps::test::TestWorld other;
@@ -338,6 +349,213 @@ TEST(InputRecordingTest, DamagedOrForeignFilesAreRefused) {
         EXPECT_EQ(out.seed, 99u) << c.what << ": nothing is read from a refused file";
     }
     EXPECT_FALSE(fps::InputRecording::Load("/nonexistent/dir/run.input", out, error));
+}
+
+// The bytes of a recording file, written field by field, so a test can say
+// what a hostile file declares; Sealed() appends the checksum.
+class RecordingBytes {
+public:
+    template <class T>
+    RecordingBytes& Put(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        bytes_.append(b, sizeof(T));
+        return *this;
+    }
+    RecordingBytes& Text(const std::string& s) {
+        Put(static_cast<std::uint32_t>(s.size()));
+        bytes_ += s;
+        return *this;
+    }
+    // Magic, version, seed, frame time, scene, touch flag, content fingerprint.
+    static RecordingBytes Header(float frameTime, std::uint32_t version = 2) {
+        RecordingBytes b;
+        b.bytes_ = "FPSINPUT";
+        b.Put(version).Put(std::uint64_t{7}).Put(frameTime).Text("Level1");
+        if (version >= 2) b.Put(std::uint8_t{0}).Put(std::uint64_t{0x1234});
+        return b;
+    }
+    std::string Sealed() const {
+        std::uint64_t h = 1469598103934665603ull;
+        for (char c : bytes_) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ull;
+        }
+        std::string out = bytes_;
+        out.append(reinterpret_cast<const char*>(&h), sizeof h);
+        return out;
+    }
+
+private:
+    std::string bytes_;
+};
+
+long PeakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+TEST(InputRecordingTest, KeepsWhatTheRunWasPlayedOn) {
+    fps::InputRecording rec;
+    rec.seed = 3;
+    rec.frameTime = 1.0f / 30;
+    rec.scene = "Level2";
+    rec.touchControls = true;
+    rec.contentFingerprint = 0xfeedfacecafebeefull;
+    rec.frames = {{}, {{fps::InputEvent::Kind::FingerDown, 1, {10, 20}}}};
+    fps::InputRecording out;
+    std::string error;
+    ASSERT_TRUE(fps::InputRecording::Decode(rec.Encode(), out, error)) << error;
+    EXPECT_EQ(out.scene, "Level2");
+    EXPECT_TRUE(out.touchControls);
+    EXPECT_EQ(out.contentFingerprint, 0xfeedfacecafebeefull);
+    EXPECT_EQ(out.frames, rec.frames);
+
+    struct Case {
+        const char* what;
+        std::string scene;
+        bool touch;
+        std::uint64_t content;
+        std::vector<std::string> named;  // in the one line, in this order
+        bool namesContent;
+    } cases[] = {
+        {"the same run", "Level2", true, 0xfeedfacecafebeefull, {}, false},
+        {"another scene", "Level3", true, 0xfeedfacecafebeefull, {"'Level2'", "'Level3'"}, false},
+        {"mouse", "Level2", false, 0xfeedfacecafebeefull, {"touch controls", "mouse"}, false},
+        {"other content", "Level2", true, 1, {"content", "feedfacecafebeef"}, true},
+        {"everything", "Level1", false, 2, {"scene", "mouse"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string line = rec.Mismatch(c.scene, c.touch, c.content);
+        EXPECT_EQ(line.empty(), c.named.empty()) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+        EXPECT_EQ(line.find("content") != std::string::npos, c.namesContent) << line;
+        std::size_t at = 0;
+        for (const std::string& word : c.named) {
+            at = line.find(word, at);
+            ASSERT_NE(at, std::string::npos) << word << " in: " << line;
+        }
+    }
+}
+
+TEST(InputRecordingTest, OnlyFrameTimesAGameRunsAtAreRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float frameTime;
+        bool read;
+    } cases[] = {
+        {1.0f / 60, true}, {1.0f / 1000, true}, {1.0f / 10, true}, {1e-30f, false},
+        {0, false},        {-1.0f / 60, false}, {0.2f, false},     {1, false},
+        {nan, false},      {inf, false},        {5e-4f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame time " << c.frameTime);
+        const std::string bytes =
+            RecordingBytes::Header(c.frameTime).Put(std::uint32_t{0}).Sealed();
+        fps::InputRecording out;
+        std::string error;
+        EXPECT_EQ(fps::InputRecording::Decode(bytes, out, error), c.read) << error;
+        if (!c.read) {
+            EXPECT_NE(error.find("frame time"), std::string::npos) << error;
+        }
+    }
+}
+
+// Counts beyond what the file's bytes can hold are refused before anything
+// is made for them; values no device reports are refused too.
+TEST(InputRecordingTest, DeclaredCountsAreCheckedAgainstTheFileFirst) {
+    using Kind = fps::InputEvent::Kind;
+    auto event = [](RecordingBytes b, std::uint8_t kind, float x) {
+        return b.Put(std::uint32_t{1}).Put(kind).Put(std::int32_t{0}).Put(x).Put(0.0f);
+    };
+    const RecordingBytes header = RecordingBytes::Header(1.0f / 60);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"50 million frames", RecordingBytes(header).Put(std::uint32_t{50'000'000}).Sealed(),
+         "frames"},
+        {"4 billion frames", RecordingBytes(header).Put(std::uint32_t{0xffffffffu}).Sealed(),
+         "frames"},
+        {"a frame of 4096 events",
+         RecordingBytes(header).Put(std::uint32_t{1}).Put(std::uint32_t{4096}).Sealed(), "events"},
+        {"a frame of 4 billion events",
+         RecordingBytes(header).Put(std::uint32_t{1}).Put(std::uint32_t{0xffffffffu}).Sealed(),
+         "events"},
+        {"an unknown event kind",
+         event(RecordingBytes(header).Put(std::uint32_t{1}), 200, 0).Sealed(), "kind"},
+        {"a value that is not a number",
+         event(RecordingBytes(header).Put(std::uint32_t{1}),
+               static_cast<std::uint8_t>(Kind::MouseMove), std::numeric_limits<float>::quiet_NaN())
+             .Sealed(),
+         "finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = PeakKilobytes();
+        fps::InputRecording out;
+        std::string error;
+        EXPECT_FALSE(fps::InputRecording::Decode(c.bytes, out, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_LT(PeakKilobytes() - before, 32 * 1024) << "memory was taken before the check";
+    }
+}
+
+TEST(InputRecordingTest, AnOlderVersionIsRefusedByName) {
+    const std::string v1 = RecordingBytes::Header(1.0f / 60, 1).Put(std::uint32_t{0}).Sealed();
+    fps::InputRecording out;
+    std::string error;
+    EXPECT_FALSE(fps::InputRecording::Decode(v1, out, error));
+    EXPECT_NE(error.find("version 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("record the run again"), std::string::npos) << error;
+}
+
+// What a path holds decides before any read: a folder, a FIFO or a file
+// past the size limit are refused at once, with the file named.
+TEST(InputRecordingTest, PathsThatAreNotASmallRegularFileAreRefused) {
+    RecordingFile file;
+    const std::string folder = file.dir + "/folder.input";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string fifo = file.dir + "/fifo.input";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = file.dir + "/huge.input";
+    {
+        std::ofstream(huge, std::ios::binary) << "FPSINPUT";
+        ASSERT_EQ(::truncate(huge.c_str(), fps::InputRecording::kMaxFileBytes + 1), 0);
+    }
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {folder, "folder"},
+        {fifo, "FIFO"},
+        {huge, "larger than"},
+        {file.dir + "/missing.input", "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        fps::InputRecording out;
+        out.seed = 99;
+        std::string error;
+        EXPECT_FALSE(fps::InputRecording::Load(c.path, out, error));
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(out.seed, 99u);
+    }
+}
+
+TEST(InputRecordingTest, ARecordingLargerThanAReplayReadsIsNotWritten) {
+    fps::InputRecording rec;
+    rec.frames.assign(fps::InputRecording::kMaxFileBytes / 4 + 1, {});
+    RecordingFile file;
+    std::string error;
+    EXPECT_FALSE(rec.Save(file.path, error));
+    EXPECT_NE(error.find("larger"), std::string::npos) << error;
+    EXPECT_NE(::access(file.path.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -206,6 +206,7 @@ TEST_F(MoverTest, IsAColliderForQueriesAndCanIgnoreChosenColliders) {
     physics().IgnoreCollision(m, *wall, false);
     // Moving the object by code teleports the capsule with it.
     m.GetTransform().SetPosition({20, 1, -20});
+    physics().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({20, 1, -25}, {0, 0, 1}, hit));
     EXPECT_EQ(hit.collider.Get(), &m);
 }

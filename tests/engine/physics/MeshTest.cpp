@@ -72,6 +72,7 @@ TEST(MeshColliderTest, AMeshFromContentIsHitOnItsTriangles) {
     EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
     // Scaled with its object.
     o.GetTransform().SetLocalScale({1, 2, 1});
+    tw->world().System<PhysicsWorld>().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({0.5f, 5, 0}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f);
     // A sphere rests on it.

@@ -91,25 +91,86 @@ TEST_F(UnitCubeTest, SegmentsAnswerAsTheRayAlongThemOfTheirLength) {
     }
 }
 
-TEST_F(UnitCubeTest, SegmentsSeeAMoveMadeJustBefore) {
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
-    cube->GetTransform().SetPosition({0, 0, 3});
-    ASSERT_TRUE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
-    EXPECT_NEAR(hit.point.z, 2.5f, 1e-3f);
-    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
-    cube->GetTransform().SetPosition({0, 0, 30});
-    EXPECT_FALSE(Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit));
+// Queries read the world as of its last sync and push nothing into it, so a
+// query cannot change what the simulation does next. A move is seen once it
+// is synced: by SyncTransforms or at the frame's next fixed point.
+TEST_F(UnitCubeTest, EveryQuerySeesAMoveOnlyOnceItIsSynced) {
+    struct Query {
+        const char* name;
+        // Whether the query finds the cube where it started (the origin).
+        bool (*findsAtOrigin)(Collider& cube);
+    } queries[] = {
+        {"Raycast",
+         [](Collider& c) {
+             RaycastHit hit;
+             return Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 20) && hit.collider.Get() == &c &&
+                    std::fabs(hit.point.z + 0.5f) < 1e-3f;
+         }},
+        {"Linecast",
+         [](Collider& c) {
+             RaycastHit hit;
+             return Physics::Linecast({0, 0, -5}, {0, 0, 5}, hit) && hit.collider.Get() == &c &&
+                    std::fabs(hit.point.z + 0.5f) < 1e-3f;
+         }},
+        {"RaycastAll",
+         [](Collider& c) {
+             std::vector<RaycastHit> hits;
+             return Physics::RaycastAll({0, 0, -5}, {0, 0, 1}, hits, 20) == 1 &&
+                    hits[0].collider.Get() == &c && std::fabs(hits[0].point.z + 0.5f) < 1e-3f;
+         }},
+        {"SphereCast",
+         [](Collider& c) {
+             RaycastHit hit;
+             return Physics::SphereCast({0, 0, -5}, 0.1f, {0, 0, 1}, hit, 20) &&
+                    hit.collider.Get() == &c && std::fabs(hit.distance - 4.4f) < 1e-2f;
+         }},
+        {"BoxCast",
+         [](Collider& c) {
+             RaycastHit hit;
+             return Physics::BoxCast({0, 0, -5}, {0.1f, 0.1f, 0.1f}, {0, 0, 1}, hit,
+                                     Quaternion::Identity(), 20) &&
+                    hit.collider.Get() == &c && std::fabs(hit.distance - 4.4f) < 1e-2f;
+         }},
+        {"OverlapSphere",
+         [](Collider& c) {
+             std::vector<Collider*> found;
+             return Physics::OverlapSphere({0, 0, 0}, 0.2f, found) == 1 && found[0] == &c;
+         }},
+        {"CheckSphere",
+         [](Collider&) {
+             return Physics::CheckSphere({0, 0, 0}, 0.2f);
+         }},
+        {"WorldBounds",
+         [](Collider& c) { return (c.WorldBounds().Center() - Vector3{}).Magnitude() < 1e-3f; }},
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.name);
+        cube->GetTransform().SetPosition({0, 0, 0});
+        physics().SyncTransforms();
+        ASSERT_TRUE(q.findsAtOrigin(*cube));
+        cube->GetTransform().SetPosition({0, 30, 0});
+        EXPECT_TRUE(q.findsAtOrigin(*cube)) << "the query synced the move";
+        EXPECT_TRUE(q.findsAtOrigin(*cube));
+        physics().SyncTransforms();
+        EXPECT_FALSE(q.findsAtOrigin(*cube));
+        // Back at the origin: the next frame's fixed points sync it.
+        cube->GetTransform().SetPosition({0, 0, 0});
+        EXPECT_FALSE(q.findsAtOrigin(*cube));
+        world().Step();
+        EXPECT_TRUE(q.findsAtOrigin(*cube));
+    }
 }
 
 TEST_F(UnitCubeTest, MovingOrScalingTheObjectMovesTheCollider) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
-    // Moved and scaled between two queries of the same frame.
+    // Moved, scaled and synced between two queries of the same frame.
     cube->GetTransform().SetPosition({0, 0, 2});
+    physics().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.point.z, 1.5f, 1e-3f);
     cube->GetTransform().SetLocalScale({1, 1, 4});
+    physics().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.point.z, 0.0f, 1e-3f);
     EXPECT_FALSE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit, 4.9f));
@@ -118,12 +179,14 @@ TEST_F(UnitCubeTest, MovingOrScalingTheObjectMovesTheCollider) {
     SceneObject& child = world().CreateObject("Child", &parent.GetTransform());
     child.AddComponent<BoxCollider>();
     parent.GetTransform().SetPosition({20, 0, 0});
+    physics().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({20, 5, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(&hit.collider->Owner(), &child);
     EXPECT_FALSE(Physics::Raycast({10, 5, 0}, {0, -1, 0}, hit));
     // Centre and size changes rebuild the shape.
     // The centre is in the object's scaled space: 4 m back, 2 m deep.
     cube->SetCenter({0, 0, -1});
+    physics().SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({0, 0, -5}, {0, 0, 1}, hit));
     EXPECT_NEAR(hit.point.z, -4.0f, 1e-3f);
 }
@@ -149,6 +212,7 @@ TEST_F(UnitCubeTest, WorldBoundsFollowTheObject) {
     ExpectNear(b.max, {0.5f, 0.5f, 0.5f});
     cube->GetTransform().SetPosition({3, 0, 0});
     cube->GetTransform().SetRotation(Quaternion::Euler(0, 45, 0));
+    physics().SyncTransforms();
     b = cube->WorldBounds();
     ExpectNear(b.Center(), {3, 0, 0});
     EXPECT_NEAR(b.Size().x, std::sqrt(2.0f), 1e-3f);

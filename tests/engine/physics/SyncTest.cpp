@@ -14,8 +14,10 @@
 namespace fps::test {
 namespace {
 
-// Whether a ray straight down at (x, z) hits `expected` first.
+// Whether a ray straight down at (x, z) hits `expected` first, once every
+// pending move is synced.
 bool HitsFromAbove(float x, float z, const Collider& expected) {
+    Physics::SyncTransforms();
     RaycastHit hit;
     return Physics::Raycast({x, 50, z}, {0, -1, 0}, hit) && hit.collider.Get() == &expected;
 }
@@ -35,11 +37,10 @@ protected:
         child->SetSize({0.5f, 0.5f, 0.5f});
         physics().SyncTransforms();
     }
-    // Pose syncs a query makes now.
-    std::uint64_t SyncsOfAQuery() {
+    // Pose syncs a sync makes now.
+    std::uint64_t SyncsOfASync() {
         std::uint64_t before = physics().PoseSyncs();
-        RaycastHit hit;
-        Physics::Raycast({0, 50, 0}, {0, -1, 0}, hit);
+        physics().SyncTransforms();
         return physics().PoseSyncs() - before;
     }
 
@@ -86,21 +87,27 @@ TEST_F(SyncTest, ScalingReparentingAndReactivatingAParentMoveItsChild) {
 }
 
 TEST_F(SyncTest, OnlyWhatMovedIsSyncedAgain) {
-    EXPECT_EQ(SyncsOfAQuery(), 0u);
+    EXPECT_EQ(SyncsOfASync(), 0u);
     for (int i : {3, 17, 30})
         crates[static_cast<std::size_t>(i)]->GetTransform().Translate({0, 0, 1});
-    // Moved twice before the query: still one sync each.
+    // Moved twice before the sync: still one sync each.
     crates[3]->GetTransform().Translate({0, 0, 1});
-    EXPECT_EQ(SyncsOfAQuery(), 3u);
-    EXPECT_EQ(SyncsOfAQuery(), 0u);
+    EXPECT_EQ(SyncsOfASync(), 3u);
+    EXPECT_EQ(SyncsOfASync(), 0u);
 
     // A parent without a collider: only its child collider is synced.
     parent->GetTransform().Translate({0, 0, 1});
-    EXPECT_EQ(SyncsOfAQuery(), 1u);
+    EXPECT_EQ(SyncsOfASync(), 1u);
     // A layer change is one sync too, and the layer is seen.
     crates[5]->Owner().SetLayer(3);
-    EXPECT_EQ(SyncsOfAQuery(), 1u);
+    EXPECT_EQ(SyncsOfASync(), 1u);
+    // Queries sync nothing of their own.
+    crates[3]->GetTransform().Translate({0, 0, 1});
+    std::uint64_t beforeQuery = physics().PoseSyncs();
     RaycastHit hit;
+    Physics::Raycast({0, 50, 0}, {0, -1, 0}, hit);
+    EXPECT_EQ(physics().PoseSyncs(), beforeQuery);
+    EXPECT_EQ(SyncsOfASync(), 1u);
     Vector3 at = crates[5]->GetTransform().Position();
     EXPECT_FALSE(Physics::Raycast(at + Vector3{0, 10, 0}, {0, -1, 0}, hit, 20, LayerMask{1}));
     EXPECT_TRUE(Physics::Raycast(at + Vector3{0, 10, 0}, {0, -1, 0}, hit, 20, LayerMask{1u << 3}));
@@ -134,7 +141,7 @@ TEST_F(SyncTest, ObjectsDestroyedWithAPendingMoveAreForgotten) {
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast({1, 50, 10}, {0, -1, 0}, hit));
     crates[1]->GetTransform().Translate({0, 0, 1});
-    EXPECT_EQ(SyncsOfAQuery(), 1u);
+    EXPECT_EQ(SyncsOfASync(), 1u);
 }
 
 TEST_F(SyncTest, ParentsStopCountingWatchesOfWhatLeftOrWasDestroyed) {
@@ -174,6 +181,64 @@ TEST_F(SyncTest, AChildColliderMovedAgainstItsBodyReshapesTheBody) {
     EXPECT_FALSE(HitsFromAbove(0, 20, *box));
     b.GetTransform().SetPosition({0, 5, 25});
     EXPECT_TRUE(HitsFromAbove(3, 25, *box));
+}
+
+// Where the bodies of a small pile end up after a kinematic paddle, moved
+// through a place beside the pile and back each frame, has shoved through
+// it; with `query`, a ray is cast while the paddle stands at the detour.
+struct PileOutcome {
+    std::vector<Vector3> positions;
+    std::vector<Quaternion> rotations;
+    int pairs = 0;
+};
+PileOutcome ShovePile(bool query) {
+    auto tw = std::make_unique<TestWorld>();
+    World& w = tw->world();
+    auto box = [&](const char* name, Vector3 at, Vector3 size) -> SceneObject& {
+        SceneObject& o = w.CreateObject(name);
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<BoxCollider>()->SetSize(size);
+        return o;
+    };
+    box("Floor", {0, -0.5f, 0}, {100, 1, 100});
+    std::vector<RigidBody*> pile;
+    for (int stack = 0; stack < 3; ++stack)
+        for (int level = 0; level < 3; ++level)
+            pile.push_back(box("Crate", {1.2f * stack, 0.5f + level, 0.3f * level}, {1, 1, 1})
+                               .AddComponent<RigidBody>());
+    SceneObject& paddle = box("Paddle", {-3, 0.75f, 0}, {0.5f, 1.5f, 3});
+    paddle.AddComponent<RigidBody>()->SetKinematic(true);
+    for (int frame = 0; frame < 150; ++frame) {
+        // The detour overlaps the far stack, then the paddle goes on its way.
+        paddle.GetTransform().SetPosition({2.4f, 1.5f, 0.2f * (frame % 5)});
+        if (query) Physics::Raycast({2.4f, 10, 0}, {0, -1, 0}, 20);
+        paddle.GetTransform().SetPosition({-3 + 0.05f * frame, 0.75f, 0});
+        w.Step();
+    }
+    PileOutcome out;
+    for (RigidBody* rb : pile) {
+        out.positions.push_back(rb->GetTransform().Position());
+        out.rotations.push_back(rb->GetTransform().Rotation());
+    }
+    out.pairs = w.System<PhysicsWorld>().BulletWorld()->getPairCache()->getNumOverlappingPairs();
+    return out;
+}
+
+// A query changes nothing the simulation does next: a run goes bit for bit
+// the same way whether or not something looked at the world mid-frame.
+TEST(SimulationTest, QueriesMadeMidFrameLeaveTheSimulationAsItWas) {
+    RegisterPhysicsTypes();
+    const PileOutcome plain = ShovePile(false), looked = ShovePile(true);
+    ASSERT_EQ(plain.positions.size(), 9u);
+    EXPECT_EQ(plain.pairs, looked.pairs);
+    bool moved = false;
+    for (std::size_t i = 0; i < plain.positions.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "crate " << i);
+        moved |= plain.positions[i].x > 1.2f * static_cast<float>(i / 3) + 0.5f;
+        EXPECT_EQ(plain.positions[i], looked.positions[i]);
+        EXPECT_EQ(plain.rotations[i], looked.rotations[i]);
+    }
+    EXPECT_TRUE(moved) << "the paddle shoved nothing";
 }
 
 // Whether any pair the broadphase keeps for the simulation joins two
