@@ -207,10 +207,19 @@ int RunCampaign(const AppOptions& options) {
         world.Step();
         if (!campaign.AfterStep()) break;
     }
+    // Saved before the totals are printed, so the last line says whether
+    // the player keeps them; the store has logged why when it could not.
     fps::Preferences& prefs = fps::Preferences::Current();
-    std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
-                campaign.Won(), levelCount, prefs.GetInt(PrefsKeys::AmountDollars),
-                prefs.GetInt(PrefsKeys::AmountEXP));
-    prefs.Save();
-    return !campaign.Failed() && campaign.Won() == static_cast<int>(levelCount) ? 0 : 1;
+    const bool stored = prefs.Save();
+    const int dollars = prefs.GetInt(PrefsKeys::AmountDollars);
+    const int experience = prefs.GetInt(PrefsKeys::AmountEXP);
+    if (stored)
+        std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
+                    campaign.Won(), levelCount, dollars, experience);
+    else
+        std::printf(
+            "campaign: %d of %zu levels won, dollars %d and experience %d not stored: the "
+            "preferences could not be saved to '%s'\n",
+            campaign.Won(), levelCount, dollars, experience, prefs.Path().c_str());
+    return stored && !campaign.Failed() && campaign.Won() == static_cast<int>(levelCount) ? 0 : 1;
 }
