@@ -144,6 +144,21 @@ TEST_F(CampaignTest, TotalsThatCannotBeStoredAreReportedAndFailTheRun) {
     EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.json")) << "left as it was";
 }
 
+// With --touch each level the menu loads gets its on-screen controls, so the
+// autopilot's fingers find the fire and reload buttons in every one of them.
+TEST_F(CampaignTest, ATouchCampaignWinsItsLevelsWithTheOnScreenControls) {
+    const std::string content = ContentWithLevels({"Level1", "Level3"});
+    GamePlay r = Play(dir, "--campaign --touch --seed 1 --content " + content);
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.summaries.size(), 2u) << r.output;
+    EXPECT_NE(r.summaries[0].find("scene Level1, "), std::string::npos) << r.summaries[0];
+    EXPECT_NE(r.summaries[1].find("scene Level3, "), std::string::npos) << r.summaries[1];
+    for (const std::string& s : r.summaries)
+        EXPECT_NE(s.find("missions won 2,"), std::string::npos) << s;
+    EXPECT_EQ(r.campaignEnd,
+              "campaign: 2 of 2 levels won, stored dollars 240, stored experience 30");
+}
+
 // The shipped menu: every story slot is played in order, a lost level is
 // reported and skipped, and the stored dollars are the claims of the won ones.
 TEST(ShippedCampaignTest, EverySlotOfTheMenuIsPlayedInOrder) {
