@@ -52,19 +52,23 @@ struct LevelRun {
 // The campaign's progress through the story levels, one frame at a time.
 class Campaign {
 public:
-    Campaign(fps::World& world, std::vector<std::string> levels, double levelTime)
-        : world_(world), levels_(std::move(levels)), levelTime_(levelTime) {}
+    Campaign(fps::World& world, std::vector<std::string> levels, double levelTime, bool touch)
+        : world_(world), levels_(std::move(levels)), levelTime_(levelTime), touch_(touch) {}
 
     // Reacts to the frame just stepped; false once the campaign is over.
     bool AfterStep();
     int Won() const { return won_; }
     bool Failed() const { return failed_; }
+    // A level's content could not be placed: the campaign stopped there.
+    bool LoadFailed() const { return loadFailed_; }
 
 private:
     // The next press on the main menu: Play, Story, then the next level's slot.
     bool PressMenu();
-    // The autopilot and a result screen for a level that has just loaded.
-    void StartLevel(const std::string& scene);
+    // The autopilot, a result screen and (with --touch) the on-screen
+    // controls for a level that has just loaded; false when the controls
+    // cannot be placed.
+    bool StartLevel(const std::string& scene);
     // Reports a won level and claims its earnings; false while it is not won.
     bool ClaimEarnings(const std::string& scene);
     // Back to the menu from a level lost or not won in time.
@@ -73,12 +77,14 @@ private:
     fps::World& world_;
     const std::vector<std::string> levels_;
     const double levelTime_;
+    const bool touch_;
     std::size_t next_ = 0;
     int won_ = 0;
     int pressStep_ = 0;
     int waitFrames_ = 0;
     LevelRun run_;
     bool failed_ = false;
+    bool loadFailed_ = false;
     std::vector<fps::Ref<MissionManager>> managers_;
 };
 
@@ -90,7 +96,7 @@ bool Campaign::AfterStep() {
     }
     if (scene == SceneNames::MainMenu) return PressMenu();
     if (scene == SceneNames::Loading) return true;
-    if (run_.scene != scene) StartLevel(scene);
+    if (run_.scene != scene && !StartLevel(scene)) return false;
     if (!ClaimEarnings(scene)) CheckLost(scene);
     return true;
 }
@@ -111,8 +117,16 @@ bool Campaign::PressMenu() {
     return true;
 }
 
-void Campaign::StartLevel(const std::string& scene) {
+bool Campaign::StartLevel(const std::string& scene) {
     run_ = {scene, world_.Clock().Time(), world_.Clock().FrameCount(), false};
+    // Each level is a new scene, so the controls go into every one, before
+    // the autopilot looks for their buttons.
+    if (touch_ && !AddTouchControls(world_)) {
+        std::fprintf(stderr, "fpsgame: the touch controls template '%s' could not be loaded\n",
+                     kTouchControlsTemplate);
+        failed_ = loadFailed_ = true;
+        return false;
+    }
     if (!world_.FindObjectOfType<ResultCounter>(true))
         if (fps::SceneObject* screen = world_.Templates().Get(kResultScreenTemplate))
             world_.Instantiate(*screen);
@@ -124,6 +138,7 @@ void Campaign::StartLevel(const std::string& scene) {
     world_.FindObjectsOfType(found, true);
     managers_.assign(found.begin(), found.end());
     std::printf("campaign: level %zu of %zu, %s\n", next_ + 1, levels_.size(), scene.c_str());
+    return true;
 }
 
 bool Campaign::ClaimEarnings(const std::string& scene) {
@@ -200,17 +215,27 @@ int RunCampaign(const AppOptions& options) {
     }
     const std::size_t levelCount = levels.size();
     Campaign campaign(world, std::move(levels),
-                      options.maxTime > 0 ? options.maxTime : kDefaultLevelTime);
+                      options.maxTime > 0 ? options.maxTime : kDefaultLevelTime, options.mobile);
     while (!fps::Application::QuitRequested() && !campaign.Failed()) {
         // Ads answer from the SDK's thread; wait for them so the run repeats.
         sdk.Sdk().WaitIdle();
         world.Step();
         if (!campaign.AfterStep()) break;
     }
+    // Saved before the totals are printed, so the last line says whether
+    // the player keeps them; the store has logged why when it could not.
     fps::Preferences& prefs = fps::Preferences::Current();
-    std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
-                campaign.Won(), levelCount, prefs.GetInt(PrefsKeys::AmountDollars),
-                prefs.GetInt(PrefsKeys::AmountEXP));
-    prefs.Save();
-    return !campaign.Failed() && campaign.Won() == static_cast<int>(levelCount) ? 0 : 1;
+    const bool stored = prefs.Save();
+    const int dollars = prefs.GetInt(PrefsKeys::AmountDollars);
+    const int experience = prefs.GetInt(PrefsKeys::AmountEXP);
+    if (stored)
+        std::printf("campaign: %d of %zu levels won, stored dollars %d, stored experience %d\n",
+                    campaign.Won(), levelCount, dollars, experience);
+    else
+        std::printf(
+            "campaign: %d of %zu levels won, dollars %d and experience %d not stored: the "
+            "preferences could not be saved to '%s'\n",
+            campaign.Won(), levelCount, dollars, experience, prefs.Path().c_str());
+    if (campaign.LoadFailed()) return 2;
+    return stored && !campaign.Failed() && campaign.Won() == static_cast<int>(levelCount) ? 0 : 1;
 }

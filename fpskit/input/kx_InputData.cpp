@@ -11,6 +11,16 @@
 #include "engine/input/Input.h"
 #include "fpskit/core/kx_DataResource.h"
 
+namespace {
+// A key by its name, which older stored maps hold; a code without a name by
+// its number, which the key reader takes as well.
+nlohmann::json StoredKey(fps::KeyCode key) {
+    const std::string_view name = fps::KeyCodeName(key);
+    if (key != fps::KeyCode::None && name == "None") return static_cast<int>(key);
+    return std::string(name);
+}
+}  // namespace
+
 void ButtonData::Reflect(fps::TypeBuilder<ButtonData>& b) {
     b.Field("KeyName", &ButtonData::KeyName);
     b.Field("Description", &ButtonData::Description);
@@ -144,8 +154,8 @@ void kx_InputData::SaveMappedInstance() {
     for (const ButtonData& d : mappedInstance->mapped.ButtonMap) {
         list.push_back({{"KeyName", d.KeyName},
                         {"Description", d.Description},
-                        {"PrimaryKey", std::string(fps::KeyCodeName(d.PrimaryKey))},
-                        {"AlternativeKey", std::string(fps::KeyCodeName(d.AlternativeKey))},
+                        {"PrimaryKey", StoredKey(d.PrimaryKey)},
+                        {"AlternativeKey", StoredKey(d.AlternativeKey)},
                         {"PrimaryAxis", d.PrimaryAxis},
                         {"AlternativeAxis", d.AlternativeAxis},
                         {"PrimaryIsAxis", d.PrimaryIsAxis},

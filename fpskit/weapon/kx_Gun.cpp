@@ -3,6 +3,8 @@
 // their own kx_Gun*.cpp files.
 #include "fpskit/weapon/kx_Gun.h"
 
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/SceneObject.h"
@@ -27,8 +29,9 @@ using kx_gun_detail::ClampToInt;
 
 namespace {
 bool ValidateGun(kx_Gun& g, fps::LoadContext& ctx) {
-    if (g.bulletsPerClip < 0)
-        return ctx.FailAt("bulletsPerClip", "a magazine holds 0 rounds or more");
+    // An empty magazine never fires, nor reloads into anything.
+    if (g.bulletsPerClip < 1)
+        return ctx.FailAt("bulletsPerClip", "a magazine holds 1 round or more");
     if (g.numberOfClips < 0) return ctx.FailAt("numberOfClips", "a reserve is 0 or more");
     if (g.maxNumberOfClips < 0) return ctx.FailAt("maxNumberOfClips", "a reserve cap is 0 or more");
     if (g.pelletsPerShot < 1)
@@ -36,7 +39,15 @@ bool ValidateGun(kx_Gun& g, fps::LoadContext& ctx) {
     if (g.roundsPerBurst < 1) return ctx.FailAt("roundsPerBurst", "a burst fires 1 round or more");
     if (g.lagBetweenBurst < 0)
         return ctx.FailAt("lagBetweenBurst", "the pause after a burst is 0 s or more");
-    if (g.GunID < 0) return ctx.FailAt("GunID", "a weapon id indexes the catalogue");
+    // A bullet that does not move never reaches anything.
+    if (!(g.bulletSpeed > 0)) return ctx.FailAt("bulletSpeed", "a bullet flies faster than 0 m/s");
+    // Out of range, the weapon would quietly take the first entry's type and rate.
+    const kx_GameData* data = kx_GameData::Instance();
+    const int count = data ? static_cast<int>(data->AllWeapons.size()) : 0;
+    if (g.GunID < 0 || g.GunID >= count)
+        return ctx.FailAt("GunID", "weapon id " + std::to_string(g.GunID) +
+                                       " is not in the weapon catalogue (0.." +
+                                       std::to_string(count - 1) + ")");
     return true;
 }
 }  // namespace

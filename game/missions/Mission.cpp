@@ -1,9 +1,12 @@
 #include "game/missions/Mission.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "game/missions/MissionCondition.h"
 #include "game/missions/MissionKey.h"
+#include "game/missions/MissionWork.h"
 
 void Stage::Reflect(fps::TypeBuilder<Stage>& b) {
     b.Field("_title", &Stage::_title).Field("_conditions", &Stage::_conditions);
@@ -12,6 +15,13 @@ void Stage::Reflect(fps::TypeBuilder<Stage>& b) {
 void Mission::Reflect(fps::TypeBuilder<Mission>& b) {
     b.Field("_stages", &Mission::_stages).Field("_nextMission", &Mission::_nextMission);
 }
+
+// The markers a mission was started with, by key: each key's positions in
+// the start's list, in order.
+struct TargetsByKey {
+    const std::vector<MissionKey*>& targets;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> positions;
+};
 
 // ---- Stage -----------------------------------------------------------------
 
@@ -22,15 +32,24 @@ fps::Transform* Stage::CurrentTarget() const {
     return nullptr;
 }
 
-void Stage::Init(const std::vector<MissionKey*>& targets) {
+void Stage::Init(const TargetsByKey& targets) {
     m_tokens.resize(_conditions.size());
+    std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < _conditions.size(); ++i) {
         MissionCondition* cond = _conditions[i].Get();
         if (!cond) continue;
-        const auto& keys = cond->TargetsKeys();
+        positions.clear();
+        for (const std::string& key : cond->TargetsKeys())
+            if (auto it = targets.positions.find(key); it != targets.positions.end())
+                positions.insert(positions.end(), it->second.begin(), it->second.end());
+        // A key listed twice still hands its markers once, in the start's order.
+        std::sort(positions.begin(), positions.end());
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        MissionWork::Tally().markersMatched += cond->TargetsKeys().size() + positions.size();
         std::vector<MissionKey*> mine;
-        for (MissionKey* k : targets)
-            if (k && std::find(keys.begin(), keys.end(), k->Key()) != keys.end()) mine.push_back(k);
+        mine.reserve(positions.size());
+        for (std::size_t p : positions)
+            mine.push_back(targets.targets[p]);
         cond->Init(mine);
         fps::Ref<Mission> owner = m_owner;
         m_tokens[i].push_back(cond->SubscribeChangeTarget([this, owner] {
@@ -43,6 +62,7 @@ bool Stage::IsComplite(kx_PlayerReferences* playerReferences) {
     for (const auto& c : _conditions) {
         MissionCondition* cond = c.Get();
         // A missing condition asset fails to load with an error; never here.
+        if (cond) ++MissionWork::Tally().conditionsEvaluated;
         if (cond && !cond->Calculate(playerReferences)) return false;
     }
     return true;
@@ -79,9 +99,13 @@ void Stage::Configure(std::string title, std::vector<MissionCondition*> conditio
 // ---- Mission ---------------------------------------------------------------
 
 void Mission::Init(const std::vector<MissionKey*>& targets) {
+    TargetsByKey byKey{targets, {}};
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (MissionKey* k = targets[i]) byKey.positions[k->Key()].push_back(i);
+    MissionWork::Tally().markersMatched += targets.size();
     for (Stage& s : _stages) {
         s.m_owner.Reset(this);
-        s.Init(targets);
+        s.Init(byKey);
     }
 }
 

@@ -15,6 +15,7 @@ class Mission;
 class MissionCondition;
 class MissionKey;
 class kx_PlayerReferences;
+struct TargetsByKey;
 
 // One step of a mission: complete when all of its conditions hold at once.
 // A record inside its mission asset.
@@ -30,9 +31,6 @@ public:
     // The current target of the first condition that names one.
     fps::Transform* CurrentTarget() const;
 
-    // Hands each condition the markers whose keys it lists, in the order of
-    // `targets`, and listens to its target changes.
-    void Init(const std::vector<MissionKey*>& targets);
     // The conditions in order; the first that does not hold ends the check,
     // so the ones after it are not asked (and do not advance) in this call.
     bool IsComplite(kx_PlayerReferences* playerReferences);
@@ -45,6 +43,10 @@ public:
 
 private:
     friend class Mission;
+
+    // Hands each condition the markers whose keys it lists, in the order in
+    // which the mission was given them, and listens to its target changes.
+    void Init(const TargetsByKey& targets);
 
     std::string _title;
     std::vector<fps::Ref<MissionCondition>> _conditions;
@@ -67,6 +69,9 @@ public:
     int StageCount() const { return static_cast<int>(_stages.size()); }
     Mission* NextMission() const { return _nextMission.Get(); }
 
+    // Hands every stage's conditions their markers out of `targets`; the
+    // markers are sorted by key once, so a start costs the stages plus the
+    // markers, not their product.
     void Init(const std::vector<MissionKey*>& targets);
     // Every stage's keys, stage by stage; a key listed twice comes twice.
     std::vector<std::string> GetTargetsKeys() const;

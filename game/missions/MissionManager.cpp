@@ -1,6 +1,8 @@
 #include "game/missions/MissionManager.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -9,6 +11,7 @@
 #include "game/missions/Mission.h"
 #include "game/missions/MissionActivator.h"
 #include "game/missions/MissionKey.h"
+#include "game/missions/MissionWork.h"
 #include "game/missions/ui/MissionWindow.h"
 
 void MissionManager::Reflect(fps::TypeBuilder<MissionManager>& b) {
@@ -89,11 +92,13 @@ void MissionManager::StartMission(Mission* mission, MissionCallback onStart,
 std::vector<MissionKey*> MissionManager::GetMissionParameters(Mission* mission) {
     std::vector<MissionKey*> out;
     if (!mission) return out;
-    std::vector<std::string> keys = mission->GetTargetsKeys();
+    const std::vector<std::string> keys = mission->GetTargetsKeys();
+    const std::unordered_set<std::string_view> wanted(keys.begin(), keys.end());
     for (const auto& k : _missionKeys) {
         MissionKey* key = k.Get();
-        if (key && std::find(keys.begin(), keys.end(), key->Key()) != keys.end())
-            out.push_back(key);
+        if (!key) continue;
+        ++MissionWork::Tally().markersMatched;
+        if (wanted.contains(key->Key())) out.push_back(key);
     }
     return out;
 }

@@ -22,10 +22,10 @@ struct GamePlay {
     std::string campaignEnd;
 };
 
-// Runs fpsgame headless with its own stored preferences in `dir`.
-GamePlay Play(const std::string& dir, const std::string& args) {
-    std::string cmd = std::string(FPSGAME_EXE) + " --headless --quiet --prefs " + dir +
-                      "/prefs.json " + args + " 2>&1";
+// Runs fpsgame headless with its stored preferences at `prefs`.
+GamePlay PlayWithPrefs(const std::string& prefs, const std::string& args) {
+    std::string cmd =
+        std::string(FPSGAME_EXE) + " --headless --quiet --prefs " + prefs + " " + args + " 2>&1";
     GamePlay r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -43,7 +43,13 @@ GamePlay Play(const std::string& dir, const std::string& args) {
     return r;
 }
 
-class CampaignRunTest : public ::testing::TestWithParam<const char*> {
+// Runs fpsgame headless with its own stored preferences in `dir`.
+GamePlay Play(const std::string& dir, const std::string& args) {
+    return PlayWithPrefs(dir + "/prefs.json", args);
+}
+
+// A temporary folder for the run's preferences and content.
+class CampaignTest : public ::testing::Test {
 protected:
     void SetUp() override { dir = fps::test::MakeTempDir(); }
     void TearDown() override { fps::test::RemoveTree(dir); }
@@ -61,6 +67,8 @@ protected:
     }
     std::string dir;
 };
+
+class CampaignRunTest : public CampaignTest, public ::testing::WithParamInterface<const char*> {};
 
 // From the main menu through each level's results: the autopilot presses
 // the menu buttons, plays each level and claims (doubled in the second slot).
@@ -106,6 +114,50 @@ TEST_P(CampaignRunTest, PlaysEveryLevelFromTheMainMenuAndKeepsTheDollars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CampaignRunTest, ::testing::Values("1", "20261224"));
+
+// Every level won, but the totals never reach the disk: the last line says so
+// and the run fails, whatever blocks the store.
+TEST_F(CampaignTest, TotalsThatCannotBeStoredAreReportedAndFailTheRun) {
+    const std::string content = ContentWithLevels({"Level1"});
+    struct Case {
+        const char* what;
+        std::string prefs;
+    } cases[] = {
+        {"the folder is a file", dir + "/blocker/prefs.json"},
+        {"the file is a folder", dir + "/folder.json"},
+    };
+    std::ofstream(dir + "/blocker") << "not a folder";
+    std::filesystem::create_directory(dir + "/folder.json");
+    for (const Case& c : cases) {
+        GamePlay r = PlayWithPrefs(c.prefs, "--campaign --seed 1 --content " + content);
+        ASSERT_EQ(r.summaries.size(), 1u) << c.what << "\n" << r.output;
+        EXPECT_NE(r.summaries[0].find("missions won 2,"), std::string::npos) << r.summaries[0];
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.output;
+        EXPECT_EQ(r.campaignEnd,
+                  "campaign: 1 of 1 levels won, dollars 80 and experience 10 not "
+                  "stored: the preferences could not be saved to '" +
+                      c.prefs + "'")
+            << c.what << "\n"
+            << r.output;
+        EXPECT_TRUE(r.output.ends_with(r.campaignEnd + "\n")) << c.what << "\n" << r.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.json")) << "left as it was";
+}
+
+// With --touch each level the menu loads gets its on-screen controls, so the
+// autopilot's fingers find the fire and reload buttons in every one of them.
+TEST_F(CampaignTest, ATouchCampaignWinsItsLevelsWithTheOnScreenControls) {
+    const std::string content = ContentWithLevels({"Level1", "Level3"});
+    GamePlay r = Play(dir, "--campaign --touch --seed 1 --content " + content);
+    EXPECT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.summaries.size(), 2u) << r.output;
+    EXPECT_NE(r.summaries[0].find("scene Level1, "), std::string::npos) << r.summaries[0];
+    EXPECT_NE(r.summaries[1].find("scene Level3, "), std::string::npos) << r.summaries[1];
+    for (const std::string& s : r.summaries)
+        EXPECT_NE(s.find("missions won 2,"), std::string::npos) << s;
+    EXPECT_EQ(r.campaignEnd,
+              "campaign: 2 of 2 levels won, stored dollars 240, stored experience 30");
+}
 
 // The shipped menu: every story slot is played in order, a lost level is
 // reported and skipped, and the stored dollars are the claims of the won ones.

@@ -11,6 +11,7 @@
 #include "game/localization/Localizator.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionValue.h"
+#include "game/missions/MissionWork.h"
 #include "game/missions/ui/SubmissionViewItem.h"
 
 void MissionViewItem::Reflect(fps::TypeBuilder<MissionViewItem>& b) {
@@ -41,20 +42,27 @@ void MissionViewItem::Init(std::shared_ptr<MissionValue> mission) {
     m_stageCompliteToken = _mission->StageComplite.Subscribe([self](Stage& s, MissionValue& m) {
         if (self) self->OnStageComplite(s, m);
     });
-    if (Mission* origin = _mission->Origin())
+    if (Mission* origin = _mission->Origin()) {
         for (Stage& stage : origin->Stages())
-            AddSubmission(stage);
+            AddRow(stage);
+        FitStages();
+    }
 }
 
 void MissionViewItem::AddSubmission(Stage& stage) {
+    AddRow(stage);
+    FitStages();
+}
+
+void MissionViewItem::AddRow(Stage& stage) {
     SubmissionViewItem* original = _subitemTemplate.Get();
     if (!original) return;
     fps::SceneObject& copy = GetWorld().Instantiate(original->Owner(), _submissionBar.Get());
     SubmissionViewItem* row = copy.GetComponent<SubmissionViewItem>();
     if (!row) return;
     row->SetTitle(LocalizedText(MissionName(_mission.get()) + "." + stage.Title() + ".Name"));
+    m_rowIndex.try_emplace(&stage, _stagesView.size());
     _stagesView.emplace_back(&stage, fps::Ref<SubmissionViewItem>(row));
-    FitStages();
 }
 
 void MissionViewItem::FitStages() {
@@ -68,6 +76,7 @@ void MissionViewItem::FitStages() {
         m_baseBarHeight = bar->Height();
         m_baseRowHeight = own->Height();
     }
+    MissionWork::Tally().rowsVisited += barTransform->Children().size();
     const float height = std::max(m_baseBarHeight, group->PreferredHeight());
     bar->SetHeight(height);
     own->SetHeight(m_baseRowHeight + height - m_baseBarHeight);
@@ -82,9 +91,9 @@ void MissionViewItem::SetTitle(std::string title) {
 }
 
 SubmissionViewItem* MissionViewItem::RowOf(const Stage& stage) const {
-    for (const auto& [s, row] : _stagesView)
-        if (s == &stage) return row.Get();
-    return nullptr;
+    ++MissionWork::Tally().rowsVisited;
+    auto it = m_rowIndex.find(&stage);
+    return it != m_rowIndex.end() ? _stagesView[it->second].second.Get() : nullptr;
 }
 
 std::vector<SubmissionViewItem*> MissionViewItem::Rows() const {

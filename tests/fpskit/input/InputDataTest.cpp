@@ -187,6 +187,42 @@ TEST_F(InputDataTest, StoredKeyMapReplacesTheDefaultAndSavesBack) {
     EXPECT_TRUE(kx_Input::isGamePad());
 }
 
+// Codes with no name (a key of a layout the name table does not list, a
+// mouse or pad button past the named ones) are stored by number and read back
+// as the same code; named ones stay names.
+TEST_F(InputDataTest, StoredKeyMapKeepsCodesThatHaveNoName) {
+    auto tw = TinyWorld();
+    kx_Input::Initialize();
+    kx_InputData* data = kx_InputData::Instance();
+    const KeyCode unnamed[] = {static_cast<KeyCode>('!'), static_cast<KeyCode>(280),
+                               fps::MouseButton(9), fps::JoystickButton(25),
+                               static_cast<KeyCode>(fps::kKeyCodeCount - 1)};
+    for (KeyCode code : unnamed) {
+        const int number = static_cast<int>(code);
+        ASSERT_EQ(fps::KeyCodeName(code), "None") << number;
+        ButtonData* jump = data->FindBinding("Jump");
+        jump->PrimaryKey = code;
+        jump->AlternativeKey = KeyCode::E;
+        data->SaveMappedInstance();
+        const std::string stored = fps::Preferences::Current().GetString("vanta.input.bindings.0");
+        EXPECT_NE(stored.find("\"PrimaryKey\":" + std::to_string(number)), std::string::npos)
+            << stored;
+        EXPECT_NE(stored.find("\"AlternativeKey\":\"e\""), std::string::npos) << stored;
+        jump->PrimaryKey = KeyCode::Z;
+        data->RevertMappedInstance();
+        EXPECT_FALSE(tw->log().Contains("the default bindings are used")) << number;
+        EXPECT_EQ(data->FindBinding("Jump")->PrimaryKey, code) << number;
+        EXPECT_EQ(data->FindBinding("Jump")->AlternativeKey, KeyCode::E) << number;
+    }
+    // No key at all stays "None", as stored maps have always held it.
+    data->FindBinding("Jump")->AlternativeKey = KeyCode::None;
+    data->SaveMappedInstance();
+    EXPECT_NE(fps::Preferences::Current()
+                  .GetString("vanta.input.bindings.0")
+                  .find("\"AlternativeKey\":\"None\""),
+              std::string::npos);
+}
+
 TEST_F(InputDataTest, GamepadMappingReadsTheSticksAndTheStartButton) {
     auto tw = TinyWorld();
     kx_Input::Initialize();

@@ -1,4 +1,7 @@
 // Weapon templates and catalogue entries as content: what is refused.
+#include <filesystem>
+#include <string>
+
 #include "engine/audio/AudioClip.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/LoadContext.h"
@@ -58,11 +61,21 @@ TEST_F(GunContentTest, WeaponTemplatesWithImpossibleMagazinesAreLoadErrors) {
         const char* field;
     } cases[] = {
         {R"("bulletsPerClip": -1)", "bulletsPerClip"},
+        {R"("bulletsPerClip": 0)", "bulletsPerClip"},
+        {R"("bulletSpeed": 0)", "bulletSpeed"},
+        {R"("bulletSpeed": -40)", "bulletSpeed"},
+        {R"("GunID": 2)", "GunID"},
+        {R"("GunID": 99)", "GunID"},
+        {R"("GunID": -1)", "GunID"},
         {R"("numberOfClips": -3)", "numberOfClips"},
         {R"("pelletsPerShot": 0)", "pelletsPerShot"},
         {R"("roundsPerBurst": 0)", "roundsPerBurst"},
         {R"("reloadPer": 4)", "reloadPer"},
     };
+    // A catalogue of two weapons: ids 0 and 1.
+    tw->WriteContent("resources/GameData.json",
+                     R"({"type": "kx_GameData", "fields": {"AllWeapons": [{"Name": "Rifle"},
+                        {"Name": "Pistol"}]}})");
     int i = 0;
     for (const Case& c : cases) {
         std::string name = "weapons/Bad" + std::to_string(i++);
@@ -75,6 +88,12 @@ TEST_F(GunContentTest, WeaponTemplatesWithImpossibleMagazinesAreLoadErrors) {
         EXPECT_NE(e.Message().find(name + ".json"), std::string::npos) << e.Message();
         EXPECT_NE(e.Message().find(c.field), std::string::npos) << e.Message();
     }
+    // The smallest weapon that can fire, with the catalogue's last id.
+    tw->WriteContent("templates/weapons/Good.json",
+                     R"({"name": "Good", "components": [{"type": "kx_Gun", "fields": {
+                        "GunID": 1, "bulletsPerClip": 1, "bulletSpeed": 0.5}}]})");
+    LoadError e;
+    EXPECT_NE(tw->world().Templates().TryGet("weapons/Good", e), nullptr) << e.Message();
 }
 
 }  // namespace
@@ -116,6 +135,28 @@ TEST(WeaponTemplates, TheShippedFirearmsLoadWithTheirSoundsAndEffects) {
             EXPECT_TRUE((*clip)->HasData()) << c.name << " " << (*clip)->ClipName();
         }
     }
+}
+
+// Every weapon the game ships passes the load checks: a magazine, a moving
+// bullet and an id in the catalogue.
+TEST(WeaponTemplates, EveryShippedWeaponLoadsWithACatalogueEntry) {
+    RegisterCoreTypes();
+    RegisterPhysicsTypes();
+    RegisterUiTypes();
+    RegisterFpskitTypes();
+    TestWorld tw;
+    const std::filesystem::path folder =
+        std::filesystem::path(tw.world().ContentRoot()) / "templates" / "weapons";
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string name = "weapons/" + entry.path().stem().string();
+        LoadError e;
+        SceneObject* root = tw.world().Templates().TryGet(name, e);
+        ASSERT_NE(root, nullptr) << e.Message();
+        if (root->GetComponent<kx_Gun>()) ++loaded;
+    }
+    EXPECT_GE(loaded, 8) << "rifle, pistol, burst rifle, shotgun, sniper, knife, grenade, launcher";
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+#include "game/missions/MissionWork.h"
+
+MissionWork& MissionWork::Tally() {
+    static MissionWork work;
+    return work;
+}
