@@ -85,6 +85,11 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
         error = "--campaign starts at the main menu; it takes no --scene or --replay";
         return false;
     }
+    // A campaign's runs are not recorded: record one level with --scene.
+    if (out.campaign && !out.recordPath.empty()) {
+        error = "--campaign cannot be recorded; record one level with --scene NAME --record FILE";
+        return false;
+    }
     if (!out.recordPath.empty() && !out.replayPath.empty()) {
         error = "--record and --replay cannot be used together";
         return false;

@@ -21,8 +21,9 @@ struct AppOptions {
     bool standStill = false;
     // Writes every frame's input to this file (headless and desktop runs).
     std::string recordPath;
-    // Feeds a recorded run's input back instead of the autopilot; its seed
-    // and frame time replace the options'.
+    // Feeds a recorded run's input back instead of the autopilot; its seed,
+    // frame time, scene and input mode replace the options' (a --scene or
+    // --touch that differs from the recording's refuses the replay).
     std::string replayPath;
     bool showFps = false;     // desktop: print frame time percentiles every few seconds
     bool fullscreen = false;  // desktop: start in full screen

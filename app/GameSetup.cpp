@@ -10,6 +10,7 @@
 #include "engine/anim/AnimationRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/CoreTypes.h"
+#include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
@@ -50,14 +51,17 @@ fps::SceneObject* AddTouchControls(fps::World& world) {
 
 bool StartGame(const AppOptions& options, GameStart& start, std::string& error) {
     fps::Log::SetQuiet(options.quiet);
-    fps::Application::SetMobile(options.mobile);
-    RegisterAllTypes();
-    // A replay brings its own seed, frame time and scene.
+    // A replay brings its own seed, frame time, scene and input mode.
     start.replaying = !options.replayPath.empty();
     if (start.replaying && !fps::InputRecording::Load(options.replayPath, start.replay, error)) {
-        error = "replay file '" + options.replayPath + "' refused: " + error;
+        error = "replay refused: " + error;
         return false;
     }
+    start.mobile = options.mobile || (start.replaying && start.replay.touchControls);
+    fps::Application::SetMobile(start.mobile);
+    RegisterAllTypes();
+    // What this run reads from here on is its content (a test may run several).
+    fps::ResetContentFingerprint();
     start.seed = start.replaying ? start.replay.seed : options.seed;
     fps::Random::Seed(start.seed);
     fps::Preferences::SetCurrentPath(
@@ -71,6 +75,25 @@ std::string StartScene(const AppOptions& options, const GameStart& start, const 
     if (!options.scene.empty()) return options.scene;
     if (start.replaying && !start.replay.scene.empty()) return start.replay.scene;
     return fallback;
+}
+
+bool CheckReplay(const AppOptions& options, const GameStart& start, const std::string& scene,
+                 std::string& error) {
+    if (!start.replaying) return true;
+    const std::string differs =
+        start.replay.Mismatch(scene, start.mobile, fps::ContentFingerprint());
+    if (differs.empty()) return true;
+    error = "replay refused: input recording '" + options.replayPath + "': " + differs;
+    return false;
+}
+
+void DescribeRecording(const GameStart& start, const std::string& scene, float frameTime,
+                       fps::InputRecording& recording) {
+    recording.seed = start.seed;
+    recording.frameTime = frameTime;
+    recording.scene = scene;
+    recording.touchControls = start.mobile;
+    recording.contentFingerprint = fps::ContentFingerprint();
 }
 
 ScopedAdSdk::ScopedAdSdk(const fps::SimulatedAdSettings& settings) {

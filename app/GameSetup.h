@@ -22,18 +22,30 @@ inline constexpr const char* kTouchControlsTemplate = "OnScreenControls";
 // finger (--touch). Null when the template cannot be loaded (logged).
 fps::SceneObject* AddTouchControls(fps::World& world);
 
-// What a run starts from: its seed and, for a replay, the recording.
+// What a run starts from: its seed, its input mode and, for a replay, the recording.
 struct GameStart {
     bool replaying = false;
     fps::InputRecording replay;
     std::uint64_t seed = 1;
+    // The on-screen touch controls: --touch, else a replay's recorded mode.
+    bool mobile = false;
 };
 
 // The start every runner makes, in this order: the log's quietness, the
-// mobile flag, the reflected types, the replay (when there is one), the
+// replay (when there is one), the mobile flag, the reflected types, the
 // random seed (the replay's, else the options'), and where the preferences
 // are stored. False, with `error` naming the file, when the replay is refused.
 bool StartGame(const AppOptions& options, GameStart& start, std::string& error);
+
+// Once the start scene (and the touch controls) are loaded: for a replay,
+// whether this run is what was recorded (the scene, the input mode and the
+// content read so far); false with `error` naming in one line what differs.
+bool CheckReplay(const AppOptions& options, const GameStart& start, const std::string& scene,
+                 std::string& error);
+// A recording of this run, at the same point: the seed, frame time, scene,
+// input mode and the content read so far.
+void DescribeRecording(const GameStart& start, const std::string& scene, float frameTime,
+                       fps::InputRecording& recording);
 
 // The scene a run loads: the options', else the replay's, else `fallback`.
 std::string StartScene(const AppOptions& options, const GameStart& start, const char* fallback);

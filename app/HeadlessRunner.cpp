@@ -77,14 +77,14 @@ std::string Earnings(const ResultCounter* counter) {
            std::to_string(counter->amountEXP);
 }
 
-// Loads `scene` (and the touch controls with --touch); false with the reason printed.
-bool LoadLevel(fps::World& world, const std::string& scene, const AppOptions& options) {
+// Loads `scene` (and the touch controls in touch mode); false with the reason printed.
+bool LoadLevel(fps::World& world, const std::string& scene, bool mobile) {
     // A load that fails leaves the empty start scene active.
     if (!world.LoadScene(scene) || world.ActiveSceneName() != scene) {
         std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", scene.c_str());
         return false;
     }
-    if (options.mobile && !AddTouchControls(world)) {
+    if (mobile && !AddTouchControls(world)) {
         std::fprintf(stderr, "fpsgame: the touch controls template '%s' could not be loaded\n",
                      kTouchControlsTemplate);
         return false;
@@ -155,7 +155,13 @@ int RunHeadless(const AppOptions& options) {
     if (start.replaying) wo.frameTime = start.replay.frameTime;
     fps::World world(wo);
     const std::string scene = StartScene(options, start, kFirstStoryLevel);
-    if (!LoadLevel(world, scene, options)) return 2;
+    if (!LoadLevel(world, scene, start.mobile)) return 2;
+    if (!CheckReplay(options, start, scene, error)) {
+        std::fprintf(stderr, "fpsgame: %s\n", error.c_str());
+        return 2;
+    }
+    fps::InputRecording recording;
+    DescribeRecording(start, scene, world.FrameTime(), recording);
     fps::Input& input = world.System<fps::Input>();
     if (start.replaying) {
         input.Scripted().Play(std::move(start.replay.frames));
@@ -164,10 +170,6 @@ int RunHeadless(const AppOptions& options) {
         player->Owner().AddComponent<Autopilot>();
         player->Owner().AddComponent<AutopilotGunner>();
     }
-    fps::InputRecording recording;
-    recording.seed = start.seed;
-    recording.frameTime = world.FrameTime();
-    recording.scene = scene;
     fps::InputRecorder recorder(recording);
     if (!options.recordPath.empty()) input.SetObserver(&recorder);
     // The level's mission managers, found once: the loop only reads them.

@@ -48,6 +48,7 @@ DesktopGame::~DesktopGame() {
 bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windowSettings) {
     GameStart start;
     if (!StartGame(options_, start, error)) return false;
+    options_.mobile = start.mobile;
     adSdk_ = std::make_unique<ScopedAdSdk>(
         AdScreen::DesktopSettings(static_cast<std::uint32_t>(start.seed)));
 
@@ -64,6 +65,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         error = "the on-screen controls could not be loaded";
         return false;
     }
+    if (!CheckReplay(options_, start, scene, error)) return false;
     fps::Input& devices = world_->System<fps::Input>();
     if (start.replaying) {
         fixedFrameTime_ = start.replay.frameTime;
@@ -73,9 +75,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
     } else if (!options_.recordPath.empty()) {
         fixedFrameTime_ = 1.0f / 60.0f;
         recording_ = std::make_unique<fps::InputRecording>();
-        recording_->seed = start.seed;
-        recording_->frameTime = fixedFrameTime_;
-        recording_->scene = scene;
+        DescribeRecording(start, scene, fixedFrameTime_, *recording_);
         recorder_ = std::make_unique<fps::InputRecorder>(*recording_);
         devices.SetObserver(recorder_.get());
     }

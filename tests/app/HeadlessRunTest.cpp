@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Autopilot.h"
@@ -19,6 +21,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/input/InputRecording.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/player/kx_FirstPersonController.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -318,6 +321,106 @@ TEST(RecordedInputTest, AReplayReachesTheSameStateHashes) {
     GameRun both = RunGame("--record a --replay b");
     EXPECT_EQ(both.status, 2);
     EXPECT_NE(both.output.find("cannot be used together"), std::string::npos) << both.output;
+    fps::test::RemoveTree(dir);
+}
+
+// The summary line without its wall-clock time.
+std::string SummaryOf(const GameRun& r) {
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("summary: ")) continue;
+        const auto wall = line.find("wall seconds ");
+        if (wall != std::string::npos) line.erase(wall, line.find(", ", wall) + 2 - wall);
+        return line;
+    }
+    return {};
+}
+
+// Every story level, with five seeds, on mouse and keyboard and on the touch
+// controls: the autopilot's run, replayed without it (and without --touch:
+// the recording brings its mode), passes through the same states.
+class ReplayPairTest : public ::testing::TestWithParam<std::tuple<const char*, int, bool>> {};
+
+TEST_P(ReplayPairTest, TheReplayMatchesTheRecordedRun) {
+    const auto [scene, seed, touch] = GetParam();
+    const std::string dir = fps::test::MakeTempDir();
+    const std::string file = dir + "/run.input";
+    GameRun recorded = RunGame(std::string("--scene ") + scene + " --seed " + std::to_string(seed) +
+                               (touch ? " --touch" : "") + " --record " + file);
+    GameRun replayed = RunGame("--replay " + file);
+    RunFacts fr = Facts(recorded), fp = Facts(replayed);
+    ASSERT_FALSE(fr.progressStates.empty()) << recorded.output;
+    EXPECT_EQ(fr.progressStates, fp.progressStates) << replayed.output;
+    EXPECT_EQ(SummaryOf(recorded), SummaryOf(replayed)) << replayed.output;
+    EXPECT_EQ(fr.missions, fp.missions);
+    EXPECT_EQ(recorded.status, replayed.status);
+    fps::test::RemoveTree(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(StoryLevels, ReplayPairTest,
+                         ::testing::Combine(::testing::Values("Level1", "Level2", "Level3"),
+                                            ::testing::Values(1, 2, 3, 7, 42), ::testing::Bool()));
+
+// How many lines of `r` carry `word`.
+int LinesWith(const GameRun& r, const std::string& word) {
+    std::istringstream lines(r.output);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);)
+        n += line.find(word) != std::string::npos ? 1 : 0;
+    return n;
+}
+
+// A replay on another scene, mode or content, or of a path that is no
+// recording file, is refused in one line that says why; nothing is played.
+TEST(RecordedInputTest, AReplayOfAnotherRunIsRefusedByWhatDiffers) {
+    const std::string dir = fps::test::MakeTempDir();
+    const std::string mouse = dir + "/mouse.input", touch = dir + "/touch.input";
+    ASSERT_EQ(RunGame("--seed 4 --max-time 2 --record " + mouse).status, 1);
+    ASSERT_EQ(RunGame("--seed 4 --max-time 2 --touch --record " + touch).status, 1);
+    // The same run with other content: its fingerprint changed by hand.
+    const std::string other = dir + "/other.input";
+    {
+        fps::InputRecording rec;
+        std::string error;
+        ASSERT_TRUE(fps::InputRecording::Load(mouse, rec, error)) << error;
+        rec.contentFingerprint ^= 1;
+        ASSERT_TRUE(rec.Save(other, error)) << error;
+    }
+    const std::string folder = dir + "/folder.input", fifo = dir + "/fifo.input";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string args;
+        const char* why;
+    } cases[] = {
+        {"--touch --replay " + mouse, "recorded with mouse and keyboard"},
+        {"--scene Level2 --replay " + touch, "recorded in scene 'Level1'"},
+        {"--replay " + other, "recorded on other content"},
+        {"--replay " + folder, "is a folder"},
+        {"--replay " + fifo, "is a FIFO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        GameRun r = RunGame(c.args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(LinesWith(r, "refused"), 1) << r.output;
+        EXPECT_EQ(LinesWith(r, c.why), 1) << r.output;
+        EXPECT_EQ(r.output.find("summary:"), std::string::npos) << r.output;
+    }
+    // The recorded mode and scene are what a bare replay plays.
+    GameRun bare = RunGame("--replay " + touch);
+    EXPECT_EQ(bare.status, 1) << bare.output;
+    EXPECT_NE(SummaryOf(bare).find("scene Level1"), std::string::npos) << bare.output;
+    EXPECT_EQ(Facts(bare).summaryState, Facts(RunGame("--touch --replay " + touch)).summaryState);
+    fps::test::RemoveTree(dir);
+}
+
+TEST(RecordedInputTest, ACampaignIsNotRecorded) {
+    const std::string dir = fps::test::MakeTempDir();
+    GameRun r = RunGame("--campaign --record " + dir + "/campaign.input");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("--campaign cannot be recorded"), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/campaign.input"));
     fps::test::RemoveTree(dir);
 }
 
