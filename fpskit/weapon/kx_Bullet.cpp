@@ -17,6 +17,7 @@
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/BulletData.h"
+#include "fpskit/weapon/SurfaceRotation.h"
 #include "fpskit/weapon/kx_Explosive.h"
 
 using fps::Quaternion;
@@ -35,19 +36,6 @@ void kx_Bullet::Reflect(fps::TypeBuilder<kx_Bullet>& b) {
 }
 
 namespace {
-// The rotation that turns `from` onto `to` (both unit length).
-Quaternion FromToRotation(Vector3 from, Vector3 to) {
-    float d = Vector3::Dot(from, to);
-    if (d > 0.99999f) return Quaternion::Identity();
-    if (d < -0.99999f) {
-        Vector3 axis = Vector3::Cross(Vector3::Right(), from);
-        if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::Up(), from);
-        return Quaternion::AngleAxis(180, axis.Normalized());
-    }
-    Vector3 axis = Vector3::Cross(from, to).Normalized();
-    return Quaternion::AngleAxis(std::acos(d) * fps::kRad2Deg, axis);
-}
-
 fps::SceneObject* FromPool(std::string_view name, Vector3 position, Quaternion rotation) {
     kx_ObjectPoolingBase* pool = kx_ObjectPoolingBase::Instance();
     return pool ? pool->Instantiate(name, position, rotation) : nullptr;

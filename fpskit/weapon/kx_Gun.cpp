@@ -3,32 +3,54 @@
 // their own kx_Gun*.cpp files.
 #include "fpskit/weapon/kx_Gun.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Asset.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_SettingNames.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/mobile/kx_AutoWeaponFire.h"
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/player/kx_PlayerSettings.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"
 #include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_CustomGunBase.h"
 #include "fpskit/weapon/kx_GunInternal.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
 #include "fpskit/weapon/kx_WeaponFX.h"
 
 using kx_gun_detail::ClampToInt;
 
 namespace {
+// The camera shake presets are ShakerPresent assets; the weapon knows them by
+// their type's name and reaches them through the type record.
+constexpr std::string_view kShakePresetType = "ShakerPresent";
+
+ShakerPresent* AsShakePreset(fps::Asset* a) {
+    for (const fps::TypeInfo* t = a ? a->Type() : nullptr; t; t = t->base)
+        if (t->name == kShakePresetType && t->fromObject)
+            return static_cast<ShakerPresent*>(t->fromObject(a));
+    return nullptr;
+}
+
 bool ValidateGun(kx_Gun& g, fps::LoadContext& ctx) {
+    if (g.shakerPresent && !AsShakePreset(g.shakerPresent.Get()))
+        return ctx.FailAt("shakerPresent", "a camera shake preset (ShakerPresent) or null");
     // An empty magazine never fires, nor reloads into anything.
     if (g.bulletsPerClip < 1)
         return ctx.FailAt("bulletsPerClip", "a magazine holds 1 round or more");
@@ -77,6 +99,7 @@ void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
         .Field("aimRotation", &kx_Gun::aimRotation)
         .Field("useSmooth", &kx_Gun::useSmooth)
         .Field("AimSmooth", &kx_Gun::AimSmooth)
+        .Field("shakerPresent", &kx_Gun::shakerPresent)
         .Field("aimZoom", &kx_Gun::aimZoom)
         .Field("CanAuto", &kx_Gun::CanAuto)
         .Field("CanSemi", &kx_Gun::CanSemi)
@@ -111,6 +134,7 @@ void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
         .Field("ReloadSound2", &kx_Gun::ReloadSound2)
         .Field("ReloadSound3", &kx_Gun::ReloadSound3)
         .Field("DelaySource", &kx_Gun::DelaySource)
+        .Field("weaponRenders", &kx_Gun::weaponRenders)
         .Field("extraWeight", &kx_Gun::extraWeight)
         .Field("extraRecoil", &kx_Gun::extraRecoil)
         .Field("extraAimSpeed", &kx_Gun::extraAimSpeed)
@@ -130,23 +154,24 @@ void kx_Gun::Reflect(fps::TypeBuilder<kx_Gun>& b) {
 }
 
 void OtherPlayerAnimation::Reflect(fps::TypeBuilder<OtherPlayerAnimation>& b) {
-    b.Field("delay", &OtherPlayerAnimation::delay)
+    b.Field("anim", &OtherPlayerAnimation::anim)
+        .Field("delay", &OtherPlayerAnimation::delay)
         .Field("pistol", &OtherPlayerAnimation::pistol)
         .Operation("EndRecoilAnimation", &OtherPlayerAnimation::EndRecoilAnimation);
 }
 
 void OtherPlayerAnimation::StartRecoilAnimation() {
-    isFire_ = true;
+    if (auto* a = anim.Get()) a->SetBool("IsFire", true);
     CallLater("EndRecoilAnimation", delay);
 }
 void OtherPlayerAnimation::EndRecoilAnimation() {
-    isFire_ = false;
+    if (auto* a = anim.Get()) a->SetBool("IsFire", false);
 }
 void OtherPlayerAnimation::StartReloadAnimation() {
-    reload_ = true;
+    if (auto* a = anim.Get()) a->SetBool("Reload", true);
 }
 void OtherPlayerAnimation::EndReloadAnimation() {
-    reload_ = false;
+    if (auto* a = anim.Get()) a->SetBool("Reload", false);
 }
 
 // ---- the parts the weapon finds ---------------------------------------------------
@@ -161,6 +186,20 @@ kx_PlayerReferences* kx_Gun::References() {
 
 kx_WeaponAnimationBase* kx_Gun::Anim() {
     return _anim.Get();
+}
+
+kx_GunManager* kx_Gun::Manager() {
+    auto* refs = References();
+    kx_GunManager* m = refs ? refs->gunManager.Get() : nullptr;
+    return m ? m : Owner().GetComponentInParent<kx_GunManager>(true);
+}
+
+void kx_Gun::HeadAnimation(int state) {
+    if (auto* m = Manager()) m->HeadAnimation(state, 1);
+}
+
+ShakerPresent* kx_Gun::ShakePreset() const {
+    return AsShakePreset(shakerPresent.Get());
 }
 
 kx_FirstPersonControllerBase* kx_Gun::AnimationController() const {
@@ -212,7 +251,12 @@ void kx_Gun::Setup(bool initial) {
     if (auto* refs = References()) {
         if (!PlayerCamera) PlayerCamera = refs->playerCamera;
         WeaponCamera = refs->weaponCamera;
-        if (auto* wc = WeaponCamera.Get()) wc->SetFieldOfView(55);
+        if (auto* wc = WeaponCamera.Get()) {
+            std::optional<float> fov;
+            if (auto* data = kx_GameData::Instance())
+                fov = data->RuntimeSettings().GetFloat(kWeaponFovSetting);
+            wc->SetFieldOfView(fov.value_or(55));
+        }
     }
     if (!initial && AmmoType == AmmunitionType::Bullets)
         numberOfClips = ClampToInt(static_cast<long long>(numberOfClips) * BulletsPerMagazine());
@@ -251,6 +295,14 @@ void kx_Gun::OnEnabled() {
     if (auto* readout = kx_EquippedWeaponUIBase::Instance())
         readout->SetFireType(static_cast<int>(fireType));
     if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->SetupCrosshairForWeapon(this);
+    if (auto* refs = References())
+        if (auto* settings = refs->playerSettings.Get()) {
+            FindWeaponRenders();
+            std::vector<fps::MeshRenderer*> renders;
+            for (auto& r : weaponRenders)
+                if (auto* m = r.Get()) renders.push_back(m);
+            settings->DoSpawnWeaponRenderEffect(renders);
+        }
     for (auto& o : OnAmmoLauncher)
         if (o) o->SetActive(bulletsLeft() > 0);
 }
@@ -294,8 +346,25 @@ float kx_Gun::DisableWeapon(bool isFastKill) {
         isReloading = false;
     }
     m_canFire = false;
+    HeadAnimation(0);
     if (!isFastKill) StopWeaponRoutines();
     return Anim() ? Anim()->PlayTakeOut() : 0;
+}
+
+void kx_Gun::FindWeaponRenders() {
+    if (m_rendersFound) return;
+    m_rendersFound = true;
+    if (!weaponRenders.empty()) return;
+    std::vector<fps::MeshRenderer*> found;
+    Owner().GetComponentsInChildren(found, true);
+    weaponRenders.assign(found.begin(), found.end());
+}
+
+void kx_Gun::SetWeaponRendersActive(bool active) {
+    FindWeaponRenders();
+    for (auto& r : weaponRenders)
+        if (auto* m = r.Get()) m->Owner().SetActive(active);
+    onWeaponRendersActive.Raise(active);
 }
 
 void kx_Gun::UpdateUI() {

@@ -15,15 +15,18 @@
 #include "fpskit/weapon/kx_WeaponAnimationLinks.h"
 
 namespace fps {
+class Asset;
 class AudioClip;
 class AudioSource;
 class Camera;
+class MeshRenderer;
 class ParticleSystem;
 class SceneObject;
 class Transform;
 }  // namespace fps
 class kx_CustomGunBase;
 class kx_GrenadeLauncher;
+class kx_GunManager;
 class kx_PlayerReferences;
 class kx_PlayerSettings;
 class kx_WeaponAnimationBase;
@@ -86,7 +89,10 @@ public:
     fps::Vector3 aimRotation;  // local Euler angles, degrees
     bool useSmooth = true;
     float AimSmooth = 8;  // per second (m/s without useSmooth)
-    float aimZoom = 50;   // field of view, degrees
+    // The camera shake of each shot: a ShakerPresent asset (held by its asset
+    // base, as the shake presets live on a floor above the weapon's).
+    fps::Ref<fps::Asset> shakerPresent;
+    float aimZoom = 50;  // field of view, degrees
     bool CanAuto = true;
     bool CanSemi = true;
     bool CanSingle = true;
@@ -118,6 +124,8 @@ public:
     fps::Ref<fps::AudioClip> TakeSound, FireSound, DryFireSound, ReloadSound, ReloadSound2,
         ReloadSound3;
     fps::Ref<fps::AudioSource> DelaySource;
+    // The weapon's meshes; filled from the children on first use when empty.
+    std::vector<fps::Ref<fps::MeshRenderer>> weaponRenders;
     // Attachment modifiers, in the units of what they add to (weight in m/s off
     // every speed, recoil in degrees, reload time in s, bullet speed in m/s).
     float extraWeight = 0, extraRecoil = 0, extraAimSpeed = 0, extraReloadTime = 0,
@@ -188,6 +196,8 @@ public:
     void UpdateUI();
     void DrawComplete();
     void SetToAim();
+    // Shows or hides the objects of weaponRenders and raises onWeaponRendersActive.
+    void SetWeaponRendersActive(bool active);
     void OverrideMuzzlePoint(fps::Transform* t);
     void ResetDefaultMuzzlePoint();
     fps::Vector3 GetDefaultPosition() const { return DefaultPos; }
@@ -275,6 +285,12 @@ private:
     void OpenRateGate();
     kx_PlayerReferences* References();
     kx_WeaponAnimationBase* Anim();
+    kx_GunManager* Manager();
+    // The head animation of the weapon manager (state 0 to 3), when there is one.
+    void HeadAnimation(int state);
+    // The meshes of weaponRenders, taken from the children when the list is empty.
+    void FindWeaponRenders();
+    ShakerPresent* ShakePreset() const;
     void SetReserve(int value) { numberOfClips = value; }
 
     GunType m_fireType = GunType::Machinegun;
@@ -292,6 +308,7 @@ private:
     fps::CallbackToken m_touchReloadToken = 0;
     bool m_loggedMissingPool = false;
     bool m_loggedSilent = false;
+    bool m_rendersFound = false;
     std::array<int, 1> m_reloadShells{};
     // Pellets fired in the current shotgun call.
     int m_pellets = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/Animator.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,7 @@
 #include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_CustomGunBase.h"
 #include "fpskit/weapon/kx_GunInternal.h"
+#include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_ProjectileBase.h"
 #include "fpskit/weapon/kx_Recoil.h"
 #include "fpskit/weapon/kx_WeaponAnimationBase.h"
@@ -123,6 +125,7 @@ void kx_Gun::SwitchFireMode() {
     const FireType fireType = GetFireType();
     if (auto* readout = kx_EquippedWeaponUIBase::Instance())
         readout->SetFireType(static_cast<int>(fireType));
+    if (auto* manager = Manager()) manager->PlaySound(0);
 }
 
 void kx_Gun::CancelFiring() {
@@ -133,6 +136,8 @@ void kx_Gun::CancelFiring() {
 
 void kx_Gun::OnFire() {
     if (!m_enable) return;
+    // The fire button works once the match has started.
+    if (auto* manager = Manager(); manager && !manager->isGameStarted) return;
     fps::Log::Info(CanFire() ? "OnFire True" : "OnFire False");
     if (bulletsLeft() <= 0 && !isReloading) PlayEmptyClick();
     if (isReloading && (m_fireType == GunType::Shotgun || m_fireType == GunType::Sniper)) {
@@ -198,6 +203,8 @@ void kx_Gun::RateLimitedFire(bool sniper) {
         FireOneShot();
         if (sniper) {
             StartRoutine(FollowUpSound());
+            if (auto* manager = Manager())
+                if (auto* head = manager->HeadAnimator()) head->Play("Sniper", 0, 0);
             PlayFire(false);
         } else {
             PlayFire(isAiming);
@@ -351,7 +358,8 @@ void kx_Gun::ShotCommons() {
     if (auto* s = shell.Get()) s->Play();
     if (auto* refs = References())
         if (auto* recoil = refs->recoil.Get()) recoil->SetRecoil({WeaponRecoil(), RecoilSpeed});
-    kx_EventHandler::DoPlayerCameraShake(nullptr, "fpweapon", isAiming ? 0.5f : 1.0f);
+    if (ShakerPresent* preset = ShakePreset())
+        kx_EventHandler::DoPlayerCameraShake(preset, "fpweapon", isAiming ? 0.5f : 1.0f);
 }
 
 // ---- sound and effects ---------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "fpskit/player/kx_PlayerParts.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/DamageData.h"
+#include "fpskit/weapon/SurfaceRotation.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_GunInternal.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_ProjectileBase.h"
@@ -56,7 +58,8 @@ float kx_Gun::KnifeFire(bool quickFire) {
             if (o.CompareTag(kBodyPartTag)) {
                 if (auto* target = o.GetComponent<IVantaDamageable>()) target->ReceiveDamage(d);
                 if (auto* pool = kx_ObjectPoolingBase::Instance())
-                    pool->Instantiate("blood", hit.point, Quaternion::LookRotation(hit.normal));
+                    pool->Instantiate("blood", hit.point,
+                                      FromToRotation(Vector3::Up(), hit.normal));
             } else if (auto* target = o.GetComponent<IVantaDamageable>()) {
                 if (auto* gm = kx_GameManager::Instance()) d.VantaActor = gm->LocalActor;
                 target->ReceiveDamage(d);
@@ -67,6 +70,7 @@ float kx_Gun::KnifeFire(bool quickFire) {
                                            : kx_WeaponAnimationBase::None)
                    : 0;
         ShotCommons();
+        if (auto* crosshair = kx_CrosshairBase::Instance()) crosshair->OnFire();
         isFiring = false;
         kx_EventHandler::DispatchLocalPlayerFire(GunID);
     }

@@ -114,7 +114,10 @@ fps::Routine kx_Gun::DoReload(float waitTime) {
 
 fps::Routine kx_Gun::ReloadSounds() {
     float t = ReloadTime() / 3;
-    if (ReloadSound) PlayClip(ReloadSound.Get(), 1);
+    if (ReloadSound) {
+        PlayClip(ReloadSound.Get(), 1);
+        HeadAnimation(1);
+    }
     if (ReloadSound2) {
         if (m_fireType == GunType::Shotgun) {
             int count = BulletsPerMagazine() - bulletsLeft();
@@ -130,8 +133,10 @@ fps::Routine kx_Gun::ReloadSounds() {
     if (ReloadSound3) {
         co_await fps::WaitSeconds{t};
         PlayClip(ReloadSound3.Get(), 1);
+        HeadAnimation(2);
     }
     co_await fps::WaitSeconds{0.65f};
+    HeadAnimation(0);
 }
 
 void kx_Gun::FinishReload() {

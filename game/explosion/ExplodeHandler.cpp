@@ -28,6 +28,19 @@ void ExplodeHandler::HandleExplode(float damage, float explosionForce,
         if (auto* h = _healthManager.Get()) h->TakeDamage(damage, _isDead);
         if (!_isDead) return;
     }
+    Throw(explosionForce, explosionPosition, radious, upwardModifier);
+}
+
+void ExplodeHandler::ThrowAfterBlow(bool bodyIsDead, float explosionForce,
+                                    fps::Vector3 explosionPosition, float radious,
+                                    float upwardModifier) {
+    if (bodyIsDead) _isDead = true;
+    if (!_isDead) return;
+    Throw(explosionForce, explosionPosition, radious, upwardModifier);
+}
+
+void ExplodeHandler::Throw(float explosionForce, fps::Vector3 explosionPosition, float radious,
+                           float upwardModifier) {
     if (!_isEnemy) {
         if (auto* body = _rigidBody.Get())
             body->AddExplosionForce(explosionForce, explosionPosition, radious, upwardModifier,

@@ -24,7 +24,16 @@ public:
 
     void HandleExplode(float damage, float explosionForce, fps::Vector3 explosionPosition,
                        float radious, float upwardModifier);
+    // Another handler of the same body already took this blast's blow, which
+    // left the body dead or not: throw as HandleExplode would, without a
+    // second blow.
+    void ThrowAfterBlow(bool bodyIsDead, float explosionForce, fps::Vector3 explosionPosition,
+                        float radious, float upwardModifier);
 
 protected:
     void OnEnabled() override;
+
+private:
+    void Throw(float explosionForce, fps::Vector3 explosionPosition, float radious,
+               float upwardModifier);
 };

@@ -1,6 +1,7 @@
 #include "game/explosion/Explosion.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/LoadContext.h"
@@ -83,22 +84,28 @@ void Explosion::Explode() {
     Vanish(*this);
     const fps::Vector3 at = GetTransform().Position();
     // Each body's health takes one blow per blast, however many of its
-    // colliders the sphere reaches.
-    std::vector<const void*> struck;
+    // colliders the sphere reaches; every handler of the body still throws
+    // its part of the ragdoll by what that blow did.
+    std::vector<std::pair<const void*, bool>> struck;  // health (or prop), dead after the blow
     for (auto& ref : CollidersAround(at, _radius)) {
         fps::Collider* c = ref.Get();
         if (!c) continue;
         fps::SceneObject& o = c->Owner();
         if (auto* other = o.GetComponent<Explosion>(); other && other != this) other->Explode();
         if (!ref) continue;
-        auto* handler = o.GetComponent<ExplodeHandler>();
+        fps::Ref<ExplodeHandler> handler(o.GetComponent<ExplodeHandler>());
         if (!handler) continue;
         const void* key = handler->_isEnemy && handler->_healthManager
                               ? static_cast<const void*>(handler->_healthManager.Get())
-                              : static_cast<const void*>(handler);
-        if (Contains(struck, key)) continue;
-        struck.push_back(key);
+                              : static_cast<const void*>(handler.Get());
+        auto seen = std::find_if(struck.begin(), struck.end(),
+                                 [key](const auto& s) { return s.first == key; });
+        if (seen != struck.end()) {
+            handler->ThrowAfterBlow(seen->second, _force, at, _radius, _upwardsModifier);
+            continue;
+        }
         handler->HandleExplode(_damage, _force, at, _radius, _upwardsModifier);
+        struck.emplace_back(key, handler && handler->_isDead);
     }
     ShowEffect(*this);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "game/interactions/Ammunition.h"
@@ -39,7 +40,14 @@ void Ammunition::OnTriggerEnter(fps::Collider& other) {
     // A refused pick-up (reserve full) stays for later instead of being lost.
     if (!weapon->OnPickUpAmmo(_bulletCount, 1, _gunType)) return;
     GetWorld().Destroy(Owner());
-    if (_isNeedSwitch) manager->ChangeCurrentWeaponTo(slot);
+    if (_isNeedSwitch) {
+        manager->ChangeCurrentWeaponTo(slot);
+    } else if (auto* readout = kx_EquippedWeaponUIBase::Instance()) {
+        // The refill showed the refilled weapon; the display goes back to the one in hand.
+        const int current = manager->currentWeaponIndex;
+        if (current >= 0 && current < static_cast<int>(manager->PlayerEquip.size()))
+            readout->SetAmmoOf(manager->PlayerEquip[static_cast<std::size_t>(current)].Get());
+    }
     OnPickUp.Raise();
 }
 

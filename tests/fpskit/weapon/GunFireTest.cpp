@@ -5,8 +5,10 @@
 #include "engine/core/Random.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_Tags.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchHelper.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "tests/fpskit/weapon/GunFixture.h"
 #include "tests/harness/AllocationCounter.h"
 
@@ -32,6 +34,20 @@ public:
     void ReceiveDamage(DamageData& d) override { blows.push_back(d.Damage); }
 };
 void Dummy::Reflect(TypeBuilder<Dummy>&) {}
+
+class CountingCrosshair : public kx_CrosshairBase {
+    FPS_TYPE(CountingCrosshair, kx_CrosshairBase)
+public:
+    int fires = 0;
+    void OnFire() override { ++fires; }
+};
+void CountingCrosshair::Reflect(TypeBuilder<CountingCrosshair>&) {}
+
+// Marks the pooled blood, to find the copies handed out.
+class BloodMark : public Component {
+    FPS_TYPE(BloodMark, Component)
+};
+void BloodMark::Reflect(TypeBuilder<BloodMark>&) {}
 
 TEST_F(GunTest, HeldTriggerFiresAtTheCatalogueRate) {
     struct Case {
@@ -336,6 +352,31 @@ TEST_F(GunTest, KnifeStrikesWithTheCatalogueDamageAndUsesNoRound) {
     EXPECT_FALSE(knife->alreadyKnife);
     Tap(KeyCode::Mouse0);
     EXPECT_EQ(dummy->blows.size(), 2u);
+}
+
+TEST_F(GunTest, AKnifeStrikeTellsTheCrosshairAndLaysTheBloodOnTheSurface) {
+    Register<CountingCrosshair>();
+    Register<BloodMark>();
+    auto* crosshair = world().CreateObject("Crosshair").AddComponent<CountingCrosshair>();
+    SceneObject& blood = world().Templates().Create("Blood");
+    blood.AddComponent<BloodMark>();
+    pool->RegisterObject("blood", &blood, 4);
+    // A body part facing the player: its surface normal points back along -z.
+    SceneObject& part = world().CreateObject("Chest");
+    part.SetTag(kBodyPartTag);
+    part.GetTransform().SetPosition({0, 1.6f, 1.5f});
+    part.AddComponent<BoxCollider>()->SetSize({1, 1, 0.2f});
+    auto* target = part.AddComponent<Dummy>();
+    MakeGun(kKnife);
+    Steps(30);
+    Tap(KeyCode::Mouse0);
+    EXPECT_EQ(target->blows.size(), 1u);
+    EXPECT_EQ(crosshair->fires, 1);
+    std::vector<BloodMark*> marks;
+    world().FindObjectsOfType(marks);
+    ASSERT_EQ(marks.size(), 1u) << "one copy handed out";
+    Vector3 up = marks[0]->GetTransform().Rotation() * Vector3::Up();
+    EXPECT_NEAR(up.z, -1, 1e-4f) << "the effect's up axis lies along the normal";
 }
 
 TEST_F(GunTest, AQuickStrikeCallsBackAndPutsTheKnifeAwayReadyForTheNext) {

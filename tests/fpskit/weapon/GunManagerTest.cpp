@@ -1,5 +1,12 @@
 // The weapon manager: slots from the loadout, switching, quick knife and
 // quick throw, and what it refuses.
+#include <algorithm>
+#include <memory>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/AssetDatabase.h"
 #include "engine/core/LoadContext.h"
 #include "engine/input/KeyCode.h"
@@ -387,6 +394,131 @@ TEST_F(GunManagerTest, ASettingsChangeAppliesTheWeaponFieldOfView) {
     data->RuntimeSettings().SetSettingOf("Weapon FOV", 70.0f, false);
     kx_EventHandler::DispatchGameSettingsChange();
     EXPECT_FLOAT_EQ(weaponCamera->FieldOfView(), 70);
+    data->RuntimeSettings().SetSettingOf("Weapon FOV", 55.0f, false);
+}
+
+TEST_F(GunManagerTest, TheTouchFireButtonWorksOnceTheMatchHasStarted) {
+    loadout->Primary = kPistol;
+    loadout->Secondary = kRifle;
+    MakeManager();
+    StepSeconds(0.5);
+    ASSERT_FALSE(manager->isGameStarted);
+    pistol->OnFire();
+    EXPECT_EQ(shots, 0) << "before the match starts";
+    kx_EventHandler::CallOnMatchStart();
+    EXPECT_TRUE(manager->isGameStarted);
+    pistol->OnFire();
+    EXPECT_EQ(shots, 1);
+}
+
+TEST_F(GunManagerTest, TheFireModeSwitchPlaysTheManagersSound) {
+    auto click = AudioClip::FromSamples("switch", std::vector<float>(100, 0.5f), 1, 1000);
+    holder->AddComponent<AudioSource>();
+    MakeManager([&](kx_GunManager& m) { m.SwitchFireAudioClip.Reset(click.get()); });
+    StepSeconds(0.5);
+    struct Case {
+        kx_Gun* gun;
+        GunType to;
+        int plays;
+    } cases[] = {
+        {rifle, GunType::Burst, 1}, {rifle, GunType::Pistol, 2}, {knife, GunType::Knife, 2}};
+    for (const Case& c : cases) {
+        c.gun->SwitchFireMode();
+        EXPECT_EQ(c.gun->WeaponType(), c.to);
+        EXPECT_EQ(audio().CountPlays("switch"), c.plays) << "only a mode that changes sounds";
+    }
+}
+
+// A head animator whose controller has the integer "Reload" and the states
+// the weapon and the manager play.
+Animator* MakeHeadAnimator(World& world, SceneObject& parent) {
+    auto* controller = static_cast<AnimatorController*>(
+        world.Assets().Adopt("test/head", std::make_unique<AnimatorController>()));
+    ControllerParameter reload;
+    reload.name = "Reload";
+    reload.hash = AnimatorHash("Reload");
+    reload.kind = ParameterKind::Int;
+    controller->graph.parameters.push_back(reload);
+    ControllerLayer layer;
+    layer.name = "Base";
+    for (const char* name : {"Idle", "Sniper", "SwichtGun", "Insert"}) {
+        ControllerState st;
+        st.name = name;
+        st.hash = AnimatorHash(name);
+        layer.states.push_back(st);
+    }
+    controller->graph.layers.push_back(layer);
+    auto* a = world.CreateObject("Head", &parent.GetTransform()).AddComponent<Animator>();
+    a->SetController(controller);
+    return a;
+}
+
+TEST_F(GunManagerTest, TheWeaponDrivesTheHeadAnimator) {
+    Animator* head = MakeHeadAnimator(world(), *player);
+    kx_Gun* sniper = MakeGun(kSniper);
+    loadout->Secondary = kSniper;
+    auto clip = AudioClip::FromSamples("mag", std::vector<float>(100, 0.5f), 1, 1000);
+    rifle->ReloadSound.Reset(clip.get());
+    rifle->ReloadSound2.Reset(clip.get());
+    rifle->ReloadSound3.Reset(clip.get());
+    MakeManager([&](kx_GunManager& m) { m.headAnimator.Reset(head); });
+    StepSeconds(0.5);
+
+    // The reload sounds step the head through states 1 and 2, then back to 0.
+    Tap(KeyCode::Mouse0);
+    Tap(Key('r'));
+    const float third = rifle->ReloadTime() / 3;
+    struct Step {
+        double after;
+        int state;
+    } steps[] = {{0.25, 1}, {third, 1}, {third, 2}, {0.5, 2}, {0.2, 0}};
+    for (const Step& st : steps) {
+        StepSeconds(st.after);
+        EXPECT_EQ(head->GetInteger("Reload"), st.state) << "at " << world().Clock().Time();
+    }
+
+    // Putting a weapon away sets the head back to 0.
+    head->SetInteger("Reload", 2);
+    manager->ChangeCurrentWeaponTo(1);
+    EXPECT_EQ(head->GetInteger("Reload"), 0);
+    StepSeconds(1.5);
+    ASSERT_TRUE(sniper->Owner().ActiveSelf());
+
+    // A sniper shot plays "Sniper".
+    head->Play("Idle", 0, 0);
+    Tap(KeyCode::Mouse0);
+    EXPECT_TRUE(head->GetCurrentAnimatorStateInfo(0).IsName("Sniper"));
+}
+
+TEST_F(GunManagerTest, TheWeaponCameraTakesTheWeaponFieldOfViewAtSetUp) {
+    kx_GameData* data = kx_GameData::Instance();
+    ASSERT_NE(data, nullptr);
+    SceneObject& camObject = world().CreateObject("WeaponCamera", &player->GetTransform());
+    Camera* weaponCamera = camObject.AddComponent<Camera>();
+    refs->weaponCamera.Reset(weaponCamera);
+    auto& values = data->RuntimeSettings().settingValues;
+
+    data->RuntimeSettings().SetSettingOf("Weapon FOV", 70.0f, false);
+    rifle->Setup(true);
+    EXPECT_FLOAT_EQ(weaponCamera->FieldOfView(), 70);
+
+    // A settings change before the manager's start survives the start.
+    holder->SetActive(false);
+    manager = holder->AddComponent<kx_GunManager>();
+    manager->m_AssaultClass.Reset(loadout);
+    holder->SetActive(true);
+    data->RuntimeSettings().SetSettingOf("Weapon FOV", 80.0f, false);
+    kx_EventHandler::DispatchGameSettingsChange();
+    world().Step();
+    EXPECT_FLOAT_EQ(weaponCamera->FieldOfView(), 80);
+
+    // Without the setting: 55.
+    auto saved = values;
+    std::erase_if(values, [](const auto& v) { return v.Name == "Weapon FOV"; });
+    weaponCamera->SetFieldOfView(30);
+    rifle->Setup(true);
+    EXPECT_FLOAT_EQ(weaponCamera->FieldOfView(), 55);
+    values = saved;
     data->RuntimeSettings().SetSettingOf("Weapon FOV", 55.0f, false);
 }
 

@@ -166,6 +166,34 @@ TEST_F(ExplosionTest, ABodyKilledByABlastIsThrownAndASurvivorIsNot) {
         EXPECT_GT(p->Velocity().Magnitude(), 0.5f) << "the dead are thrown";
 }
 
+TEST_F(ExplosionTest, ABodyKilledByABlastIsThrownThroughEveryPartOfItsRagdoll) {
+    // Parts far enough apart that none pushes another: each flies only if
+    // its own handler throws it.
+    SceneObject& root = world().CreateObject("Ragdoll");
+    root.GetTransform().SetPosition({2, 0, 0});
+    root.SetActive(false);
+    auto* health = root.AddComponent<BlastDummyHealth>();
+    health->health = 20;
+    std::vector<fps::RigidBody*> parts;
+    for (int i = 0; i < 4; ++i) {
+        SceneObject& part = world().CreateObject("Bone" + std::to_string(i), &root.GetTransform());
+        part.GetTransform().SetLocalPosition({0, 0.5f, -1.5f + static_cast<float>(i)});
+        part.AddComponent<fps::BoxCollider>()->SetSize({0.3f, 0.3f, 0.3f});
+        auto* body = part.AddComponent<fps::RigidBody>();
+        body->SetUseGravity(false);
+        parts.push_back(body);
+        part.AddComponent<ExplodeHandler>()->_isEnemy = true;
+    }
+    root.SetActive(true);
+    Explosion* barrel = MakeBarrel({0, 0.5f, 0}, 30, 4);
+    tw.StepPhysics(1);
+    barrel->Explode();
+    EXPECT_EQ(health->blasts, std::vector<float>{30}) << "one blow for the whole body";
+    tw.StepPhysics(1);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        EXPECT_GT(parts[i]->Velocity().Magnitude(), 0.5f) << "part " << i << " is thrown";
+}
+
 TEST_F(ExplosionTest, TheKitExplosionStrikesEachBodyOnceWithItsDamage) {
     SceneObject& spawner = world().CreateObject("Spawner");
     BlastDummyHealth* first = MakeDummy({2, 0, 0}, 5, &spawner, "Soldier");

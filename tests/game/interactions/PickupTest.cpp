@@ -23,6 +23,7 @@
 #include "fpskit/pickups/kx_ItemManager.h"
 #include "fpskit/pickups/kx_MedicalKit.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "fpskit/weapon/kx_CrosshairBase.h"
 #include "fpskit/weapon/kx_Gun.h"
 #include "fpskit/weapon/kx_GunManager.h"
 #include "fpskit/weapon/kx_PlayerClassLoadout.h"
@@ -110,6 +111,44 @@ TEST_F(PickupTest, AmmunitionRefusedByAFullReserveStaysForLater) {
     WalkTo({0, 0, 0});
     EXPECT_FALSE(handle) << "taken once there is room";
     EXPECT_EQ(rifle->numberOfClips, before + 30);
+}
+
+// The equipped-weapon display, as the weapon and the pick-up tell it.
+class ShownAmmo : public kx_EquippedWeaponUIBase {
+    FPS_TYPE(ShownAmmo, kx_EquippedWeaponUIBase)
+public:
+    kx_GunBase* shown = nullptr;
+    void SetAmmoOf(kx_GunBase* gun) override { shown = gun; }
+};
+void ShownAmmo::Reflect(fps::TypeBuilder<ShownAmmo>&) {}
+
+TEST_F(PickupTest, AmmunitionForAHiddenWeaponLeavesTheDisplayOnTheOneInHand) {
+    fps::Register<ShownAmmo>();
+    auto* display = world().CreateObject("Hud").AddComponent<ShownAmmo>();
+    // A pistol in the second slot, put away; the rifle in hand.
+    SceneObject& p = world().CreateObject("Pistol", &manager->GetTransform());
+    p.SetActive(false);
+    auto* pistol = p.AddComponent<kx_Gun>();
+    pistol->GunID = 1;
+    pistol->bulletsPerClip = 12;
+    pistol->numberOfClips = 1;
+    pistol->Initialized();
+    manager->PlayerEquip[1].Reset(pistol);
+    ASSERT_EQ(manager->GetCurrentWeapon(), rifle);
+    for (bool needSwitch : {false, true}) {
+        SCOPED_TRACE(needSwitch);
+        SceneObject& box = Volume("AmmoBox", {0, 1, 0});
+        auto* ammo = box.AddComponent<Ammunition>();
+        ammo->_gunType = 1;
+        ammo->_bulletCount = 12;
+        ammo->_isNeedSwitch = needSwitch;
+        const int before = pistol->numberOfClips;
+        WalkTo({0, 0, 0});
+        EXPECT_EQ(pistol->numberOfClips, before + 12);
+        EXPECT_EQ(manager->currentWeaponIndex, needSwitch ? 1 : 0);
+        EXPECT_EQ(display->shown, needSwitch ? static_cast<kx_GunBase*>(pistol) : rifle);
+        WalkTo({0, 0, -20});
+    }
 }
 
 TEST_F(PickupTest, AmmunitionForAWeaponNotCarriedStays) {
