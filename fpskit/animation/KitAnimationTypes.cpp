@@ -2,7 +2,6 @@
 
 #include "engine/anim/AnimationRegistration.h"
 #include "engine/core/Reflection.h"
-#include "fpskit/animation/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraMotion.h"
 #include "fpskit/animation/kx_CameraShaker.h"
 #include "fpskit/animation/kx_WeaponAnimation.h"
@@ -13,7 +12,6 @@
 void RegisterKitAnimationTypes() {
     fps::RegisterAnimationTypes();
     fps::Register<kx_WeaponAnimation>();
-    fps::Register<ShakerPresent>();
     fps::Register<kx_CameraShaker>();
     fps::Register<kx_CameraMotionSettings>();
     fps::Register<kx_CameraMotion>();

@@ -5,23 +5,8 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
-#include "fpskit/animation/ShakerPresent.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/core/kx_EventHandler.h"
-
-void ShakerPresent::Reflect(fps::TypeBuilder<ShakerPresent>& b) {
-    using S = ShakerPresent;
-    b.Field("shakeMethod", &S::shakeMethod)
-        .Field("Duration", &S::Duration)
-        .Field("amplitude", &S::amplitude)
-        .Field("frequency", &S::frequency)
-        .Field("octaves", &S::octaves)
-        .Field("persistance", &S::persistance)
-        .Field("lacunarity", &S::lacunarity)
-        .Field("burstFrequency", &S::burstFrequency)
-        .Field("burstContrast", &S::burstContrast)
-        .Field("fadeInTime", &S::fadeInTime)
-        .Field("Loop", &S::Loop);
-}
 
 void kx_CameraShaker::Reflect(fps::TypeBuilder<kx_CameraShaker>& b) {
     b.Field("OrigiPosition", &kx_CameraShaker::OrigiPosition);

@@ -1,6 +1,7 @@
 #include "fpskit/core/KitCoreTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_PrefsLoader.h"
@@ -8,6 +9,7 @@
 
 void RegisterKitCoreTypes() {
     fps::Register<kx_Behaviour>();
+    fps::Register<ShakerPresent>();
     fps::Register<kx_UpdateManager>();
     fps::Register<kx_GunUnlockability>();
     fps::Register<kx_GunInfo>();

@@ -10,7 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "fpskit/animation/ShakerPresent.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/core/kx_Tags.h"
 #include "fpskit/player/kx_AudioController.h"
 #include "fpskit/weapon/DamageData.h"

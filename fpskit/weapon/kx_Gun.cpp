@@ -5,7 +5,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "engine/anim/Animator.h"
@@ -17,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_SettingNames.h"
@@ -37,20 +37,7 @@
 using kx_gun_detail::ClampToInt;
 
 namespace {
-// The camera shake presets are ShakerPresent assets; the weapon knows them by
-// their type's name and reaches them through the type record.
-constexpr std::string_view kShakePresetType = "ShakerPresent";
-
-ShakerPresent* AsShakePreset(fps::Asset* a) {
-    for (const fps::TypeInfo* t = a ? a->Type() : nullptr; t; t = t->base)
-        if (t->name == kShakePresetType && t->fromObject)
-            return static_cast<ShakerPresent*>(t->fromObject(a));
-    return nullptr;
-}
-
 bool ValidateGun(kx_Gun& g, fps::LoadContext& ctx) {
-    if (g.shakerPresent && !AsShakePreset(g.shakerPresent.Get()))
-        return ctx.FailAt("shakerPresent", "a camera shake preset (ShakerPresent) or null");
     // An empty magazine never fires, nor reloads into anything.
     if (g.bulletsPerClip < 1)
         return ctx.FailAt("bulletsPerClip", "a magazine holds 1 round or more");
@@ -199,7 +186,7 @@ void kx_Gun::HeadAnimation(int state) {
 }
 
 ShakerPresent* kx_Gun::ShakePreset() const {
-    return AsShakePreset(shakerPresent.Get());
+    return shakerPresent.Get();
 }
 
 kx_FirstPersonControllerBase* kx_Gun::AnimationController() const {

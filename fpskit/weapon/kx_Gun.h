@@ -89,9 +89,8 @@ public:
     fps::Vector3 aimRotation;  // local Euler angles, degrees
     bool useSmooth = true;
     float AimSmooth = 8;  // per second (m/s without useSmooth)
-    // The camera shake of each shot: a ShakerPresent asset (held by its asset
-    // base, as the shake presets live on a floor above the weapon's).
-    fps::Ref<fps::Asset> shakerPresent;
+    // The camera shake of each shot.
+    fps::Ref<ShakerPresent> shakerPresent;
     float aimZoom = 50;  // field of view, degrees
     bool CanAuto = true;
     bool CanSemi = true;

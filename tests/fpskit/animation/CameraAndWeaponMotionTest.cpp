@@ -7,7 +7,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "fpskit/FpskitTypes.h"
-#include "fpskit/animation/ShakerPresent.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraMotion.h"
 #include "fpskit/animation/kx_CameraShaker.h"
 #include "fpskit/animation/kx_WeaponBob.h"

@@ -10,7 +10,7 @@
 #include "engine/core/LoadContext.h"
 #include "engine/core/TemplateLibrary.h"
 #include "engine/render/MeshRenderer.h"
-#include "fpskit/animation/ShakerPresent.h"
+#include "fpskit/core/ShakerPresent.h"
 #include "fpskit/animation/kx_CameraShaker.h"
 #include "fpskit/player/kx_PlayerSettings.h"
 #include "fpskit/weapon/OtherPlayerAnimation.h"

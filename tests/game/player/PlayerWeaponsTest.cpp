@@ -22,7 +22,6 @@
 #include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/animation/kx_CameraShaker.h"
-#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
 #include "fpskit/input/kx_Input.h"
 #include "fpskit/player/kx_PlayerReferences.h"
@@ -44,7 +43,6 @@ protected:
         fps::RegisterUiTypes();
         RegisterFpskitTypes();
         RegisterGameTypes();
-        kx_EventHandler::ClearAll();
         kx_Input::Initialize();
         world().SetFrameTime(1.0f / 60);
         world().CreateObject("Kit").AddComponent<kx_UpdateManager>();
@@ -57,7 +55,6 @@ protected:
         world().StepSeconds(1.5);  // the rifle is drawn
     }
     void TearDown() override {
-        kx_EventHandler::ClearAll();
         fps::Input::Current()->Scripted();
     }
     fps::World& world() { return tw.world(); }
