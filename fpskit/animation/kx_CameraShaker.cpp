@@ -107,11 +107,15 @@ void kx_CameraShaker::OnShake(ShakerPresent* preset, const std::string& key, flo
 
 void kx_CameraShaker::AddShake(ShakerPresent* preset, const std::string& key, float influence) {
     if (!preset) return;
-    shakersRunning.erase(key);
     preset->starting = false;
     preset->currentTime = 1;
     preset->influence = influence;
-    shakersRunning[key].Reset(preset);
+    // A key shaken again reuses its entry: one shake per shot allocates nothing.
+    auto it = shakersRunning.find(key);
+    if (it != shakersRunning.end())
+        it->second.Reset(preset);
+    else
+        shakersRunning.emplace(key, preset);
     if (!running_) {
         running_ = true;
         routine_ = StartRoutine(ShakeRoutine());

@@ -16,6 +16,7 @@
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "fpskit/weapon/kx_WeaponAnimationLinks.h"
+#include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -127,7 +128,13 @@ TEST_F(MotionTest, ShakeKeysRestartSumAndShareTheirPreset) {
     shaker->AddShake(a, "a", 1);
     tw->world().StepFrames(10);
     EXPECT_LT(a->currentTime, 0.6f);
-    shaker->AddShake(a, "a", 1);
+    {
+        // Every shot shakes under the weapon's key: restarting it allocates nothing.
+        const std::string key = "a";
+        test::AllocationCounter allocations;
+        shaker->AddShake(a, key, 1);
+        EXPECT_EQ(allocations.Count(), 0);
+    }
     EXPECT_FLOAT_EQ(a->currentTime, 1) << "the same key starts again at full strength";
 
     // Two keys sum: at full strength both add the same noise offset.
