@@ -452,6 +452,45 @@ TEST_F(GltfHostileFileTest, FilesThatAreNotRegularOrTooLargeAreRefusedWithoutRea
     }
 }
 
+TEST_F(GltfHostileFileTest, ADamagedBinaryFileIsRefusedBeforeItsJsonIsRead) {
+    // A binary file of one JSON chunk; the case damages its header.
+    auto glb = [](std::string json, std::uint32_t version, int totalDelta, int chunkDelta) {
+        json.append((4 - json.size() % 4) % 4, ' ');
+        std::string out = "glTF";
+        Put(out, 4, version);
+        Put(out, 8, static_cast<std::uint32_t>(20 + json.size() + totalDelta));
+        Put(out, 12, static_cast<std::uint32_t>(json.size() + chunkDelta));
+        Put(out, 16, std::uint32_t{0x4E4F534Au});
+        return out + json;
+    };
+    const std::string ok = R"({"asset": {"version": "2.0"}})";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a header cut short", std::string("glTF\2\0\0\0", 8), "not a glTF 2.0 binary"},
+        {"container version 1", glb(ok, 1, 0, 0), "not a glTF 2.0 binary"},
+        {"a total length that is not the file's", glb(ok, 2, 64, 0), "not a glTF 2.0 binary"},
+        {"a JSON chunk past the end", glb(ok, 2, 0, 1 << 30), "not a glTF 2.0 binary"},
+        {"JSON nested 100,000 levels deep",
+         glb(R"({"asset": {"version": "2.0"}, "extras": )" + std::string(100000, '[') +
+                 std::string(100000, ']') + "}",
+             2, 0, 0),
+         "nesting deeper"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = Write("bad.glb", c.bytes);
+        ModelData d;
+        LoadError e;
+        EXPECT_FALSE(LoadGltfModel(file, d, e));
+        EXPECT_EQ(e.file, file);
+        EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.Message();
+    }
+}
+
 TEST_F(GltfHostileFileTest, TheLibraryListsTheModelsThatFailedToLoad) {
     Write("good.gltf", Model().Text());
     Write("broken.gltf", "{ not a model");
