@@ -4,320 +4,171 @@
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_INCLUDE_STB_IMAGE
 #include <stb/stb_image.h>
+#include <sys/stat.h>
 #include <tiny_gltf.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <utility>
+
+#include "engine/anim/GltfAccessorReader.h"
+#include "engine/anim/GltfMirror.h"
+#include "engine/anim/GltfNodeReader.h"
+#include "engine/core/JsonFile.h"
 
 namespace fps {
 
 namespace {
 
-// The engine is left-handed with X to the right; glTF is right-handed. A
-// mirror of X maps one onto the other: positions and normals negate x,
-// rotations negate their y and z parts, matrices are conjugated by the mirror.
-Vector3 MirrorPoint(Vector3 p) {
-    return {-p.x, p.y, p.z};
-}
-Quaternion MirrorRotation(Quaternion q) {
-    return {q.x, -q.y, -q.z, q.w};
-}
-Matrix4x4 MirrorMatrix(const Matrix4x4& m) {
-    Matrix4x4 r = m;
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col)
-            if ((row == 0) != (col == 0)) r.At(row, col) = -m.At(row, col);
-    return r;
+using gltf::MirrorMatrix;
+using gltf::MirrorPoint;
+
+// Largest decoded texture: 4096 × 4096 texels.
+constexpr long long kMaxTexels = 4096LL * 4096;
+
+std::string Ptr(const char* list, std::size_t index) {
+    return std::string("/") + list + "/" + std::to_string(index);
 }
 
-struct Reader {
+// What the readers below share: the parsed file, the first fault and the
+// accessor reader.
+struct Context {
     const tinygltf::Model& model;
-    std::string reason;
-
-    bool Fail(std::string why) {
-        if (reason.empty()) reason = std::move(why);
-        return false;
-    }
-
-    static int ComponentCount(int type) {
-        switch (type) {
-            case TINYGLTF_TYPE_SCALAR:
-                return 1;
-            case TINYGLTF_TYPE_VEC2:
-                return 2;
-            case TINYGLTF_TYPE_VEC3:
-                return 3;
-            case TINYGLTF_TYPE_VEC4:
-                return 4;
-            case TINYGLTF_TYPE_MAT2:
-                return 4;
-            case TINYGLTF_TYPE_MAT3:
-                return 9;
-            case TINYGLTF_TYPE_MAT4:
-                return 16;
-            default:
-                return 0;
-        }
-    }
-
-    static float ReadComponent(const unsigned char* p, int componentType, bool normalized) {
-        switch (componentType) {
-            case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-                float f;
-                std::memcpy(&f, p, 4);
-                return f;
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                return normalized ? *p / 255.0f : static_cast<float>(*p);
-            case TINYGLTF_COMPONENT_TYPE_BYTE: {
-                auto v = static_cast<std::int8_t>(*p);
-                return normalized ? std::max(v / 127.0f, -1.0f) : static_cast<float>(v);
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-                std::uint16_t v;
-                std::memcpy(&v, p, 2);
-                return normalized ? v / 65535.0f : static_cast<float>(v);
-            }
-            case TINYGLTF_COMPONENT_TYPE_SHORT: {
-                std::int16_t v;
-                std::memcpy(&v, p, 2);
-                return normalized ? std::max(v / 32767.0f, -1.0f) : static_cast<float>(v);
-            }
-            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-                std::uint32_t v;
-                std::memcpy(&v, p, 4);
-                return static_cast<float>(v);
-            }
-            default:
-                return 0;
-        }
-    }
-
-    // Every element of accessor `index` as floats, `components` per element.
-    bool Floats(int index, int components, std::vector<float>& out) {
-        return Read(index, components, &out, nullptr);
-    }
-    bool Uints(int index, std::vector<std::uint32_t>& out) { return Read(index, 1, nullptr, &out); }
-
-    bool Read(int index, int components, std::vector<float>* floats,
-              std::vector<std::uint32_t>* uints) {
-        if (index < 0 || index >= static_cast<int>(model.accessors.size()))
-            return Fail("accessor " + std::to_string(index) + " does not exist");
-        const tinygltf::Accessor& a = model.accessors[index];
-        const std::string name = "accessor " + std::to_string(index);
-        int n = ComponentCount(a.type);
-        if (n != components)
-            return Fail(name + " has " + std::to_string(n) + " components, expected " +
-                        std::to_string(components));
-        if (a.sparse.isSparse) return Fail(name + " is sparse, which this loader does not read");
-        int csize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
-        if (csize <= 0) return Fail(name + " has an unknown component type");
-        std::size_t count = a.count;
-        if (floats) floats->assign(count * n, 0.0f);
-        if (uints) uints->assign(count * n, 0u);
-        if (a.bufferView < 0) return true;  // all zeros, as the format says
-        if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
-            return Fail(name + " names a missing buffer view");
-        const tinygltf::BufferView& view = model.bufferViews[a.bufferView];
-        if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
-            return Fail(name + " names a missing buffer");
-        const tinygltf::Buffer& buffer = model.buffers[view.buffer];
-        std::size_t elementSize = static_cast<std::size_t>(csize) * n;
-        std::size_t stride = view.byteStride ? view.byteStride : elementSize;
-        std::size_t begin = view.byteOffset + a.byteOffset;
-        if (count > 0) {
-            std::size_t end = begin + (count - 1) * stride + elementSize;
-            if (a.byteOffset + (count - 1) * stride + elementSize > view.byteLength ||
-                end > buffer.data.size())
-                return Fail(name + " reads past the end of its buffer");
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            const unsigned char* e = buffer.data.data() + begin + i * stride;
-            for (int c = 0; c < n; ++c) {
-                const unsigned char* p = e + static_cast<std::size_t>(c) * csize;
-                if (floats) (*floats)[i * n + c] = ReadComponent(p, a.componentType, a.normalized);
-                if (uints) {
-                    if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
-                        return Fail(name + " holds floats where integers are needed");
-                    (*uints)[i * n + c] =
-                        static_cast<std::uint32_t>(ReadComponent(p, a.componentType, false));
-                }
-            }
-        }
-        return true;
+    GltfFault& fault;
+    GltfAccessorReader accessors{model, fault};
+    bool Fail(std::string where, std::string why) {
+        return fault.Fail(std::move(where), std::move(why));
     }
 };
 
-Value ToValue(const tinygltf::Value& v) {
-    if (v.IsBool()) return v.Get<bool>();
-    if (v.IsInt()) return v.Get<int>();
-    if (v.IsNumber()) return static_cast<float>(v.GetNumberAsDouble());
-    if (v.IsString()) return v.Get<std::string>();
-    return {};
+// A number from the file as a float; false when it does not fit one.
+bool ToFloat(double d, float& f) {
+    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+    f = static_cast<float>(d);
+    return true;
 }
 
-bool ReadNodes(Reader& r, ModelData& out) {
-    const auto& nodes = r.model.nodes;
-    out.nodes.resize(nodes.size());
-    std::set<std::string> used;
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const tinygltf::Node& n = nodes[i];
-        NodeData& d = out.nodes[i];
-        std::string name = n.name.empty() ? "node" + std::to_string(i) : n.name;
-        // Names bind clips to bones, so they must be unique within a model.
-        if (used.count(name)) name += "_" + std::to_string(i);
-        used.insert(name);
-        d.name = name;
-        if (n.matrix.size() == 16) {
-            Matrix4x4 m;
-            for (int k = 0; k < 16; ++k)
-                m.m[k] = static_cast<float>(n.matrix[k]);
-            m = MirrorMatrix(m);
-            d.translation = {m.At(0, 3), m.At(1, 3), m.At(2, 3)};
-            Vector3 cx{m.At(0, 0), m.At(1, 0), m.At(2, 0)}, cy{m.At(0, 1), m.At(1, 1), m.At(2, 1)},
-                cz{m.At(0, 2), m.At(1, 2), m.At(2, 2)};
-            d.scale = {cx.Magnitude(), cy.Magnitude(), cz.Magnitude()};
-            if (Vector3::Dot(Vector3::Cross(cx, cy), cz) < 0) d.scale.x = -d.scale.x;
-            if (d.scale.x == 0 || d.scale.y == 0 || d.scale.z == 0)
-                return r.Fail("node " + std::to_string(i) + " has a degenerate matrix");
-            cx = cx / d.scale.x;
-            cy = cy / d.scale.y;
-            cz = cz / d.scale.z;
-            // Rotation from an orthonormal basis (columns are the rotated axes).
-            float tr = cx.x + cy.y + cz.z;
-            Quaternion q;
-            if (tr > 0) {
-                float s = std::sqrt(tr + 1.0f) * 2;
-                q = {(cy.z - cz.y) / s, (cz.x - cx.z) / s, (cx.y - cy.x) / s, 0.25f * s};
-            } else if (cx.x > cy.y && cx.x > cz.z) {
-                float s = std::sqrt(1.0f + cx.x - cy.y - cz.z) * 2;
-                q = {0.25f * s, (cy.x + cx.y) / s, (cz.x + cx.z) / s, (cy.z - cz.y) / s};
-            } else if (cy.y > cz.z) {
-                float s = std::sqrt(1.0f + cy.y - cx.x - cz.z) * 2;
-                q = {(cy.x + cx.y) / s, 0.25f * s, (cz.y + cy.z) / s, (cz.x - cx.z) / s};
-            } else {
-                float s = std::sqrt(1.0f + cz.z - cx.x - cy.y) * 2;
-                q = {(cz.x + cx.z) / s, (cz.y + cy.z) / s, 0.25f * s, (cx.y - cy.x) / s};
-            }
-            d.rotation = q.Normalized();
-        } else {
-            if (n.translation.size() == 3)
-                d.translation = MirrorPoint({static_cast<float>(n.translation[0]),
-                                             static_cast<float>(n.translation[1]),
-                                             static_cast<float>(n.translation[2])});
-            if (n.rotation.size() == 4)
-                d.rotation =
-                    MirrorRotation(
-                        {static_cast<float>(n.rotation[0]), static_cast<float>(n.rotation[1]),
-                         static_cast<float>(n.rotation[2]), static_cast<float>(n.rotation[3])})
-                        .Normalized();
-            if (n.scale.size() == 3)
-                d.scale = {static_cast<float>(n.scale[0]), static_cast<float>(n.scale[1]),
-                           static_cast<float>(n.scale[2])};
-        }
-        if (n.mesh >= static_cast<int>(r.model.meshes.size()))
-            return r.Fail("node " + std::to_string(i) + " names a missing mesh");
-        if (n.skin >= static_cast<int>(r.model.skins.size()))
-            return r.Fail("node " + std::to_string(i) + " names a missing skin");
-        d.mesh = n.mesh;
-        d.skin = n.skin;
-        for (int c : n.children) {
-            if (c < 0 || c >= static_cast<int>(nodes.size()) || out.nodes[c].parent >= 0 ||
-                c == static_cast<int>(i))
-                return r.Fail("node " + std::to_string(i) + " has a bad child " +
-                              std::to_string(c));
-            out.nodes[c].parent = static_cast<int>(i);
-            d.children.push_back(c);
-        }
-    }
-    // A child list that loops back on itself leaves a cycle without a root.
-    for (std::size_t i = 0; i < out.nodes.size(); ++i) {
-        std::size_t steps = 0;
-        for (int p = out.nodes[i].parent; p >= 0; p = out.nodes[p].parent)
-            if (++steps > out.nodes.size()) return r.Fail("the node hierarchy has a cycle");
-    }
-    int scene = r.model.defaultScene >= 0 ? r.model.defaultScene : 0;
-    if (scene < static_cast<int>(r.model.scenes.size())) {
-        for (int n : r.model.scenes[scene].nodes) {
-            if (n < 0 || n >= static_cast<int>(out.nodes.size()) || out.nodes[n].parent >= 0)
-                return r.Fail("the scene names a bad root node " + std::to_string(n));
-            out.roots.push_back(n);
-        }
+bool ToValue(const tinygltf::Value& v, Value& out) {
+    if (v.IsBool()) {
+        out = v.Get<bool>();
+    } else if (v.IsInt()) {
+        out = v.Get<int>();
+    } else if (v.IsNumber()) {
+        float f = 0;
+        if (!ToFloat(v.GetNumberAsDouble(), f)) return false;
+        out = f;
+    } else if (v.IsString()) {
+        out = v.Get<std::string>();
     } else {
-        for (std::size_t i = 0; i < out.nodes.size(); ++i)
-            if (out.nodes[i].parent < 0) out.roots.push_back(static_cast<int>(i));
+        out = {};
     }
     return true;
 }
 
-bool ReadMeshes(Reader& r, ModelData& out) {
+bool VersionIsSupported(const tinygltf::Asset& asset, std::string& why) {
+    // "2.<minor>": every 2.x file is readable by a 2.0 reader.
+    auto isTwo = [](const std::string& v) {
+        if (v.size() < 3 || v.compare(0, 2, "2.") != 0) return false;
+        return std::all_of(v.begin() + 2, v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!isTwo(asset.version)) {
+        why = "asset version '" + asset.version + "' is not 2.x";
+        return false;
+    }
+    if (!asset.minVersion.empty() && asset.minVersion != "2.0") {
+        why = "the file needs a glTF " + asset.minVersion + " reader; this one reads 2.0";
+        return false;
+    }
+    return true;
+}
+
+bool ReadPrimitive(Context& r, const tinygltf::Primitive& p, const std::string& where,
+                   MeshPrimitive& prim) {
+    if (!p.targets.empty())
+        return r.Fail(where,
+                      "has morph targets, which this engine does not show; the model is "
+                      "refused rather than shown in its base shape");
+    if (p.mode > TINYGLTF_MODE_TRIANGLE_FAN)
+        return r.Fail(where, "mode " + std::to_string(p.mode) + " is not a glTF primitive mode");
+    prim.mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
+    if (p.material < -1 || p.material >= static_cast<int>(r.model.materials.size()))
+        return r.Fail(where,
+                      "names material " + std::to_string(p.material) + ", which does not exist");
+    prim.material = p.material;
+    auto pos = p.attributes.find("POSITION");
+    if (pos == p.attributes.end()) return r.Fail(where, "a primitive needs a POSITION attribute");
+    const std::string at = where + "/attributes/";
+    std::vector<float> f;
+    if (!r.accessors.Floats(pos->second, 3, at + "POSITION", f)) return false;
+    prim.positions.reserve(f.size() / 3);
+    for (std::size_t i = 0; i + 2 < f.size(); i += 3)
+        prim.positions.push_back(MirrorPoint({f[i], f[i + 1], f[i + 2]}));
+    const std::size_t vertices = prim.positions.size();
+    auto counted = [&](const char* key, std::size_t got, int comps) {
+        if (got == vertices * comps) return true;
+        return r.Fail(at + key, std::string(key) + " does not match the vertex count " +
+                                    std::to_string(vertices));
+    };
+    auto attribute = [&](const char* key, int comps, std::vector<float>& v) {
+        auto it = p.attributes.find(key);
+        if (it == p.attributes.end()) return true;
+        return r.accessors.Floats(it->second, comps, at + key, v) && counted(key, v.size(), comps);
+    };
+    std::vector<float> nrm, uv, wt;
+    if (!attribute("NORMAL", 3, nrm) || !attribute("TEXCOORD_0", 2, uv) ||
+        !attribute("WEIGHTS_0", 4, wt))
+        return false;
+    for (std::size_t i = 0; i + 2 < nrm.size(); i += 3)
+        prim.normals.push_back(MirrorPoint({nrm[i], nrm[i + 1], nrm[i + 2]}));
+    for (std::size_t i = 0; i + 1 < uv.size(); i += 2)
+        prim.uvs.push_back({uv[i], uv[i + 1]});
+    for (std::size_t i = 0; i + 3 < wt.size(); i += 4)
+        prim.weights.push_back({wt[i], wt[i + 1], wt[i + 2], wt[i + 3]});
+    if (auto jt = p.attributes.find("JOINTS_0"); jt != p.attributes.end()) {
+        std::vector<std::uint32_t> j;
+        if (!r.accessors.Uints(jt->second, 4, false, at + "JOINTS_0", j) ||
+            !counted("JOINTS_0", j.size(), 4))
+            return false;
+        for (std::size_t i = 0; i + 3 < j.size(); i += 4)
+            prim.joints.push_back(
+                {static_cast<std::uint16_t>(j[i]), static_cast<std::uint16_t>(j[i + 1]),
+                 static_cast<std::uint16_t>(j[i + 2]), static_cast<std::uint16_t>(j[i + 3])});
+    }
+    if (p.indices >= 0) {
+        if (!r.accessors.Uints(p.indices, 1, true, where + "/indices", prim.indices)) return false;
+        for (std::size_t k = 0; k < prim.indices.size(); ++k)
+            if (prim.indices[k] >= vertices)
+                return r.Fail(where + "/indices", "index " + std::to_string(prim.indices[k]) +
+                                                      " (item " + std::to_string(k) +
+                                                      ") is past the " + std::to_string(vertices) +
+                                                      " vertices");
+    } else {
+        prim.indices.resize(vertices);
+        for (std::size_t i = 0; i < vertices; ++i)
+            prim.indices[i] = static_cast<std::uint32_t>(i);
+    }
+    // Mirroring flips the facing; swapping two corners restores it.
+    if (prim.mode == TINYGLTF_MODE_TRIANGLES)
+        for (std::size_t i = 0; i + 2 < prim.indices.size(); i += 3)
+            std::swap(prim.indices[i + 1], prim.indices[i + 2]);
+    return true;
+}
+
+bool ReadMeshes(Context& r, ModelData& out) {
     for (std::size_t m = 0; m < r.model.meshes.size(); ++m) {
         const tinygltf::Mesh& mesh = r.model.meshes[m];
         MeshData d;
         d.name = mesh.name;
-        for (const tinygltf::Primitive& p : mesh.primitives) {
+        for (std::size_t k = 0; k < mesh.primitives.size(); ++k) {
             MeshPrimitive prim;
-            prim.mode = p.mode < 0 ? TINYGLTF_MODE_TRIANGLES : p.mode;
-            prim.material = p.material;
-            if (p.material >= static_cast<int>(r.model.materials.size()))
-                return r.Fail("mesh " + std::to_string(m) + " names a missing material");
-            auto pos = p.attributes.find("POSITION");
-            if (pos == p.attributes.end())
-                return r.Fail("mesh " + std::to_string(m) + " has a primitive without POSITION");
-            std::vector<float> f;
-            if (!r.Floats(pos->second, 3, f)) return false;
-            for (std::size_t i = 0; i + 2 < f.size(); i += 3)
-                prim.positions.push_back(MirrorPoint({f[i], f[i + 1], f[i + 2]}));
-            std::size_t vertices = prim.positions.size();
-            auto attribute = [&](const char* key, int comps, std::vector<float>& v) {
-                auto it = p.attributes.find(key);
-                if (it == p.attributes.end()) return true;
-                if (!r.Floats(it->second, comps, v)) return false;
-                if (v.size() != vertices * comps)
-                    return r.Fail(std::string("mesh ") + std::to_string(m) + ": " + key +
-                                  " does not match the vertex count");
-                return true;
-            };
-            std::vector<float> nrm, uv, wt;
-            if (!attribute("NORMAL", 3, nrm) || !attribute("TEXCOORD_0", 2, uv) ||
-                !attribute("WEIGHTS_0", 4, wt))
+            if (!ReadPrimitive(r, mesh.primitives[k],
+                               Ptr("meshes", m) + "/primitives/" + std::to_string(k), prim))
                 return false;
-            for (std::size_t i = 0; i + 2 < nrm.size(); i += 3)
-                prim.normals.push_back(MirrorPoint({nrm[i], nrm[i + 1], nrm[i + 2]}));
-            for (std::size_t i = 0; i + 1 < uv.size(); i += 2)
-                prim.uvs.push_back({uv[i], uv[i + 1]});
-            for (std::size_t i = 0; i + 3 < wt.size(); i += 4)
-                prim.weights.push_back({wt[i], wt[i + 1], wt[i + 2], wt[i + 3]});
-            auto jt = p.attributes.find("JOINTS_0");
-            if (jt != p.attributes.end()) {
-                std::vector<float> j;
-                if (!r.Floats(jt->second, 4, j)) return false;
-                if (j.size() != vertices * 4)
-                    return r.Fail("mesh " + std::to_string(m) +
-                                  ": JOINTS_0 does not match the vertex count");
-                for (std::size_t i = 0; i + 3 < j.size(); i += 4)
-                    prim.joints.push_back({static_cast<std::uint16_t>(j[i]),
-                                           static_cast<std::uint16_t>(j[i + 1]),
-                                           static_cast<std::uint16_t>(j[i + 2]),
-                                           static_cast<std::uint16_t>(j[i + 3])});
-            }
-            if (p.indices >= 0) {
-                if (!r.Uints(p.indices, prim.indices)) return false;
-                for (std::uint32_t i : prim.indices)
-                    if (i >= vertices)
-                        return r.Fail("mesh " + std::to_string(m) +
-                                      " has an index past its vertices");
-            } else {
-                prim.indices.resize(vertices);
-                for (std::size_t i = 0; i < vertices; ++i)
-                    prim.indices[i] = static_cast<std::uint32_t>(i);
-            }
-            // Mirroring flips the facing; swapping two corners restores it.
-            if (prim.mode == TINYGLTF_MODE_TRIANGLES)
-                for (std::size_t i = 0; i + 2 < prim.indices.size(); i += 3)
-                    std::swap(prim.indices[i + 1], prim.indices[i + 2]);
             d.primitives.push_back(std::move(prim));
         }
         out.meshes.push_back(std::move(d));
@@ -325,23 +176,30 @@ bool ReadMeshes(Reader& r, ModelData& out) {
     return true;
 }
 
-bool ReadSkins(Reader& r, ModelData& out) {
+bool ReadSkins(Context& r, ModelData& out) {
+    const int nodes = static_cast<int>(out.nodes.size());
     for (std::size_t s = 0; s < r.model.skins.size(); ++s) {
         const tinygltf::Skin& skin = r.model.skins[s];
+        const std::string where = Ptr("skins", s);
         SkinData d;
         d.name = skin.name;
+        if (skin.skeleton < -1 || skin.skeleton >= nodes)
+            return r.Fail(where, "names skeleton node " + std::to_string(skin.skeleton) +
+                                     ", which does not exist");
         d.skeleton = skin.skeleton;
         for (int j : skin.joints) {
-            if (j < 0 || j >= static_cast<int>(out.nodes.size()))
-                return r.Fail("skin " + std::to_string(s) + " names a missing joint node");
+            if (j < 0 || j >= nodes)
+                return r.Fail(where,
+                              "names joint node " + std::to_string(j) + ", which does not exist");
             d.joints.push_back(j);
         }
         if (skin.inverseBindMatrices >= 0) {
             std::vector<float> f;
-            if (!r.Floats(skin.inverseBindMatrices, 16, f)) return false;
+            if (!r.accessors.Floats(skin.inverseBindMatrices, 16, where + "/inverseBindMatrices",
+                                    f))
+                return false;
             if (f.size() != d.joints.size() * 16)
-                return r.Fail("skin " + std::to_string(s) +
-                              " has a different number of matrices and joints");
+                return r.Fail(where, "has a different number of matrices and joints");
             for (std::size_t i = 0; i < d.joints.size(); ++i) {
                 Matrix4x4 m;
                 std::copy_n(f.data() + i * 16, 16, m.m);
@@ -355,34 +213,66 @@ bool ReadSkins(Reader& r, ModelData& out) {
     return true;
 }
 
-void ReadMaterials(const tinygltf::Model& model, ModelData& out) {
-    for (const tinygltf::Material& m : model.materials) {
+// A skinned mesh may only name joints its skin has.
+bool CheckSkinnedMeshes(Context& r, const ModelData& out) {
+    for (std::size_t n = 0; n < out.nodes.size(); ++n) {
+        const NodeData& node = out.nodes[n];
+        if (node.mesh < 0 || node.skin < 0) continue;
+        const std::size_t joints = out.skins[node.skin].joints.size();
+        for (const MeshPrimitive& p : out.meshes[node.mesh].primitives)
+            for (const auto& j : p.joints)
+                for (std::uint16_t k : j)
+                    if (k >= joints)
+                        return r.Fail(Ptr("nodes", n), "mesh " + std::to_string(node.mesh) +
+                                                           " names joint " + std::to_string(k) +
+                                                           ", but skin " +
+                                                           std::to_string(node.skin) + " has " +
+                                                           std::to_string(joints) + " joints");
+    }
+    return true;
+}
+
+bool ReadMaterials(Context& r, ModelData& out) {
+    const auto& model = r.model;
+    for (std::size_t i = 0; i < model.materials.size(); ++i) {
+        const tinygltf::Material& m = model.materials[i];
+        const std::string where = Ptr("materials", i);
         MaterialData d;
         d.name = m.name;
         const auto& pbr = m.pbrMetallicRoughness;
+        bool numbers =
+            ToFloat(pbr.metallicFactor, d.metallic) && ToFloat(pbr.roughnessFactor, d.roughness);
         if (pbr.baseColorFactor.size() == 4)
-            d.baseColor = {static_cast<float>(pbr.baseColorFactor[0]),
-                           static_cast<float>(pbr.baseColorFactor[1]),
-                           static_cast<float>(pbr.baseColorFactor[2]),
-                           static_cast<float>(pbr.baseColorFactor[3])};
-        d.metallic = static_cast<float>(pbr.metallicFactor);
-        d.roughness = static_cast<float>(pbr.roughnessFactor);
-        if (pbr.baseColorTexture.index >= 0 &&
-            pbr.baseColorTexture.index < static_cast<int>(model.textures.size()))
-            d.baseColorTexture = pbr.baseColorTexture.index;
+            numbers = numbers && ToFloat(pbr.baseColorFactor[0], d.baseColor.r) &&
+                      ToFloat(pbr.baseColorFactor[1], d.baseColor.g) &&
+                      ToFloat(pbr.baseColorFactor[2], d.baseColor.b) &&
+                      ToFloat(pbr.baseColorFactor[3], d.baseColor.a);
+        if (!numbers) return r.Fail(where, "holds a factor that is not a finite number");
+        const int t = pbr.baseColorTexture.index;
+        if (t < -1 || t >= static_cast<int>(model.textures.size()))
+            return r.Fail(where, "names texture " + std::to_string(t) + ", which does not exist");
+        d.baseColorTexture = t;
         out.materials.push_back(std::move(d));
     }
-    for (const tinygltf::Texture& t : model.textures) {
+    for (std::size_t i = 0; i < model.textures.size(); ++i) {
+        const tinygltf::Texture& t = model.textures[i];
+        const std::string where = Ptr("textures", i);
         TextureData d;
         d.name = t.name;
-        if (t.source >= 0 && t.source < static_cast<int>(model.images.size())) {
+        if (t.source < -1 || t.source >= static_cast<int>(model.images.size()))
+            return r.Fail(where,
+                          "names image " + std::to_string(t.source) + ", which does not exist");
+        if (t.source >= 0) {
             const tinygltf::Image& img = model.images[t.source];
             d.width = img.width;
             d.height = img.height;
             d.components = img.component;
             d.pixels.assign(img.image.begin(), img.image.end());
         }
-        if (t.sampler >= 0 && t.sampler < static_cast<int>(model.samplers.size())) {
+        if (t.sampler < -1 || t.sampler >= static_cast<int>(model.samplers.size()))
+            return r.Fail(where,
+                          "names sampler " + std::to_string(t.sampler) + ", which does not exist");
+        if (t.sampler >= 0) {
             const tinygltf::Sampler& s = model.samplers[t.sampler];
             d.wrapS = s.wrapS;
             d.wrapT = s.wrapT;
@@ -391,134 +281,282 @@ void ReadMaterials(const tinygltf::Model& model, ModelData& out) {
         }
         out.textures.push_back(std::move(d));
     }
+    return true;
 }
 
-bool ReadAnimations(Reader& r, ModelData& out) {
+bool ReadChannel(Context& r, const tinygltf::Animation& anim, std::size_t index,
+                 const std::string& where, ModelData& out, AnimationClip& clip) {
+    const tinygltf::AnimationChannel& ch = anim.channels[index];
+    const std::string at = where + "/channels/" + std::to_string(index);
+    if (ch.sampler < 0 || ch.sampler >= static_cast<int>(anim.samplers.size()))
+        return r.Fail(at, "names sampler " + std::to_string(ch.sampler) + ", which does not exist");
+    if (ch.target_path == "weights")
+        return r.Fail(at, "animates morph target weights, which this engine does not show");
+    if (ch.target_node < 0 || ch.target_node >= static_cast<int>(out.nodes.size()))
+        return r.Fail(at,
+                      "animates node " + std::to_string(ch.target_node) + ", which does not exist");
+    AnimationCurve curve;
+    if (ch.target_path == "translation")
+        curve.path = CurvePath::Translation;
+    else if (ch.target_path == "rotation")
+        curve.path = CurvePath::Rotation;
+    else if (ch.target_path == "scale")
+        curve.path = CurvePath::Scale;
+    else
+        return r.Fail(at, "has an unknown target path '" + ch.target_path + "'");
+    const tinygltf::AnimationSampler& s = anim.samplers[ch.sampler];
+    const std::string sampler = where + "/samplers/" + std::to_string(ch.sampler);
+    if (s.interpolation == "STEP")
+        curve.interpolation = CurveInterpolation::Step;
+    else if (s.interpolation == "CUBICSPLINE")
+        curve.interpolation = CurveInterpolation::CubicSpline;
+    else if (s.interpolation.empty() || s.interpolation == "LINEAR")
+        curve.interpolation = CurveInterpolation::Linear;
+    else
+        return r.Fail(sampler, "has an unknown interpolation '" + s.interpolation + "'");
+    if (!r.accessors.Floats(s.input, 1, sampler + "/input", curve.times)) return false;
+    if (curve.times.empty()) return r.Fail(sampler, "has no keys");
+    for (std::size_t i = 1; i < curve.times.size(); ++i)
+        if (!(curve.times[i] > curve.times[i - 1]))
+            return r.Fail(sampler, "has key times that do not increase");
+    const int n = curve.Components();
+    if (!r.accessors.Floats(s.output, n, sampler + "/output", curve.values)) return false;
+    const std::size_t perKey = curve.interpolation == CurveInterpolation::CubicSpline ? 3 : 1;
+    if (curve.values.size() != curve.times.size() * n * perKey)
+        return r.Fail(sampler, "has a different number of keys and values");
+    for (std::size_t i = 0; i < curve.values.size(); i += n) {
+        if (curve.path == CurvePath::Translation) curve.values[i] = -curve.values[i];
+        if (curve.path == CurvePath::Rotation) {
+            curve.values[i + 1] = -curve.values[i + 1];
+            curve.values[i + 2] = -curve.values[i + 2];
+        }
+    }
+    curve.target = clip.AddTarget(out.nodes[ch.target_node].name);
+    clip.curves.push_back(std::move(curve));
+    return true;
+}
+
+// Clip events come from the animation's extras.
+bool ReadEvents(Context& r, const tinygltf::Animation& anim, const std::string& where,
+                AnimationClip& clip) {
+    if (!anim.extras.IsObject() || !anim.extras.Has("events")) return true;
+    const tinygltf::Value& events = anim.extras.Get("events");
+    if (!events.IsArray()) return r.Fail(where + "/extras/events", "is not a list");
+    for (std::size_t i = 0; i < events.ArrayLen(); ++i) {
+        const std::string at = where + "/extras/events/" + std::to_string(i);
+        const tinygltf::Value& e = events.Get(static_cast<int>(i));
+        if (!e.IsObject() || !e.Has("time") || !e.Get("time").IsNumber() || !e.Has("operation") ||
+            !e.Get("operation").IsString())
+            return r.Fail(at, "an event needs a time and an operation");
+        ClipEvent ev;
+        if (!ToFloat(e.Get("time").GetNumberAsDouble(), ev.time) ||
+            (e.Has("argument") && !ToValue(e.Get("argument"), ev.argument)))
+            return r.Fail(at, "holds a number that is not a finite float");
+        ev.operation = e.Get("operation").Get<std::string>();
+        if (ev.time < 0 || ev.time > clip.length + 1e-4f)
+            return r.Fail(at, "the event lies outside the clip");
+        clip.AddEvent(std::move(ev));
+    }
+    return true;
+}
+
+bool ReadAnimations(Context& r, ModelData& out) {
     for (std::size_t a = 0; a < r.model.animations.size(); ++a) {
         const tinygltf::Animation& anim = r.model.animations[a];
-        const std::string where = "animation " + std::to_string(a);
+        const std::string where = Ptr("animations", a);
         AnimationClip clip;
         clip.name = anim.name.empty() ? "animation" + std::to_string(a) : anim.name;
-        for (const tinygltf::AnimationChannel& ch : anim.channels) {
-            if (ch.sampler < 0 || ch.sampler >= static_cast<int>(anim.samplers.size()))
-                return r.Fail(where + " has a channel with a missing sampler");
-            // Morph-target weights have nothing to drive in this engine.
-            if (ch.target_path == "weights") continue;
-            if (ch.target_node < 0 || ch.target_node >= static_cast<int>(out.nodes.size()))
-                return r.Fail(where + " animates a missing node");
-            AnimationCurve curve;
-            if (ch.target_path == "translation")
-                curve.path = CurvePath::Translation;
-            else if (ch.target_path == "rotation")
-                curve.path = CurvePath::Rotation;
-            else if (ch.target_path == "scale")
-                curve.path = CurvePath::Scale;
-            else
-                return r.Fail(where + " has an unknown target path '" + ch.target_path + "'");
-            const tinygltf::AnimationSampler& s = anim.samplers[ch.sampler];
-            if (s.interpolation == "STEP")
-                curve.interpolation = CurveInterpolation::Step;
-            else if (s.interpolation == "CUBICSPLINE")
-                curve.interpolation = CurveInterpolation::CubicSpline;
-            else if (s.interpolation.empty() || s.interpolation == "LINEAR")
-                curve.interpolation = CurveInterpolation::Linear;
-            else
-                return r.Fail(where + " has an unknown interpolation '" + s.interpolation + "'");
-            if (!r.Floats(s.input, 1, curve.times)) return false;
-            for (std::size_t i = 1; i < curve.times.size(); ++i)
-                if (!(curve.times[i] > curve.times[i - 1]))
-                    return r.Fail(where + " has key times that do not increase");
-            int n = curve.Components();
-            if (!r.Floats(s.output, n, curve.values)) return false;
-            std::size_t perKey = curve.interpolation == CurveInterpolation::CubicSpline ? 3 : 1;
-            if (curve.values.size() != curve.times.size() * n * perKey)
-                return r.Fail(where + " has a different number of keys and values");
-            for (std::size_t i = 0; i < curve.values.size(); i += n) {
-                if (curve.path == CurvePath::Translation) curve.values[i] = -curve.values[i];
-                if (curve.path == CurvePath::Rotation) {
-                    curve.values[i + 1] = -curve.values[i + 1];
-                    curve.values[i + 2] = -curve.values[i + 2];
-                }
-            }
-            curve.target = clip.AddTarget(out.nodes[ch.target_node].name);
-            clip.curves.push_back(std::move(curve));
-        }
+        for (std::size_t c = 0; c < anim.channels.size(); ++c)
+            if (!ReadChannel(r, anim, c, where, out, clip)) return false;
         clip.ComputeLength();
-        if (anim.extras.IsObject() && anim.extras.Has("events")) {
-            const tinygltf::Value& events = anim.extras.Get("events");
-            if (!events.IsArray()) return r.Fail(where + ": extras.events is not a list");
-            for (std::size_t i = 0; i < events.ArrayLen(); ++i) {
-                const tinygltf::Value& e = events.Get(static_cast<int>(i));
-                if (!e.IsObject() || !e.Has("time") || !e.Get("time").IsNumber() ||
-                    !e.Has("operation") || !e.Get("operation").IsString())
-                    return r.Fail(where + ": event " + std::to_string(i) +
-                                  " needs a time and an operation");
-                ClipEvent ev;
-                ev.time = static_cast<float>(e.Get("time").GetNumberAsDouble());
-                ev.operation = e.Get("operation").Get<std::string>();
-                if (e.Has("argument")) ev.argument = ToValue(e.Get("argument"));
-                if (ev.time < 0 || ev.time > clip.length + 1e-4f)
-                    return r.Fail(where + ": event " + std::to_string(i) +
-                                  " lies outside the clip");
-                clip.AddEvent(std::move(ev));
-            }
-        }
+        if (!ReadEvents(r, anim, where, clip)) return false;
         out.clips.push_back(std::move(clip));
     }
     return true;
 }
 
-}  // namespace
+// Files named by a model (buffers, images) are read like the model: regular
+// files under the size limit, and only inside the model's folder.
+struct FileAccess {
+    std::string folder;
+};
 
-int ModelData::FindNode(const std::string& name) const {
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].name == name) return static_cast<int>(i);
-    return -1;
+bool InsideFolder(const std::string& path, const FileAccess& access) {
+    const std::string& f = access.folder;
+    if (path.size() <= f.size() + 1 || path.compare(0, f.size(), f) != 0 || path[f.size()] != '/')
+        return false;
+    const std::string rest = "/" + path.substr(f.size() + 1) + "/";
+    return rest.find("/../") == std::string::npos;
 }
 
-int ModelData::AddNode(std::string name, int parent, Vector3 translation) {
-    NodeData n;
-    n.name = std::move(name);
-    n.parent = parent;
-    n.translation = translation;
-    nodes.push_back(std::move(n));
-    int i = static_cast<int>(nodes.size()) - 1;
-    if (parent >= 0)
-        nodes[parent].children.push_back(i);
-    else
-        roots.push_back(i);
-    return i;
+// A path outside the folder "exists" so that reading it says why it is refused.
+bool FileExists(const std::string& path, void* user) {
+    struct stat st {};
+    return !InsideFolder(path, *static_cast<FileAccess*>(user)) || ::stat(path.c_str(), &st) == 0;
 }
 
-const AnimationClip* ModelData::FindClip(const std::string& name) const {
-    for (const auto& c : clips)
-        if (c.name == name) return &c;
-    return nullptr;
+std::string ExpandFilePath(const std::string& path, void*) {
+    return path;
 }
 
-bool LoadGltfModel(const std::string& file, ModelData& out, LoadError& error) {
-    out = ModelData{};
-    out.path = file;
+bool ReadWholeFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                   void* user) {
+    std::string bytes, reason;
+    if (!InsideFolder(path, *static_cast<FileAccess*>(user))) {
+        reason = "lies outside the model's folder";
+    } else if (ReadRegularFile(path, kMaxDataFileBytes, bytes, reason) == FileReadStatus::Ok) {
+        out->assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    if (err) *err += "'" + path + "' " + reason + "\n";
+    return false;
+}
+
+bool WriteWholeFile(std::string* err, const std::string&, const std::vector<unsigned char>&,
+                    void*) {
+    if (err) *err += "the model loader writes no files\n";
+    return false;
+}
+
+// Images named by a URI arrive here; those in buffer views are decoded once
+// the buffer views are checked.
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                    const unsigned char* bytes, int size, void*) {
+    if (image->bufferView < 0) image->image.assign(bytes, bytes + size);
+    return true;
+}
+
+bool IsPngOrJpeg(const unsigned char* b, std::size_t n) {
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return (n >= 8 && std::memcmp(b, kPng, 8) == 0) ||
+           (n >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF);
+}
+
+// Decodes every image to 8-bit RGBA, checking its size before decoding.
+bool DecodeImages(Context& r, tinygltf::Model& model) {
+    for (std::size_t i = 0; i < model.images.size(); ++i) {
+        tinygltf::Image& img = model.images[i];
+        const std::string where = Ptr("images", i);
+        std::vector<unsigned char> encoded = std::move(img.image);
+        img.image.clear();
+        const unsigned char* bytes = encoded.data();
+        std::uint64_t size = encoded.size();
+        if (img.bufferView >= 0 &&
+            !r.accessors.ViewBytes(img.bufferView, where + "/bufferView", bytes, size))
+            return false;
+        if (size == 0 || size > static_cast<std::uint64_t>(INT32_MAX) || !IsPngOrJpeg(bytes, size))
+            return r.Fail(where, "is not a PNG or JPEG image that could be read");
+        const int len = static_cast<int>(size);
+        int w = 0, h = 0, comp = 0;
+        if (!stbi_info_from_memory(bytes, len, &w, &h, &comp) || w < 1 || h < 1 ||
+            static_cast<long long>(w) * h > kMaxTexels)
+            return r.Fail(where, "is not an image of at most 4096 × 4096 texels");
+        unsigned char* pixels = stbi_load_from_memory(bytes, len, &w, &h, &comp, 4);
+        if (!pixels) return r.Fail(where, "could not be decoded");
+        img.width = w;
+        img.height = h;
+        img.component = 4;
+        img.bits = 8;
+        img.pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+        img.image.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(pixels);
+    }
+    return true;
+}
+
+// The JSON part of the file, so the engine's checks (nesting, duplicate keys)
+// run before tinygltf reads it.
+bool JsonPart(std::string_view bytes, bool binary, std::string_view& json, std::string& why) {
+    if (!binary) {
+        json = bytes;
+        return true;
+    }
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    if (bytes.size() < 20 || u32(4) != 2 || u32(8) != bytes.size() || u32(16) != 0x4E4F534Au ||
+        u32(12) > bytes.size() - 20) {
+        why = "not a glTF 2.0 binary file (damaged header or JSON chunk)";
+        return false;
+    }
+    json = bytes.substr(20, u32(12));
+    return true;
+}
+
+bool ParseFile(std::string_view bytes, const std::string& file, tinygltf::Model& model,
+               LoadError& error) {
+    const bool binary = bytes.size() >= 4 && bytes.compare(0, 4, "glTF") == 0;
+    std::string_view json;
+    std::string why;
+    if (!JsonPart(bytes, binary, json, why)) {
+        error = {file, "", why};
+        return false;
+    }
+    nlohmann::json checked;
+    if (!ParseJson(json, file, checked, error)) return false;
+    FileAccess access;
+    auto slash = file.find_last_of('/');
+    access.folder = slash == std::string::npos ? "." : slash == 0 ? "" : file.substr(0, slash);
     tinygltf::TinyGLTF loader;
-    tinygltf::Model model;
+    loader.SetFsCallbacks({&FileExists, &ExpandFilePath, &ReadWholeFile, &WriteWholeFile, &access});
+    loader.SetImageLoader(&KeepImageBytes, nullptr);
     std::string err, warn;
-    bool binary = file.size() >= 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
-    bool ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file)
-                     : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto length = static_cast<unsigned int>(bytes.size());
+    bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, data, length, access.folder)
+                     : loader.LoadASCIIFromString(&model, &err, &warn, bytes.data(), length,
+                                                  access.folder);
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r'))
             err.pop_back();
         error = {file, "", err.empty() ? "not a readable glTF file" : err};
         return false;
     }
-    Reader r{model, {}};
-    if (!ReadNodes(r, out) || !ReadMeshes(r, out) || !ReadSkins(r, out) ||
-        !ReadAnimations(r, out)) {
-        error = {file, "", r.reason};
+    return true;
+}
+
+bool RefuseUnread(Context& r) {
+    std::string why;
+    if (!VersionIsSupported(r.model.asset, why)) return r.Fail("/asset", why);
+    if (!r.model.extensionsRequired.empty())
+        return r.Fail("/extensionsRequired", "the file requires extension " +
+                                                 r.model.extensionsRequired[0] +
+                                                 ", which this loader does not read");
+    return true;
+}
+
+}  // namespace
+
+bool ReadGltfModel(std::string_view bytes, const std::string& file, ModelData& out,
+                   LoadError& error) {
+    out = ModelData{};
+    out.path = file;
+    tinygltf::Model model;
+    if (!ParseFile(bytes, file, model, error)) return false;
+    GltfFault fault;
+    Context r{model, fault};
+    bool ok = RefuseUnread(r) && DecodeImages(r, model) && ReadGltfNodes(model, fault, out) &&
+              ReadMeshes(r, out) && ReadSkins(r, out) && CheckSkinnedMeshes(r, out) &&
+              ReadAnimations(r, out) && ReadMaterials(r, out);
+    if (!ok) {
+        error = {file, fault.where, fault.reason};
+        out = ModelData{};
+        out.path = file;
+    }
+    return ok;
+}
+
+bool LoadGltfModel(const std::string& file, ModelData& out, LoadError& error) {
+    out = ModelData{};
+    out.path = file;
+    std::string bytes, reason;
+    if (ReadRegularFile(file, kMaxDataFileBytes, bytes, reason) != FileReadStatus::Ok) {
+        error = {file, "", reason};
         return false;
     }
-    ReadMaterials(model, out);
-    return true;
+    return ReadGltfModel(bytes, file, out, error);
 }
 
 }  // namespace fps

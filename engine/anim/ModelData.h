@@ -63,6 +63,10 @@ struct NodeData {
     int skin = -1;
 };
 
+// Deepest node tree a model may have (a root alone is one level); a file
+// with a deeper one is refused, and no deeper tree is instantiated.
+constexpr int kMaxModelDepth = 1024;
+
 struct ModelData {
     std::string path;
     std::vector<NodeData> nodes;

@@ -1,6 +1,7 @@
 #include "engine/anim/ModelInstance.h"
 
 #include "engine/anim/ModelLibrary.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 
@@ -34,10 +35,52 @@ void ModelMesh::JointMatrices(std::vector<Matrix4x4>& out) const {
     }
 }
 
+namespace {
+
+// Whether the tree under the roots is one a scene can hold: every node in
+// range and reached once, no deeper than kMaxModelDepth. Models built in code
+// skip the loader's checks, so they are checked here.
+bool TreeFits(const ModelData& model, std::string& why) {
+    const int count = static_cast<int>(model.nodes.size());
+    std::vector<bool> seen(model.nodes.size(), false);
+    std::vector<std::pair<int, int>> stack;  // node, depth
+    for (int r : model.roots)
+        stack.push_back({r, 1});
+    while (!stack.empty()) {
+        auto [n, depth] = stack.back();
+        stack.pop_back();
+        if (n < 0 || n >= count || seen[n]) {
+            why = "node " + std::to_string(n) + " is out of range or reached twice";
+            return false;
+        }
+        if (depth > kMaxModelDepth) {
+            why = "the node tree is deeper than " + std::to_string(kMaxModelDepth) + " levels";
+            return false;
+        }
+        seen[n] = true;
+        for (int c : model.nodes[n].children)
+            stack.push_back({c, depth + 1});
+    }
+    return true;
+}
+
+}  // namespace
+
 std::vector<SceneObject*> InstantiateModel(World& world, std::shared_ptr<const ModelData> model,
                                            Transform* parent) {
     std::vector<SceneObject*> made(model->nodes.size(), nullptr);
-    auto build = [&](auto&& self, int n, Transform* under) -> void {
+    std::string why;
+    if (!TreeFits(*model, why)) {
+        Log::Error("model " + model->path + " is not instantiated: " + why);
+        return made;
+    }
+    // Depth first, children in their order, as the scene lists them.
+    std::vector<std::pair<int, Transform*>> stack;
+    for (auto r = model->roots.rbegin(); r != model->roots.rend(); ++r)
+        stack.push_back({*r, parent});
+    while (!stack.empty()) {
+        auto [n, under] = stack.back();
+        stack.pop_back();
         const NodeData& node = model->nodes[n];
         SceneObject& o = world.CreateObject(node.name, under);
         Transform& t = o.GetTransform();
@@ -45,11 +88,9 @@ std::vector<SceneObject*> InstantiateModel(World& world, std::shared_ptr<const M
         t.SetLocalRotation(node.rotation);
         t.SetLocalScale(node.scale);
         made[n] = &o;
-        for (int c : node.children)
-            self(self, c, &t);
-    };
-    for (int r : model->roots)
-        build(build, r, parent);
+        for (auto c = node.children.rbegin(); c != node.children.rend(); ++c)
+            stack.push_back({*c, &t});
+    }
     for (std::size_t n = 0; n < model->nodes.size(); ++n) {
         const NodeData& node = model->nodes[n];
         if (!made[n] || node.mesh < 0) continue;
@@ -58,8 +99,10 @@ std::vector<SceneObject*> InstantiateModel(World& world, std::shared_ptr<const M
         mesh->mesh = node.mesh;
         mesh->skin = node.skin;
         if (const SkinData* s = mesh->Skin())
-            for (int j : s->joints)
-                mesh->joints.emplace_back(made[j] ? &made[j]->GetTransform() : nullptr);
+            for (int j : s->joints) {
+                const bool known = j >= 0 && j < static_cast<int>(made.size()) && made[j];
+                mesh->joints.emplace_back(known ? &made[j]->GetTransform() : nullptr);
+            }
     }
     return made;
 }

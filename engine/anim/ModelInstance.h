@@ -49,7 +49,9 @@ private:
 };
 
 // Makes one scene object per node of `model` under `parent` (with mesh data
-// on the nodes that carry a mesh); returns the objects by node index.
+// on the nodes that carry a mesh); returns the objects by node index. A tree
+// deeper than kMaxModelDepth, or one that reaches a node twice, is logged and
+// makes nothing.
 std::vector<SceneObject*> InstantiateModel(World& world, std::shared_ptr<const ModelData> model,
                                            Transform* parent);
 

@@ -44,6 +44,14 @@ void ModelLibrary::Adopt(std::string path, std::shared_ptr<const ModelData> mode
     models_[std::move(path)] = std::move(model);
 }
 
+std::vector<LoadError> ModelLibrary::Failures() const {
+    std::vector<LoadError> out;
+    out.reserve(failed_.size());
+    for (const auto& [path, error] : failed_)
+        out.push_back(error);
+    return out;
+}
+
 ModelLibrary& Models() {
     return World::Current().System<AnimationSystem>().Models();
 }

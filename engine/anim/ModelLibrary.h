@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/anim/ModelData.h"
 #include "engine/core/LoadContext.h"
@@ -23,6 +24,9 @@ public:
     // Logs the error once per path.
     std::shared_ptr<const ModelData> Load(std::string_view path);
     void Adopt(std::string path, std::shared_ptr<const ModelData> model);
+    // The models asked for that could not be loaded, with their errors, in
+    // path order; a run that shows such a model shows it missing.
+    std::vector<LoadError> Failures() const;
 
 private:
     std::string root_;

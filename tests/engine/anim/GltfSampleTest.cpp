@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -192,6 +193,57 @@ TEST_F(GltfSampleTest, EveryFileLoadsWithItsMeshesSkinsAndClips) {
               static_cast<std::size_t>(256 * 256 * textured.textures[0].components));
     EXPECT_EQ(textured.textures[0].wrapS, 10497);
     EXPECT_EQ(textured.materials[0].baseColorTexture, 0);
+}
+
+// The same models as binary files (JSON chunk and BIN chunk, written by the
+// test) read into the same data.
+TEST_F(GltfSampleTest, EachFileReadsTheSameAsABinaryFile) {
+    const char* files[] = {"Box.gltf", "BoxTextured.gltf", "BoxAnimated.gltf", "SimpleSkin.gltf",
+                           "RiggedSimple.gltf"};
+    auto chunk = [](std::string data, const char* kind, char pad) {
+        data.append((4 - data.size() % 4) % 4, pad);
+        std::string out(8, '\0');
+        const auto length = static_cast<std::uint32_t>(data.size());
+        std::memcpy(out.data(), &length, 4);
+        std::memcpy(out.data() + 4, kind, 4);
+        return out + data;
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        RawGltf raw(dir + "/" + file);
+        json doc = raw.doc;
+        // The first buffer becomes the BIN chunk; any others keep their data URIs.
+        doc["buffers"][0].erase("uri");
+        std::string body = chunk(doc.dump(), "JSON", ' ') +
+                           chunk(std::string(raw.buffers[0].begin(), raw.buffers[0].end()),
+                                 std::string("BIN\0", 4).c_str(), '\0');
+        std::string glb = "glTF" + std::string(8, '\0') + body;
+        const std::uint32_t version = 2, total = static_cast<std::uint32_t>(glb.size());
+        std::memcpy(glb.data() + 4, &version, 4);
+        std::memcpy(glb.data() + 8, &total, 4);
+        std::string name = std::string(file).replace(std::string(file).size() - 5, 5, ".glb");
+        tw->WriteContent("models/" + name, glb);
+        ModelData text, binary;
+        LoadError e;
+        ASSERT_TRUE(LoadGltfModel(dir + "/" + file, text, e)) << e.Message();
+        ASSERT_TRUE(LoadGltfModel(tw->contentRoot() + "/models/" + name, binary, e)) << e.Message();
+        ASSERT_EQ(binary.nodes.size(), text.nodes.size());
+        for (std::size_t i = 0; i < text.nodes.size(); ++i)
+            EXPECT_EQ(binary.nodes[i].name, text.nodes[i].name);
+        ASSERT_EQ(binary.meshes.size(), text.meshes.size());
+        const MeshPrimitive &a = text.meshes[0].primitives[0], &b = binary.meshes[0].primitives[0];
+        EXPECT_EQ(b.indices, a.indices);
+        ASSERT_EQ(b.positions.size(), a.positions.size());
+        for (std::size_t i = 0; i < a.positions.size(); ++i)
+            EXPECT_EQ(b.positions[i], a.positions[i]) << i;
+        ASSERT_EQ(binary.clips.size(), text.clips.size());
+        for (std::size_t c = 0; c < text.clips.size(); ++c)
+            for (std::size_t k = 0; k < text.clips[c].curves.size(); ++k)
+                EXPECT_EQ(binary.clips[c].curves[k].values, text.clips[c].curves[k].values);
+        ASSERT_EQ(binary.textures.size(), text.textures.size());
+        for (std::size_t t = 0; t < text.textures.size(); ++t)
+            EXPECT_EQ(binary.textures[t].pixels, text.textures[t].pixels);
+    }
 }
 
 // Plays each clip on the model's own node tree and compares the nodes with
