@@ -11,7 +11,7 @@ packages=(
   libopenal-dev libsndfile1-dev libtinygltf-dev
   fonts-dejavu-core fonts-wqy-microhei
   xvfb xauth libgl1-mesa-dri mesa-utils
-  clang-format
+  clang-format clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
