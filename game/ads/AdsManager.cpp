@@ -38,7 +38,8 @@ const char* ZoneName(fps::ConsentZone z) {
 }  // namespace
 
 void AdsManager::Reflect(fps::TypeBuilder<AdsManager>& b) {
-    b.Field("_isLogging", &AdsManager::_isLogging)
+    b.MustExistInLevel()
+        .Field("_isLogging", &AdsManager::_isLogging)
         .Field("_isTesting", &AdsManager::_isTesting)
         .Field("_isSafeArea", &AdsManager::_isSafeArea)
         .Field("_isSmartBanner", &AdsManager::_isSmartBanner)
