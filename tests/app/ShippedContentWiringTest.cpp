@@ -4,6 +4,7 @@
 // file and place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "enemyai/health/EnemyHealth.h"
 #include "engine/core/ContentCheck.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/RigidBody.h"
 #include "game/core/StoredKeys.h"
+#include "game/explosion/Explosion.h"
 #include "tests/app/LevelTestEnvironment.h"
 #include "tests/harness/TestWorld.h"
 
@@ -105,6 +111,44 @@ TEST_F(ShippedContentWiringTest, EveryTemplateNoSceneCopiesHasItsRequiredFieldsS
         EXPECT_TRUE(r.problems.empty()) << "unset required fields:\n" << Report(r);
     }
     EXPECT_GT(alone, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Soldiers are reached by blasts only through the handler the shipped
+// template gives them; without it a barrel going off beside one leaves it be.
+TEST(ShippedSoldierTest, ABarrelGoingOffBesideASoldierHurtsItAndThrowsItsBody) {
+    fps::test::LevelTestEnvironment env;
+    fps::test::TestWorld tw;
+    fps::World& world = tw.world();
+    ASSERT_TRUE(world.LoadScene("Level1"));
+    world.StepSeconds(0.5);
+    auto* soldier = world.FindObjectOfType<EnemyHealth>();
+    ASSERT_NE(soldier, nullptr);
+    std::vector<Explosion*> barrels;
+    world.FindObjectsOfType(barrels);
+    ASSERT_FALSE(barrels.empty());
+    Explosion* barrel = barrels.front();
+    ASSERT_GT(barrel->_radius, 1.5f);
+    // Wounded enough that this blast kills: only a body the blast kills is thrown.
+    soldier->health = barrel->_damage * 0.5f;
+    const float before = soldier->health;
+    soldier->GetTransform().SetPosition(barrel->GetTransform().Position() +
+                                        fps::Vector3(1.2f, 0, 0));
+    world.Step();
+    std::vector<fps::RigidBody*> bodies;
+    soldier->Owner().GetComponentsInChildren(bodies, true);
+    ASSERT_FALSE(bodies.empty());
+    barrel->Explode();
+    world.StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(soldier->health, before - barrel->_damage);
+    EXPECT_TRUE(soldier->dead);
+    float fastest = 0;
+    for (fps::RigidBody* b : bodies)
+        fastest = std::max(fastest, b->Velocity().Magnitude());
+    EXPECT_GT(fastest, 1.0f) << "m/s: the blast throws the body";
 }
 
 }  // namespace
