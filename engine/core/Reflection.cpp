@@ -7,6 +7,7 @@
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/LoadContext.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
 namespace fps {
@@ -100,6 +101,11 @@ std::vector<const TypeInfo*> TypeRegistry::All() {
 namespace detail {
 void RegisterTypeName(TypeInfo& info, const char* name) {
     info.name = name;
+}
+
+void RefuseRequired(const TypeInfo& type, const char* field) {
+    Log::Error(type.name + "." + field +
+               ": only references, lists and strings can be required fields");
 }
 }  // namespace detail
 

@@ -61,6 +61,10 @@ struct FieldInfo {
     // and return false on bad content.
     std::function<bool(void* self, const nlohmann::json& value, LoadContext& ctx)> read;
     std::function<void(void* dst, const void* src, const CopyContext& ctx)> copy;
+    // Set for fields that content must fill (see FieldFlags::Required): whether
+    // the field of `self` (the declaring type) holds a value.
+    std::function<bool(const void* self)> isSet;
+    bool Required() const { return static_cast<bool>(isSet); }
 };
 
 struct OperationInfo {
@@ -86,6 +90,8 @@ public:
     // refuse. They fail through the context (LoadContext::FailAt), or clamp
     // and warn (LoadContext::WarnAt) where the game's rules say so.
     std::vector<std::function<bool(void* self, LoadContext& ctx)>> validators;
+    // A single-instance service that every level scene must hold.
+    bool mustExistInLevel = false;
     // Optional per-type bit mask computed from the concrete type by a base
     // class (a base may want to know which of its virtuals a type overrides).
     std::uint32_t overrideMask = 0;
@@ -139,7 +145,15 @@ enum class FieldFlags : unsigned {
     None = 0,
     // A list of references may hold null entries (empty slots).
     NullEntries = 1,
+    // Content must set it: a reference to an object, a non-empty list or a
+    // non-empty string. Loading still takes the field unset (the game treats
+    // a missing reference as a configuration error, not a load failure); the
+    // content check lists it (see ContentCheck.h).
+    Required = 2,
 };
+constexpr FieldFlags operator|(FieldFlags a, FieldFlags b) {
+    return static_cast<FieldFlags>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 constexpr bool HasFlag(FieldFlags flags, FieldFlags f) {
     return (static_cast<unsigned>(flags) & static_cast<unsigned>(f)) != 0;
 }
@@ -294,6 +308,27 @@ struct IsRefType : std::false_type {};
 template <class T>
 struct IsRefType<Ref<T>> : std::true_type {};
 
+namespace detail {
+// What "set" means for a required field; other field kinds always have a value.
+template <class T>
+bool IsFieldSet(const Ref<T>& r) {
+    return static_cast<bool>(r);
+}
+template <class M>
+bool IsFieldSet(const std::vector<M>& v) {
+    return !v.empty();
+}
+inline bool IsFieldSet(const std::string& s) {
+    return !s.empty();
+}
+template <class M>
+concept CanBeUnset = requires(const M& m) {
+    IsFieldSet(m);
+};
+// Logs the registration error of a required field whose kind always has a value.
+void RefuseRequired(const TypeInfo& type, const char* field);
+}  // namespace detail
+
 template <class M>
 struct FieldCodec<std::vector<M>> {
     static constexpr const char* kName = "list";
@@ -441,6 +476,14 @@ public:
             FieldCodec<M>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
                                 c);
         };
+        if (HasFlag(flags, FieldFlags::Required)) {
+            if constexpr (detail::CanBeUnset<M>)
+                f.isSet = [member](const void* self) {
+                    return detail::IsFieldSet(static_cast<const T*>(self)->*member);
+                };
+            else
+                detail::RefuseRequired(info_, name);
+        }
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -478,6 +521,12 @@ public:
             return true;
         };
         info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+    // Marks the type as a service every level scene must hold.
+    TypeBuilder& MustExistInLevel() {
+        info_.mustExistInLevel = true;
         return *this;
     }
 

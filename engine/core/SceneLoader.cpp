@@ -97,7 +97,7 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (!IsOneOf(it.key(), {"name", "id", "tag", "layer", "active", "position", "rotation",
-                                "scale", "components", "children", "template"})) {
+                                "scale", "components", "children", "template", "overrides"})) {
             Scope s(ctx_, it.key());
             ctx_.Fail("unknown key " + QuoteForMessage(it.key()) + " in a scene object");
             return nullptr;
@@ -119,10 +119,22 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
         }
         o = &world_.CopyTree(scene_, *root, parent, created_);
     } else {
+        if (j.contains("overrides")) {
+            Scope so(ctx_, "overrides");
+            ctx_.Fail("overrides belong to a template copy");
+            return nullptr;
+        }
         o = &world_.NewObject(scene_, "Object", parent);
         created_.push_back(o);
     }
+    pointers_[o] = j.contains("template")
+                       ? ctx_.Pointer() + " (copy of template " + j["template"].get<std::string>()
+                       : ctx_.Pointer();
     if (!ApplyPose(j, *o) || !AddId(j, *o)) return nullptr;
+    if (j.contains("overrides")) {
+        Scope so(ctx_, "overrides");
+        if (!ApplyOverrides(j["overrides"], *o)) return nullptr;
+    }
 
     if (j.contains("components")) {
         Scope s(ctx_, "components");
@@ -185,6 +197,52 @@ SceneObject* SceneLoader::BuildObject(const nlohmann::json& j, Transform* parent
         }
     }
     return o;
+}
+
+bool SceneLoader::ApplyOverrides(const nlohmann::json& list, SceneObject& copy) {
+    if (!list.is_array()) return ctx_.Fail("overrides must be an array");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Scope si(ctx_, i);
+        const auto& oj = list[i];
+        if (!oj.is_object() || !oj.contains("type") || !oj["type"].is_string() ||
+            !oj.contains("fields"))
+            return ctx_.Fail("an override is an object with a \"type\" string and \"fields\"");
+        for (auto it = oj.begin(); it != oj.end(); ++it)
+            if (!IsOneOf(it.key(), {"object", "type", "fields"})) {
+                Scope sk(ctx_, it.key());
+                return ctx_.Fail("unknown key " + QuoteForMessage(it.key()) + " in an override");
+            }
+        SceneObject* target = &copy;
+        if (oj.contains("object")) {
+            Scope sp(ctx_, "object");
+            std::string path;
+            if (!ReadString(oj["object"], path, ctx_)) return false;
+            target = path.empty() ? &copy : copy.Find(path);
+            if (!target) return ctx_.Fail("the copy has no object " + QuoteForMessage(path));
+        }
+        const std::string typeName = oj["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        Component* c = nullptr;
+        if (type)
+            for (const auto& candidate : target->Components())
+                if (candidate->Type() && candidate->Type()->IsA(*type)) {
+                    c = candidate.get();
+                    break;
+                }
+        if (!c) {
+            Scope st(ctx_, "type");
+            return ctx_.Fail("the object " + QuoteForMessage(target->Name()) + " has no " +
+                             QuoteForMessage(typeName) + " component");
+        }
+        Scope sf(ctx_, "fields");
+        if (!ReadObjectFields(*c->Type(), *c, oj["fields"], ctx_)) return false;
+    }
+    return true;
+}
+
+std::string SceneLoader::PointerOf(const SceneObject& o) const {
+    auto it = pointers_.find(&o);
+    return it == pointers_.end() ? std::string() : it->second;
 }
 
 bool SceneLoader::BuildScene(const nlohmann::json& j) {

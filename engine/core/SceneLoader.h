@@ -22,8 +22,13 @@ class World;
 //                    "fields": {...}}],
 //    "children": [...]}
 // or a copy of a template with the same pose keys:
-//   {"template": "Enemy", "name": "Enemy1", "position": [...]}.
-// References in fields name an "id" of the same file. Objects are built
+//   {"template": "Enemy", "name": "Enemy1", "position": [...],
+//    "overrides": [{"object": "CameraRoot/Eyes", "type": "TypeName",
+//                   "fields": {...}}]}.
+// An override sets fields of the first component of that type (or a derived
+// one) on the copy's root, or on the object at "object" below it; it is how a
+// scene wires a copy to the scene's own objects. References in fields name
+// an "id" of the same file. Objects are built
 // without lifecycle calls; the caller activates them.
 class SceneLoader {
 public:
@@ -35,16 +40,22 @@ public:
     // Resolves the references that wait for ids.
     bool Finish();
     const std::vector<SceneObject*>& Created() const { return created_; }
+    // The JSON pointer of the content that built `o`, for a template copy's
+    // root followed by " (copy of template NAME" (left open for the place
+    // inside the copy); empty for objects this loader did not build.
+    std::string PointerOf(const SceneObject& o) const;
 
 private:
     bool ApplyPose(const nlohmann::json& j, SceneObject& o);
     bool AddId(const nlohmann::json& j, Object& o);
+    bool ApplyOverrides(const nlohmann::json& list, SceneObject& copy);
 
     World& world_;
     Scene& scene_;
     LoadContext& ctx_;
     std::map<std::string, Object*> ids_;
     std::vector<SceneObject*> created_;
+    std::map<const SceneObject*, std::string> pointers_;
 };
 
 }  // namespace fps

@@ -54,7 +54,8 @@ const char* AuthorizationName(fps::TrackingAuthorization a) {
 }  // namespace
 
 void AdsManager::Reflect(fps::TypeBuilder<AdsManager>& b) {
-    b.Field("_isLogging", &AdsManager::_isLogging)
+    b.MustExistInLevel()
+        .Field("_isLogging", &AdsManager::_isLogging)
         .Field("_isTesting", &AdsManager::_isTesting)
         .Field("_isSafeArea", &AdsManager::_isSafeArea)
         .Field("_isSmartBanner", &AdsManager::_isSmartBanner)

@@ -15,10 +15,10 @@
 void PlayerHeartManager::Reflect(fps::TypeBuilder<PlayerHeartManager>& b) {
     b.Field("health", &PlayerHeartManager::health);
     b.Field("maxHealth", &PlayerHeartManager::maxHealth);
-    b.Field("_healthText", &PlayerHeartManager::_healthText);
+    b.Field("_healthText", &PlayerHeartManager::_healthText, fps::FieldFlags::Required);
     b.Field("decayFactor", &PlayerHeartManager::decayFactor);
-    b.Field("healthBar", &PlayerHeartManager::healthBar);
-    b.Field("vignetteRed", &PlayerHeartManager::vignetteRed);
+    b.Field("healthBar", &PlayerHeartManager::healthBar, fps::FieldFlags::Required);
+    b.Field("vignetteRed", &PlayerHeartManager::vignetteRed, fps::FieldFlags::Required);
     b.Field("OnDie", &PlayerHeartManager::OnDie);
     b.Operation("EndDamage", &PlayerHeartManager::EndDamage);
     b.Operation("OnPickUp", &PlayerHeartManager::OnPickUp);

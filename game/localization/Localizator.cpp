@@ -9,7 +9,8 @@
 #include "game/localization/I18n.h"
 
 void Localizator::Reflect(fps::TypeBuilder<Localizator>& b) {
-    b.Field("_uiCanvas", &Localizator::_uiCanvas)
+    b.MustExistInLevel()
+        .Field("_uiCanvas", &Localizator::_uiCanvas, fps::FieldFlags::Required)
         .Field("_forceLocale", &Localizator::_forceLocale)
         .Field("_useForceInEditor", &Localizator::_useForceInEditor)
         .Field("_locale", &Localizator::_locale)

@@ -16,8 +16,8 @@
 
 void MissionManager::Reflect(fps::TypeBuilder<MissionManager>& b) {
     b.Field("_startMission", &MissionManager::_startMission)
-        .Field("_playerReferences", &MissionManager::_playerReferences)
-        .Field("_missionView", &MissionManager::_missionView)
+        .Field("_playerReferences", &MissionManager::_playerReferences, fps::FieldFlags::Required)
+        .Field("_missionView", &MissionManager::_missionView, fps::FieldFlags::Required)
         .Operation("StartMission",
                    static_cast<void (MissionManager::*)(Mission*)>(&MissionManager::StartMission));
 }

@@ -11,9 +11,9 @@
 #include "game/missions/ui/TargetPointer.h"
 
 void MissionWindow::Reflect(fps::TypeBuilder<MissionWindow>& b) {
-    b.Field("_missionBar", &MissionWindow::_missionBar)
-        .Field("_itemTemplate", &MissionWindow::_itemTemplate)
-        .Field("_pointer", &MissionWindow::_pointer);
+    b.Field("_missionBar", &MissionWindow::_missionBar, fps::FieldFlags::Required)
+        .Field("_itemTemplate", &MissionWindow::_itemTemplate, fps::FieldFlags::Required)
+        .Field("_pointer", &MissionWindow::_pointer, fps::FieldFlags::Required);
 }
 
 void MissionWindow::OnCreate() {

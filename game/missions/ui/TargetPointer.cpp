@@ -11,7 +11,7 @@
 #include "engine/ui/Sprite.h"
 
 void TargetPointer::Reflect(fps::TypeBuilder<TargetPointer>& b) {
-    b.Field("_pointerUI", &TargetPointer::_pointerUI)
+    b.Field("_pointerUI", &TargetPointer::_pointerUI, fps::FieldFlags::Required)
         .Field("_pointerIcon", &TargetPointer::_pointerIcon)
         .Field("_outOfScreenIcon", &TargetPointer::_outOfScreenIcon)
         .Field("_interfaceScale", &TargetPointer::_interfaceScale)

@@ -34,6 +34,7 @@
 #include "engine/ui/Text.h"
 #include "fpskit/decals/kx_BulletDecalBase.h"
 #include "fpskit/player/kx_PlayerReferences.h"
+#include "game/combat/PlayerHeartManager.h"
 #include "game/flow/LevelOutcome.h"
 #include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
@@ -264,6 +265,47 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     EXPECT_EQ(stats.missingGlyphs, 0);
     EXPECT_GE(stats.instances, 8);
     EXPECT_GE(stats.shadowInstances, 10);
+}
+
+TEST_F(DesktopScreenshotTest, TheLevelHudShowsThePlayersHealthAndAHitFlashesTheScreenRed) {
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Capture(8, "level1_health.png");
+    auto* heart = game_->World().FindObjectOfType<PlayerHeartManager>();
+    ASSERT_NE(heart, nullptr);
+    ASSERT_TRUE(heart->_healthText);
+    ASSERT_TRUE(heart->healthBar);
+    ASSERT_TRUE(heart->vignetteRed);
+    const auto* textRect = heart->_healthText->GetComponent<fps::RectTransform>();
+    const auto* barRect = heart->healthBar->GetComponent<fps::RectTransform>();
+    ASSERT_NE(textRect, nullptr);
+    ASSERT_NE(barRect, nullptr);
+    EXPECT_EQ(heart->_healthText->GetText(), "100");
+    EXPECT_GT(TextPixels(textRect->WorldRect()), 30) << "the health figure is drawn";
+    const fps::Color red = heart->healthBar->GetColor();
+    const fps::UiRect bar = barRect->WorldRect();
+    // The bar's right quarter: full at full health, empty after losing half.
+    const fps::UiRect rightEnd{bar.x + bar.width * 0.75f, bar.y, bar.width * 0.25f, bar.height};
+    const int full = ColourPixels(rightEnd, red);
+    EXPECT_GT(full, static_cast<int>(rightEnd.width * rightEnd.height * CanvasScale() *
+                                     CanvasScale() / 2));
+    EXPECT_FALSE(heart->vignetteRed->ActiveSelf());
+    const Rgb skyBefore = frame_.At(kWidth / 2, 2);
+
+    heart->TakeDamage(50.0f);
+    Capture(2, "level1_hurt.png");
+    EXPECT_EQ(heart->_healthText->GetText(), "50");
+    EXPECT_TRUE(heart->vignetteRed->ActiveInHierarchy());
+    EXPECT_LT(ColourPixels(rightEnd, red), full / 10) << "the bar shrinks with the health";
+    // The red overlay tints the sky at the top of the view.
+    const Rgb sky = frame_.At(kWidth / 2, 2);
+    EXPECT_GT(sky.r - sky.b, skyBefore.r - skyBefore.b + 30)
+        << sky.r << "," << sky.g << "," << sky.b << " after " << skyBefore.r << "," << skyBefore.g
+        << "," << skyBefore.b;
+    // Two seconds after the hit the overlay is gone; the figure stays.
+    Capture(130, "level1_after_hit.png");
+    EXPECT_FALSE(heart->vignetteRed->ActiveSelf());
+    EXPECT_GT(TextPixels(textRect->WorldRect()), 30);
 }
 
 SDL_Event KeyEvent(Uint32 type, SDL_Keycode sym) {
