@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "fpskit/core/kx_Enums.h"
+#include "fpskit/core/kx_HitData.h"
 
 namespace fps {
 class SceneObject;
@@ -19,7 +20,6 @@ class ShakerPresent;
 class kx_Coin;
 struct kx_KillInfo;
 struct kx_PlayerChangeData;
-struct kx_HitData;
 struct kx_LocalNotification;
 
 // Weapon pick-up record carried by onPickUpGun.

@@ -114,13 +114,18 @@ void kx_Crosshair::OnEnabled() {
     if (!stateToken_)
         stateToken_ = kx_EventHandler::onLocalPlayerStateChanged.Subscribe(
             [this](PlayerState, PlayerState to) { playerState = to; });
+    // The marker confirms each hit of the player's shots on an enemy.
+    if (!hitToken_)
+        hitToken_ = kx_EventHandler::onLocalPlayerHitEnemy.Subscribe(
+            [this](const kx_HitData&) { OnHit(); });
 }
 
 void kx_Crosshair::OnDisabled() {
     kx_CrosshairBase::OnDisabled();
     if (deathToken_) kx_EventHandler::onLocalPlayerDeath.Unsubscribe(deathToken_);
     if (stateToken_) kx_EventHandler::onLocalPlayerStateChanged.Unsubscribe(stateToken_);
-    deathToken_ = stateToken_ = 0;
+    if (hitToken_) kx_EventHandler::onLocalPlayerHitEnemy.Unsubscribe(hitToken_);
+    deathToken_ = stateToken_ = hitToken_ = 0;
 }
 
 kx_UCrosshairInfo* kx_Crosshair::GetCrosshair() {

@@ -100,4 +100,5 @@ private:
     fps::RoutineId hitRoutine_ = 0;
     fps::CallbackToken deathToken_ = 0;
     fps::CallbackToken stateToken_ = 0;
+    fps::CallbackToken hitToken_ = 0;
 };

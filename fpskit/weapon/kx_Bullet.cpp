@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
+#include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_Tags.h"
 #include "fpskit/decals/kx_BulletDecalManagerBase.h"
 #include "fpskit/misc/kx_ObjectPoolingBase.h"
@@ -212,6 +213,8 @@ void kx_Bullet::DamageEnemy(const fps::RaycastHit& h) {
             d.HitPoint = h.point;
             d.HasHitPoint = true;
             target->ReceiveDamage(d);
+            if (bulletData->VantaActor && bulletData->VantaActor->isRealPlayer)
+                kx_EventHandler::DispatchLocalPlayerHitEnemy({h.point, d.Damage, d.GunID});
             // The blow may have destroyed what was hit.
             if (!h.transform) return;
         }

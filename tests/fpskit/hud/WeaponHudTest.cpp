@@ -75,7 +75,7 @@ TEST_F(WeaponHudTest, TheHitMarkerGrowsAndFadesOnEachHitAndRestarts) {
     EXPECT_EQ(hitImage->GetColor().r, 1.0f);
     EXPECT_EQ(hitImage->GetColor().g, 0.0f);  // given the marker's colour
     EXPECT_EQ(hitImage->GetColor().a, 0.0f);  // hidden until a hit
-    crosshair->OnHit();
+    kx_EventHandler::DispatchLocalPlayerHitEnemy({});  // the player's shot hurt an enemy
     StepSeconds(0.25);
     EXPECT_GT(hitRect->Width(), 10.0f);
     EXPECT_LT(hitRect->Width(), 25.0f);

@@ -379,6 +379,25 @@ TEST_F(GunTest, AKnifeStrikeTellsTheCrosshairAndLaysTheBloodOnTheSurface) {
     EXPECT_NEAR(up.z, -1, 1e-4f) << "the effect's up axis lies along the normal";
 }
 
+TEST_F(GunTest, ABulletThatHurtsAnEnemyReportsTheHitOfThePlayer) {
+    SceneObject& enemy = world().CreateObject("Soldier");
+    enemy.SetTag(kEnemyTag);
+    enemy.GetTransform().SetPosition({0, 1.6f, 6});
+    enemy.AddComponent<BoxCollider>()->SetSize({2, 2, 0.5f});
+    auto* dummy = enemy.AddComponent<Dummy>();
+    std::vector<kx_HitData> hits;
+    kx_EventHandler::onLocalPlayerHitEnemy.Subscribe(
+        [&](const kx_HitData& h) { hits.push_back(h); });
+    MakeGun(kPistol);
+    Steps(30);
+    Tap(KeyCode::Mouse0);
+    StepSeconds(0.5);
+    ASSERT_EQ(dummy->blows.size(), 1u);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Damage, dummy->blows[0]);
+    EXPECT_NEAR(hits[0].HitPoint.z, 5.75f, 0.05f) << "where the bullet met the body";
+}
+
 TEST_F(GunTest, AQuickStrikeCallsBackAndPutsTheKnifeAwayReadyForTheNext) {
     SceneObject& target = world().CreateObject("Crate");
     target.GetTransform().SetPosition({0, 1.6f, 1.5f});
