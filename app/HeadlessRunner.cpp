@@ -9,6 +9,8 @@
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "enemyai/health/EnemyHealth.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/anim/ModelLibrary.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -125,21 +127,30 @@ LevelState PlayLevel(fps::World& world, const std::vector<fps::Ref<MissionManage
 // The missions line and the summary line. The kills are the enemies that
 // died; the earnings are what the level's results counter (the one its
 // result screen shows) has counted.
-void PrintSummary(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
+// Answers false when a model of the level failed to load.
+bool PrintSummary(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
                   const LevelState& level, double wall) {
     std::vector<EnemyHealth*> enemies;
     world.FindObjectsOfType(enemies, true);
     int kills = 0;
     for (EnemyHealth* e : enemies)
         if (e->dead) ++kills;
+    // A model that failed to load leaves the level drawn wrong: the summary says so.
+    const std::vector<fps::LoadError> failedModels =
+        world.System<fps::AnimationSystem>().Models().Failures();
+    for (const fps::LoadError& e : failedModels)
+        std::printf("model not loaded: %s\n", e.Message().c_str());
+    const std::string modelsLine =
+        failedModels.empty() ? "" : ", models not loaded " + std::to_string(failedModels.size());
     std::printf("missions: %s\n", MissionStates(managers).c_str());
     std::printf(
         "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
-        "kills %d, %s, state %s\n",
+        "kills %d, %s%s, state %s\n",
         world.ActiveSceneName().c_str(), world.Clock().Time(), wall,
         static_cast<unsigned long long>(world.Clock().FrameCount()), level.won, kills,
-        Earnings(world.FindObjectOfType<ResultCounter>(true)).c_str(),
+        Earnings(world.FindObjectOfType<ResultCounter>(true)).c_str(), modelsLine.c_str(),
         FormatStateHash(LevelStateHash(world, managers)).c_str());
+    return failedModels.empty();
 }
 }  // namespace
 
@@ -181,7 +192,7 @@ int RunHeadless(const AppOptions& options) {
     const LevelState level = PlayLevel(world, managers, options);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    PrintSummary(world, managers, level, wall);
+    const bool modelsLoaded = PrintSummary(world, managers, level, wall);
     fps::Preferences::Current().Save();
     if (!options.recordPath.empty()) {
         input.SetObserver(nullptr);
@@ -191,5 +202,6 @@ int RunHeadless(const AppOptions& options) {
             return 2;
         }
     }
+    if (!modelsLoaded) return 2;
     return level.allWon ? 0 : 1;
 }

@@ -150,6 +150,26 @@ TEST(HeadlessRunTest, ReorderedSceneObjectsGiveTheSameOutcome) {
     EXPECT_NE(reordered.output.find("missions won 2"), std::string::npos) << reordered.output;
 }
 
+// A model that a level places on its own (no animation asset needs it, so
+// the scene still loads) but that cannot be read: the run plays, says which
+// model is missing, and ends with status 2.
+TEST(HeadlessRunTest, AModelThatFailsToLoadIsNamedInTheSummaryAndFailsTheRun) {
+    ContentCopy content;
+    ASSERT_TRUE(content.Ok()) << "no Level1 in the copy of " << GAME_CONTENT_DIR;
+    std::ofstream(content.Dir() + "/models/statue.gltf") << R"({"asset": {"version": "1.0"}})";
+    nlohmann::json scene = content.ReadScene("Level1");
+    scene["objects"].push_back(
+        {{"name", "Statue"},
+         {"components",
+          {{{"type", "ModelInstance"}, {"fields", {{"model", "models/statue.gltf"}}}}}}});
+    content.WriteScene("Level1", scene);
+    GameRun r = RunGame("--seed 1 --max-time 3 --content " + content.Dir());
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find("model not loaded: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("statue.gltf"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(", models not loaded 1, state "), std::string::npos) << r.output;
+}
+
 // Two seeds play differently: the weapon's spread draws from the seeded generator.
 TEST(HeadlessRunTest, TwoSeedsGiveDifferentStateHashes) {
     RegisterAllTypes();
