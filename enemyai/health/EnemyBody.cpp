@@ -1,5 +1,6 @@
 #include "enemyai/health/EnemyBody.h"
 
+#include <memory>
 #include <string>
 
 #include "engine/anim/Animator.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/RigidBody.h"
 #include "game/bullets/HitBox.h"
+#include "game/explosion/ExplodeHandler.h"
 
 void BodyPart::Reflect(fps::TypeBuilder<BodyPart>& b) {
     b.Field("bone", &BodyPart::bone)
@@ -83,5 +85,17 @@ void EnemyBody::OnCreate() {
         auto* joint = o.AddComponent<fps::ConeTwistJoint>();
         joint->SetConnectedBody(parentBody);
         joint->SetSpans(40, 40, 20);
+    }
+    // Each body part reacts to blasts of explosive props. Added once every
+    // part has its rigid body, as a handler collects those of its children
+    // when enabled. They outlive the soldier's scripts, so later blasts
+    // throw the ragdoll again.
+    for (const BodyPart& p : parts) {
+        fps::Transform* bone = anim->GetBoneTransform(static_cast<fps::HumanBone>(p.bone));
+        if (!bone || !bone->Owner().GetComponent<fps::RigidBody>()) continue;
+        if (bone->Owner().GetComponent<ExplodeHandler>()) continue;
+        auto handler = std::make_unique<ExplodeHandler>();
+        handler->_isEnemy = true;
+        bone->Owner().AdoptComponent(std::move(handler), &fps::Register<ExplodeHandler>());
     }
 }

@@ -117,8 +117,8 @@ TEST_F(ShippedContentWiringTest, EveryTemplateNoSceneCopiesHasItsRequiredFieldsS
 
 namespace {
 
-// Soldiers are reached by blasts only through the handler the shipped
-// template gives them; without it a barrel going off beside one leaves it be.
+// Soldiers are reached by blasts only through the handlers on their body
+// parts; without them a barrel going off beside one leaves it be.
 TEST(ShippedSoldierTest, ABarrelGoingOffBesideASoldierHurtsItAndThrowsItsBody) {
     fps::test::LevelTestEnvironment env;
     fps::test::TestWorld tw;
