@@ -11,6 +11,8 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/flow/RewardedVideoHint.h"
+#include "game/localization/I18n.h"
 
 namespace {
 // Of the screen height.
@@ -41,6 +43,23 @@ fps::UiRect LineIn(const fps::UiRect& r, int fontSize) {
 int FontFor(float share) {
     return static_cast<int>(share * static_cast<float>(fps::Screen::Height()) + 0.5f);
 }
+
+// The words in the language the game shows; a key the table lacks keeps the
+// English word.
+AdScreenWords Words() {
+    AdScreenWords w;
+    I18n& table = I18n::instance();
+    auto take = [&table](const char* key, std::string& word) {
+        if (table.IsExist(key)) word = table.__(key, {});
+    };
+    take("ads.rewarded_video", w.rewardedVideo);
+    take("ads.advertisement", w.advertisement);
+    take("ads.close", w.close);
+    take("ads.close_in", w.closeIn);
+    if (const std::string& hint = RewardedVideoHint::Key(); !hint.empty())
+        w.hint = table.IsExist(hint) ? table.__(hint, {}) : hint;
+    return w;
+}
 }  // namespace
 
 fps::SimulatedAdSettings AdScreen::DesktopSettings(std::uint32_t seed) {
@@ -64,7 +83,7 @@ bool AdScreen::Sync(fps::World& world) {
     if (!root_.IsLive()) Build(world);
     layout_ = AdScreenLayout::For(static_cast<float>(fps::Screen::Width()),
                                   static_cast<float>(fps::Screen::Height()));
-    const AdScreenTexts texts = AdScreenTexts::For(showing_);
+    const AdScreenTexts texts = AdScreenTexts::For(showing_, Words());
     const double shown = showing_.totalSeconds - showing_.secondsLeft;
 
     Place(backdrop_, layout_.backdrop);

@@ -78,17 +78,23 @@ float AdSpinnerAngle(double seconds) {
     return static_cast<float>(std::fmod(std::max(0.0, seconds) * kDegreesPerSecond, 360.0));
 }
 
-AdScreenTexts AdScreenTexts::For(const fps::SimulatedAdSdk::Showing& showing) {
+AdScreenTexts AdScreenTexts::For(const fps::SimulatedAdSdk::Showing& showing,
+                                 const AdScreenWords& words) {
     AdScreenTexts t;
     const bool rewarded = showing.type == fps::kAdRewardedVideo;
-    t.kind = rewarded ? "Rewarded video" : "Advertisement";
+    t.kind = rewarded ? words.rewardedVideo : words.advertisement;
     t.countdown = std::to_string(SecondsShown(showing.secondsLeft));
-    t.close =
-        showing.closeAllowed
-            ? "Close"
-            : "Close in " + std::to_string(std::max(1, SecondsShown(showing.secondsUntilClose)));
+    if (showing.closeAllowed) {
+        t.close = words.close;
+    } else {
+        t.close = words.closeIn;
+        const std::string seconds =
+            std::to_string(std::max(1, SecondsShown(showing.secondsUntilClose)));
+        if (const std::size_t at = t.close.find("{0}"); at != std::string::npos)
+            t.close.replace(at, 3, seconds);
+    }
     t.closeColour = showing.closeAllowed ? kCloseReady : kCloseWaiting;
-    t.hint = rewarded ? "Watch to the end for the reward" : "";
+    t.hint = rewarded ? words.hint : "";
     t.progress = showing.totalSeconds > 0
                      ? static_cast<float>(
                            std::clamp(1.0 - showing.secondsLeft / showing.totalSeconds, 0.0, 1.0))

@@ -39,6 +39,17 @@ std::array<AdBand, AdScreenLayout::kBands + 1> AdVideoBands(const fps::UiRect& v
 // The spinner's turn in degrees, counter-clockwise.
 float AdSpinnerAngle(double seconds);
 
+// The screen's words in the player's language; the hint is empty for a
+// video that pays nothing.
+struct AdScreenWords {
+    std::string rewardedVideo = "Rewarded video";
+    std::string advertisement = "Advertisement";
+    std::string close = "Close";
+    // {0} is the seconds left before the close button works.
+    std::string closeIn = "Close in {0}";
+    std::string hint;
+};
+
 // The words and colours of the screen for one show state.
 struct AdScreenTexts {
     std::string kind;
@@ -49,7 +60,8 @@ struct AdScreenTexts {
     // Shown part of the progress bar, 0 to 1.
     float progress = 0;
 
-    static AdScreenTexts For(const fps::SimulatedAdSdk::Showing& showing);
+    static AdScreenTexts For(const fps::SimulatedAdSdk::Showing& showing,
+                             const AdScreenWords& words = {});
     // The close button's colour when it works and while it waits.
     static constexpr fps::Color kCloseReady{0.86f, 0.24f, 0.2f, 1};
     static constexpr fps::Color kCloseWaiting{0.32f, 0.32f, 0.36f, 1};

@@ -9,6 +9,7 @@
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/settings/kx_ResolutionHandler.h"
 #include "fpskit/settings/kx_RuntimeSettings.h"
+#include "fpskit/settings/kx_TextTable.h"
 
 void kx_ResolutionSettings::Reflect(fps::TypeBuilder<kx_ResolutionSettings>& b) {
     b.Field("settingType", &kx_ResolutionSettings::settingType)
@@ -33,8 +34,9 @@ void kx_ResolutionSettings::OnStart() {
     if (settingType == SettingType::DisplayMode) {
         std::vector<std::string> names;
         for (int m = 0; m <= static_cast<int>(fps::FullScreenMode::Windowed); ++m) {
-            std::string name =
-                SpacedName(fps::Display::ModeName(static_cast<fps::FullScreenMode>(m)));
+            // The platform's name ("FullScreenWindow") is the key's last part.
+            const std::string mode = fps::Display::ModeName(static_cast<fps::FullScreenMode>(m));
+            std::string name = kx_TextTable::Get("settings.display_mode." + mode, SpacedName(mode));
             if (binding->autoUpperCase)
                 for (char& c : name)
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -6,6 +6,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/core/StoredKeys.h"
 #include "game/flow/ResultCounter.h"
+#include "game/flow/RewardedVideoHint.h"
 
 void MissionResult::Reflect(fps::TypeBuilder<MissionResult>& b) {
     b.Field("missionCompeted", &MissionResult::missionCompeted)
@@ -31,6 +32,7 @@ void MissionResult::ClickToRestart() {
         fps::Log::Info("ClickToRestart callback");
         if (MissionResult* m = self.Get()) m->GetWorld().LoadScene(SceneNames::Loading);
     };
+    RewardedVideoHint::NoReward();
     if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowRewardVideo(restart);
     else

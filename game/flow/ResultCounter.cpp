@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/StoredKeys.h"
+#include "game/flow/RewardedVideoHint.h"
 #include "game/flow/StoredTotals.h"
 
 void ResultCounter::Reflect(fps::TypeBuilder<ResultCounter>& b) {
@@ -73,6 +74,7 @@ void ResultCounter::ClickToClaimX2() {
         r->ShowAmountRewaed();
         r->SaveCounter();
     };
+    RewardedVideoHint::Offer("ads.hint_double");
     if (AdsManager* ads = AdsManager::InstanceFor(*this))
         ads->ShowRewardVideo(claim);
     else

@@ -6,6 +6,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/StoredKeys.h"
+#include "game/localization/LocalizedText.h"
 
 void UISettings::Reflect(fps::TypeBuilder<UISettings>& b) {
     b.Field("vibrationButton", &UISettings::vibrationButton)
@@ -13,27 +14,43 @@ void UISettings::Reflect(fps::TypeBuilder<UISettings>& b) {
         .Field("soundsButton", &UISettings::soundsButton)
         .Field("imageButtonOn", &UISettings::imageButtonOn)
         .Field("imageButtonOff", &UISettings::imageButtonOff)
+        .Field("vibrationState", &UISettings::vibrationState)
+        .Field("autoShootingState", &UISettings::autoShootingState)
+        .Field("soundsState", &UISettings::soundsState)
         .Operation("ClickToVibration", &UISettings::ClickToVibration)
         .Operation("ClickAutoShooting", &UISettings::ClickAutoShooting)
         .Operation("ClickToSounds", &UISettings::ClickToSounds);
 }
 
-void UISettings::SetPicture(const fps::Ref<fps::Button>& button, int value) {
+// The panel is created with the states on, so it shows them as on at once
+// rather than in a third, built-in look until the first click.
+void UISettings::OnCreate() {
+    SetPicture(vibrationButton, vibrationState, vibration);
+    SetPicture(autoShootingButton, autoShootingState, autoShooting);
+    SetPicture(soundsButton, soundsState, sounds);
+}
+
+void UISettings::SetPicture(const fps::Ref<fps::Button>& button,
+                            const fps::Ref<LocalizedText>& state, int value) {
     fps::Button* b = button.Get();
     fps::Image* image = b ? b->TargetImage() : nullptr;
     if (image) image->SetSprite(value == 1 ? imageButtonOn.Get() : imageButtonOff.Get());
+    if (LocalizedText* text = state.Get()) {
+        text->key = value == 1 ? "settings.on" : "settings.off";
+        text->Apply();
+    }
 }
 
 void UISettings::ClickToVibration() {
     vibration = vibration == 1 ? 0 : 1;
     fps::Preferences::Current().SetInt(PrefsKeys::Vibration, vibration);
-    SetPicture(vibrationButton, vibration);
+    SetPicture(vibrationButton, vibrationState, vibration);
 }
 
 void UISettings::ClickAutoShooting() {
     autoShooting = autoShooting == 1 ? 0 : 1;
     fps::Preferences::Current().SetInt(PrefsKeys::AutoShooting, autoShooting);
-    SetPicture(autoShootingButton, autoShooting);
+    SetPicture(autoShootingButton, autoShootingState, autoShooting);
 }
 
 void UISettings::ClickToSounds() {
@@ -47,5 +64,5 @@ void UISettings::ClickToSounds() {
         fps::Audio::SetVolume(1);
     }
     fps::Preferences::Current().SetInt(PrefsKeys::Sounds, sounds);
-    SetPicture(soundsButton, sounds);
+    SetPicture(soundsButton, soundsState, sounds);
 }

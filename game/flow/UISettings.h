@@ -6,10 +6,12 @@ namespace fps {
 class Button;
 class Sprite;
 }  // namespace fps
+class LocalizedText;
 
 // The settings panel's three on/off buttons. Each starts on, flips on a
 // click, stores its state and swaps its button's picture; sound also mutes
-// or unmutes all audio at once.
+// or unmutes all audio at once. From the start each button wears the picture
+// of its state, and its state label (when set) reads the table's On or Off.
 class UISettings : public fps::Component {
     FPS_TYPE(UISettings, fps::Component)
 
@@ -19,6 +21,9 @@ public:
     fps::Ref<fps::Button> soundsButton;
     fps::Ref<fps::Sprite> imageButtonOn;
     fps::Ref<fps::Sprite> imageButtonOff;
+    fps::Ref<LocalizedText> vibrationState;
+    fps::Ref<LocalizedText> autoShootingState;
+    fps::Ref<LocalizedText> soundsState;
     int vibration = 1;
     int autoShooting = 1;
     int sounds = 1;
@@ -27,6 +32,10 @@ public:
     void ClickAutoShooting();
     void ClickToSounds();
 
+protected:
+    void OnCreate() override;
+
 private:
-    void SetPicture(const fps::Ref<fps::Button>& button, int value);
+    void SetPicture(const fps::Ref<fps::Button>& button, const fps::Ref<LocalizedText>& state,
+                    int value);
 };

@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the localisation component, so scenes can name it.
+// Registers the localisation components, so scenes can name them, and points
+// the kit's texts at the locale table.
 void RegisterLocalizationTypes();

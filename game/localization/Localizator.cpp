@@ -4,9 +4,13 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Text.h"
+#include "fpskit/settings/kx_TextTable.h"
 #include "game/localization/I18n.h"
+#include "game/localization/LanguageButton.h"
+#include "game/localization/LocalizedText.h"
 
 void Localizator::Reflect(fps::TypeBuilder<Localizator>& b) {
     b.MustExistInLevel()
@@ -15,7 +19,8 @@ void Localizator::Reflect(fps::TypeBuilder<Localizator>& b) {
         .Field("_useForceInEditor", &Localizator::_useForceInEditor)
         .Field("_locale", &Localizator::_locale)
         .Operation("SetLanguage", &Localizator::SetLanguage)
-        .Operation("StaticUILocalization", &Localizator::StaticUILocalization);
+        .Operation("StaticUILocalization", &Localizator::StaticUILocalization)
+        .Operation("LocalizeSceneTexts", &Localizator::LocalizeSceneTexts);
 }
 
 Localizator::Localizator() : _i18n(&I18n::instance()) {}
@@ -58,6 +63,7 @@ void Localizator::OnCreate() {
         _locale = I18n::GetLocale();
     }
     StaticUILocalization();
+    LocalizeSceneTexts();
 }
 
 void Localizator::StaticUILocalization() {
@@ -65,6 +71,18 @@ void Localizator::StaticUILocalization() {
         fps::Log::Error("Localization error: uiCanvas not set in Localizator!");
         return;
     }
+}
+
+void Localizator::LocalizeSceneTexts() {
+    fps::World& world = GetWorld();
+    std::vector<LocalizedText*> texts;
+    world.FindObjectsOfType(texts, true);
+    for (LocalizedText* t : texts)
+        t->Apply();
+    std::vector<LanguageButton*> buttons;
+    world.FindObjectsOfType(buttons, true);
+    for (LanguageButton* b : buttons)
+        b->Refresh(_locale);
 }
 
 std::string Localizator::Localize(const std::string& key, const I18nArgs& args) {
@@ -89,6 +107,8 @@ void Localizator::SetLanguage(std::string localeCode) {
         _locale = list[i].localeName;
         StaticUILocalization();
         fps::Preferences::Current().SetInt(LOCALE_SAVE_KEY, static_cast<int>(i));
+        kx_TextTable::LanguageChanged();
+        LocalizeSceneTexts();
         return;
     }
     fps::Log::Warning("SetLanguage error: localeCode " + localeCode + "is not found");

@@ -46,6 +46,10 @@ public:
     static const std::vector<LocaleType>& LocaleList();
 
     void StaticUILocalization();
+    // Writes every localised text of the loaded scenes, shown or hidden, in
+    // the current language, and marks the current language's buttons. Runs
+    // when this instance starts and after each language switch.
+    void LocalizeSceneTexts();
     std::string Localize(const std::string& key, const I18nArgs& args = {});
     bool IsExist(const std::string& key);
     // Switches to a language of LocaleList() and remembers the choice; other

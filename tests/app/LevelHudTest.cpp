@@ -48,8 +48,11 @@ TEST_P(LevelHudTest, ShowsTheCrosshairAndTheHeldWeaponsAmmunition) {
     // The held weapon is the one active gun.
     const auto* gun = world.FindObjectOfType<kx_Gun>();
     ASSERT_NE(gun, nullptr);
-    ASSERT_TRUE(readout->AmmoText);
-    EXPECT_EQ(readout->AmmoText->GetText(), std::to_string(gun->bulletsLeft()));
+    // Both counts in one label, in the English table's "{0} / {1}".
+    ASSERT_TRUE(readout->AmmoCountText);
+    EXPECT_EQ(readout->AmmoCountText->GetText(),
+              std::to_string(gun->bulletsLeft()) + " / " +
+                  (gun->HaveInfinityAmmo ? std::string("∞") : std::to_string(gun->numberOfClips)));
     EXPECT_NE(readout->FireTypeText->GetText(), "--");
     EXPECT_EQ(world.FindObjectOfType<ResultCounter>(true) != nullptr, GetParam().ownResultScreen);
 }
@@ -76,10 +79,10 @@ TEST_F(LevelHudTest, ThePauseMenusSettingsListDisplayModesAndSizes) {
     const auto* sizes = sizeRow->GetComponent<kx_SingleSettingsBinding>();
     ASSERT_NE(modes, nullptr);
     ASSERT_NE(sizes, nullptr);
-    EXPECT_EQ(modes->optionText->GetText(), "WINDOWED");
+    EXPECT_EQ(modes->optionText->GetText(), "Windowed");
     EXPECT_EQ(sizes->optionText->GetText(), "1920 X 1080");
     modes->ChangeOption(true);  // past the last mode: the first
-    EXPECT_EQ(modes->optionText->GetText(), "EXCLUSIVE FULL SCREEN");
+    EXPECT_EQ(modes->optionText->GetText(), "Full screen");
     const auto stored = kx_Vanta::Settings()->GetSettingOf("Display Mode");
     ASSERT_TRUE(stored);
     EXPECT_EQ(std::get<int>(*stored), 0);

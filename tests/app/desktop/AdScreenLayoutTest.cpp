@@ -183,8 +183,28 @@ TEST(AdScreenTexts, TheWordsFollowTheShowState) {
         EXPECT_EQ(t.closeColour,
                   c.closeReady ? AdScreenTexts::kCloseReady : AdScreenTexts::kCloseWaiting);
         EXPECT_NEAR(t.progress, c.progress, 1e-5f);
-        EXPECT_EQ(t.hint.empty(), c.showing.type != fps::kAdRewardedVideo);
+        EXPECT_EQ(t.hint, "");  // no reward was offered
     }
+}
+
+// The words come in the player's language; the hint shows only on a
+// rewarded video that offers a reward.
+TEST(AdScreenTexts, TheWordsAreTheOnesGivenAndTheHintOnlyForAReward) {
+    using Showing = fps::SimulatedAdSdk::Showing;
+    AdScreenWords german{"Video mit Belohnung", "Werbung", "Schließen", "Schließen in {0}",
+                         "Bis zum Ende ansehen"};
+    const Showing rewarded{fps::kAdRewardedVideo, true, 8, 8, true, 0};
+    const Showing waiting{fps::kAdInterstitial, true, 4.2, 5, false, 2.2};
+    AdScreenTexts t = AdScreenTexts::For(rewarded, german);
+    EXPECT_EQ(t.kind, "Video mit Belohnung");
+    EXPECT_EQ(t.close, "Schließen");
+    EXPECT_EQ(t.hint, "Bis zum Ende ansehen");
+    t = AdScreenTexts::For(waiting, german);
+    EXPECT_EQ(t.kind, "Werbung");
+    EXPECT_EQ(t.close, "Schließen in 3");
+    EXPECT_EQ(t.hint, "");
+    german.closeIn = "{0} sn sonra kapat";
+    EXPECT_EQ(AdScreenTexts::For(waiting, german).close, "3 sn sonra kapat");
 }
 
 }  // namespace

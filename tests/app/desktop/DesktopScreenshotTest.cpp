@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
 #include "engine/render/gl/GlSceneDrawer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -36,9 +39,12 @@
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "game/flow/LevelOutcome.h"
+#include "game/flow/MainMenu.h"
 #include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
 #include "game/localization/I18n.h"
+#include "game/localization/Localizator.h"
+#include "game/localization/LocalizedText.h"
 #include "game/missions/ui/MissionViewItem.h"
 #include "game/missions/ui/SubmissionViewItem.h"
 #include "tests/app/desktop/DesktopGameTest.h"
@@ -826,6 +832,135 @@ TEST_P(DesktopLanguageTest, HudTextIsDrawnWithRealGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JapaneseAndRussian, DesktopLanguageTest, ::testing::Values("ja", "ru"));
+
+// The menus a player opens, in a language chosen as the player chooses it
+// (the stored choice), checked text by text: each localised label reads
+// otherwise than in English, its glyphs are drawn inside its button, and none
+// spill past the button's edges.
+class DesktopLanguageMenusTest : public DesktopScreenshotTest,
+                                 public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        DesktopScreenshotTest::SetUp();
+        if (IsSkipped()) return;
+        const std::string code = GetParam();
+        const auto& list = Localizator::LocaleList();
+        int index = -1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].localeName == code) index = static_cast<int>(i);
+        ASSERT_GE(index, 0);
+        fps::Preferences prefs;
+        prefs.Open(options_.prefsPath);
+        prefs.SetInt(Localizator::LOCALE_SAVE_KEY, index);
+        ASSERT_TRUE(prefs.Save());
+        std::ifstream in(std::string(GAME_CONTENT_DIR) + "/resources/Locales/en.json");
+        english_ = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(english_.is_object());
+    }
+
+    // Checks every shown localised text under `panel` in the last capture;
+    // returns how many were checked.
+    int CheckTexts(const char* panel) {
+        const fps::SceneObject* root = game_->World().Find(panel);
+        EXPECT_NE(root, nullptr) << panel;
+        if (!root) return 0;
+        EXPECT_TRUE(root->ActiveInHierarchy()) << panel;
+        std::vector<LocalizedText*> texts;
+        root->GetComponentsInChildren(texts);
+        int checked = 0;
+        for (const LocalizedText* l : texts) {
+            const auto* text = l->GetComponent<fps::Text>();
+            const auto* rect = l->GetComponent<fps::RectTransform>();
+            if (!text || !rect) continue;
+            SCOPED_TRACE(std::string(panel) + ": " + l->Owner().Name() + " \"" + text->GetText() +
+                         "\"");
+            const auto en = english_.find(l->key);
+            if (en == english_.end() || !en->is_string()) {
+                ADD_FAILURE() << "no English text for " << l->key;
+                continue;
+            }
+            std::string englishText = en->get<std::string>();
+            for (std::size_t at; (at = englishText.find("{0}")) != std::string::npos;)
+                englishText.replace(at, 3, l->args.empty() ? "" : l->args[0]);
+            // Language names read the same in every language.
+            if (l->key.rfind("language.", 0) != 0) {
+                EXPECT_NE(text->GetText(), englishText);
+            }
+            EXPECT_FALSE(text->GetText().empty());
+            ++checked;
+            const fps::SceneObject* parent = l->Owner().Parent();
+            const auto* button = parent ? parent->GetComponent<fps::Button>() : nullptr;
+            if (!button) {
+                EXPECT_GT(TextPixels(rect->WorldRect()), 10);
+                continue;
+            }
+            const fps::UiRect box = parent->GetComponent<fps::RectTransform>()->WorldRect();
+            EXPECT_GT(TextPixels(box), 10) << "no glyphs drawn in the button";
+            const float strip = 14;
+            EXPECT_EQ(TextPixels({box.x - strip, box.y, strip - 1, box.height}), 0)
+                << "text spills past the left edge";
+            EXPECT_EQ(TextPixels({box.XMax() + 1, box.y, strip - 1, box.height}), 0)
+                << "text spills past the right edge";
+        }
+        EXPECT_EQ(game_->Renderer().LastFrame().missingGlyphs, 0) << panel;
+        return checked;
+    }
+
+    nlohmann::json english_;
+};
+
+TEST_P(DesktopLanguageMenusTest, MainMenuAndItsSettingsReadInTheLanguage) {
+    const std::string code = GetParam();
+    options_.scene.clear();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    Capture(3, "mainmenu-" + code + ".png");
+    EXPECT_GE(CheckTexts("Menu/PlayButton"), 1);
+    auto* menu = game_->World().FindObjectOfType<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    menu->ClickToSetiings();
+    Capture(2, "mainmenu-settings-" + code + ".png");
+    EXPECT_GE(CheckTexts("Menu/SettingsPanel"), 20);
+    // The current language's button stands out from the others.
+    const fps::SceneObject* current = game_->World().Find("Menu/SettingsPanel/Language_" + code);
+    const fps::SceneObject* other = game_->World().Find("Menu/SettingsPanel/Language_de");
+    ASSERT_NE(current, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(current->GetComponent<fps::Image>()->GetColor(),
+              other->GetComponent<fps::Image>()->GetColor());
+}
+
+TEST_P(DesktopLanguageMenusTest, PauseMenuAndSettingsReadInTheLanguage) {
+    const std::string code = GetParam();
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    auto* pause = game_->World().FindObjectOfType<PauseManager>();
+    ASSERT_NE(pause, nullptr);
+    pause->OpenMenuPause();
+    Capture(2, "pause-" + code + ".png");
+    EXPECT_GE(CheckTexts("PauseMenu/PausePanel"), 4);
+    pause->OnSettings();
+    Capture(3, "pause-settings-" + code + ".png");
+    EXPECT_GE(CheckTexts("PauseMenu/SettingsPanel"), 10);
+    pause->CloseMenuPause();
+}
+
+TEST_P(DesktopLanguageMenusTest, ResultScreensReadInTheLanguage) {
+    const std::string code = GetParam();
+    options_.scene = "Level2";
+    StartGame();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+    auto* outcome = game_->World().FindObjectOfType<LevelOutcome>();
+    ASSERT_NE(outcome, nullptr);
+    outcome->ShowResults();
+    Capture(3, "results-" + code + ".png");
+    EXPECT_GE(CheckTexts("ResultScreen/ResultPanel"), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(JapaneseAndRussian, DesktopLanguageMenusTest,
+                         ::testing::Values("ja", "ru"));
 
 }  // namespace
 

@@ -304,3 +304,23 @@ TEST_F(SniperScopeTest, AScopeWithoutAPictureNeverShowsTheOverlay) {
 
 }  // namespace
 }  // namespace fps::test
+
+namespace {
+
+TEST(EquippedWeaponCount, BothCountsFillThePatternWhereverItPutsThem) {
+    const struct {
+        const char* pattern;
+        int bullets;
+        const char* reserve;
+        const char* shown;
+    } cases[] = {
+        {"{0} / {1}", 30, "120", "30 / 120"}, {"{0} / {1}", 0, "∞", "0 / ∞"},
+        {"{1} : {0}", 7, "3", "3 : 7"},       {"{0}", 12, "4", "12"},
+        {"{2} {0}", 5, "1", "{2} 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kx_EquippedWeaponUI::FormatCount(c.pattern, c.bullets, c.reserve), c.shown)
+            << c.pattern;
+}
+
+}  // namespace

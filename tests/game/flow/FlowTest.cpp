@@ -4,6 +4,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
@@ -19,6 +20,7 @@
 #include "game/flow/PauseManager.h"
 #include "game/flow/ResultCounter.h"
 #include "game/flow/UISettings.h"
+#include "game/localization/I18n.h"
 #include "tests/game/flow/FlowFixture.h"
 
 namespace {
@@ -404,6 +406,65 @@ TEST_F(SettingsPanel, TwoClicksRestoreEachToggleAndStoreOne) {
         EXPECT_EQ(Picture(r.object), "on.png");
     }
     EXPECT_EQ(fps::Audio::Volume(), 1);
+}
+
+// Two looks for two states: the panel shows its buttons as on from the start,
+// and each state label reads the table's On or Off.
+TEST(SettingsPanelLabels, EachToggleShowsItsStateInPictureAndWordsFromTheStart) {
+    I18n::Reset();
+    Flow s;
+    s.f.Write("resources/Locales/en.json", R"({"settings.on": "On", "settings.off": "Off"})");
+    s.f.Write("assets/sprites/OnScreen.json",
+              R"({"type": "Sprite", "fields": {"texture": "on.png"}})");
+    s.f.Write("assets/sprites/OffScreen.json",
+              R"({"type": "Sprite", "fields": {"texture": "off.png"}})");
+    std::string objects;
+    for (const char* n : {"vib", "auto", "snd"})
+        objects += std::string(R"({"name": ")") + n + R"(", "id": ")" + n +
+                   R"(", "components": [{"type": "Image"}, {"type": "Button"}], "children": [
+            {"name": "State", "id": ")" +
+                   n + R"(State", "components": [{"type": "Text"},
+                {"type": "LocalizedText", "fields": {"key": "settings.off"}}]}]},)";
+    s.f.Write("scenes/Level.json", R"({"objects": [)" + objects + R"(
+          {"name": "Panel", "components": [{"type": "UISettings", "fields": {
+              "vibrationButton": "vib", "autoShootingButton": "auto", "soundsButton": "snd",
+              "vibrationState": "vibState", "autoShootingState": "autoState",
+              "soundsState": "sndState",
+              "imageButtonOn": "sprites/OnScreen", "imageButtonOff": "sprites/OffScreen"}}]}]})");
+    ASSERT_TRUE(s.w().LoadScene("Level"));
+    s.w().Step();
+    auto* ui = s.Find<UISettings>();
+    ASSERT_NE(ui, nullptr);
+    auto picture = [&](const char* name) {
+        fps::Sprite* sp = s.w().Find(name)->GetComponent<fps::Image>()->GetSprite();
+        return sp ? sp->Texture() : std::string();
+    };
+    auto state = [&](const char* name) {
+        return s.w()
+            .Find(name)
+            ->GetTransform()
+            .Find("State")
+            ->Owner()
+            .GetComponent<fps::Text>()
+            ->GetText();
+    };
+    const struct {
+        void (*click)(UISettings&);
+        const char* object;
+    } rows[] = {{[](UISettings& u) { u.ClickToVibration(); }, "vib"},
+                {[](UISettings& u) { u.ClickAutoShooting(); }, "auto"},
+                {[](UISettings& u) { u.ClickToSounds(); }, "snd"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.object);
+        EXPECT_EQ(picture(r.object), "on.png");
+        EXPECT_EQ(state(r.object), "On");
+        r.click(*ui);
+        EXPECT_EQ(picture(r.object), "off.png");
+        EXPECT_EQ(state(r.object), "Off");
+        r.click(*ui);
+        EXPECT_EQ(state(r.object), "On");
+    }
+    I18n::Reset();
 }
 
 TEST_F(SettingsPanel, SoundOffMutesAndALaterPanelStartsOnAndMutesAgain) {

@@ -20,9 +20,20 @@ using json = nlohmann::json;
 
 // Texts that read the same as in English on purpose: language and key.
 const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
-    {"de", "hud.pause"},    {"de", "menu.level_number"}, {"de", "settings.vibration"},
-    {"fr", "hud.missions"}, {"fr", "results.dollars"},
+    {"de", "hud.pause"},          {"de", "menu.level_number"}, {"de", "settings.vibration"},
+    {"de", "hud.fire_auto"},      {"es", "hud.fire_auto"},     {"es", "hud.fire_semi"},
+    {"fr", "hud.missions"},       {"fr", "results.dollars"},   {"fr", "settings.volume"},
+    {"fr", "results.menu"},       {"fr", "hud.fire_auto"},     {"fr", "hud.fire_semi"},
+    {"it", "settings.volume"},    {"it", "results.menu"},      {"it", "hud.fire_auto"},
+    {"it", "hud.fire_semi"},      {"pl", "results.menu"},      {"pl", "hud.fire_auto"},
+    {"pt-BR", "settings.volume"}, {"pt-BR", "results.menu"},   {"pt-BR", "hud.fire_auto"},
+    {"pt-BR", "hud.fire_semi"},
 };
+
+// Every language's button shows its name in that language, in every table.
+bool IsLanguageName(const std::string& key) {
+    return key.rfind("language.", 0) == 0;
+}
 
 // The plural forms a language may add to English's "zero", "one" and "other".
 const std::set<std::string> kLanguageForms = {"two", "few", "many"};
@@ -132,7 +143,9 @@ TEST_F(LocaleFilesTest, NoTextIsLeftInEnglish) {
             if (!table.contains(it.key())) continue;  // reported by the test above
             auto translated = Forms(table[it.key()]);
             for (const auto& [form, text] : Forms(it.value())) {
-                if (!HasWords(text) || kSameAsEnglish.count({code, it.key()})) continue;
+                if (!HasWords(text) || kSameAsEnglish.count({code, it.key()}) ||
+                    IsLanguageName(it.key()))
+                    continue;
                 EXPECT_NE(translated[form], text)
                     << code << ": '" << it.key() << "' " << form << " is still in English";
             }

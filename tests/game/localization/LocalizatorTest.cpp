@@ -8,6 +8,7 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
 #include "game/core/StoredKeys.h"
@@ -232,3 +233,83 @@ TEST(LocaleListTest, OffersEveryShippedTableWithEnglishAndRussianFirst) {
         if (e.path().extension() == ".json") shipped.insert(e.path().stem().string());
     EXPECT_EQ(offered, shipped);
 }
+
+namespace {
+
+// Static texts and language buttons of a menu, shown and hidden, with the
+// scene's Localizator.
+class LocalizedMenuTest : public LocalizatorTest {
+protected:
+    void LoadMenu() {
+        tw->WriteContent("scenes/Menu.json", R"({"objects": [
+            {"name": "Canvas", "id": "canvas", "children": [
+                {"name": "Shown", "components": [{"type": "Text", "fields": {"text": "x"}},
+                    {"type": "LocalizedText", "fields": {"key": "title"}}]},
+                {"name": "Hidden", "active": false, "children": [
+                    {"name": "Score", "components": [{"type": "Text"},
+                        {"type": "LocalizedText", "fields": {"key": "score",
+                                                             "args": ["1", "2", "a", "b"]}}]}]},
+                {"name": "English", "components": [{"type": "Image"},
+                    {"type": "LanguageButton", "fields": {"localeCode": "en"}}]},
+                {"name": "Russian", "components": [{"type": "Image"},
+                    {"type": "LanguageButton", "fields": {"localeCode": "ru"}}]}]},
+            {"name": "Texts", "components": [{"type": "Localizator",
+                                              "fields": {"_uiCanvas": "canvas"}}]}]})");
+        ASSERT_TRUE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Menu.json", "Menu"));
+        loc = tw->world().FindObjectOfType<Localizator>();
+        ASSERT_NE(loc, nullptr);
+    }
+    std::string Shown(const char* path) {
+        return tw->world().Find(path)->GetComponent<fps::Text>()->GetText();
+    }
+    fps::Color ColourOf(const char* path) {
+        return tw->world().Find(path)->GetComponent<fps::Image>()->GetColor();
+    }
+    Localizator* loc = nullptr;
+};
+
+TEST_F(LocalizedMenuTest, EveryTextShownOrHiddenTakesTheTablesWordsAndFollowsTheLanguage) {
+    LoadMenu();
+    EXPECT_EQ(Shown("Canvas/Shown"), "Settings");
+    EXPECT_EQ(Shown("Canvas/Hidden/Score"), "1 of 2, a b");
+    loc->SetLanguage("ru");
+    EXPECT_EQ(Shown("Canvas/Shown"), "Настройки");
+    // Russian lacks the key: the key shows, as for every missing text.
+    EXPECT_EQ(Shown("Canvas/Hidden/Score"), "score");
+    tw->world().Find("Canvas/Hidden")->SetActive(true);
+    EXPECT_EQ(Shown("Canvas/Hidden/Score"), "score");
+}
+
+TEST_F(LocalizedMenuTest, TheCurrentLanguagesButtonStandsOut) {
+    LoadMenu();
+    const fps::Color english = ColourOf("Canvas/English");
+    const fps::Color russian = ColourOf("Canvas/Russian");
+    EXPECT_NE(english, russian);
+    loc->SetLanguage("ru");
+    EXPECT_EQ(ColourOf("Canvas/English"), russian);
+    EXPECT_EQ(ColourOf("Canvas/Russian"), english);
+}
+
+TEST_F(LocalizedMenuTest, ContentNamingNoKeyOrAnUnofferedLanguageIsRefused) {
+    const struct {
+        const char* component;
+        const char* field;
+    } cases[] = {
+        {R"({"type": "LocalizedText", "fields": {"key": ""}})", "key"},
+        {R"({"type": "LanguageButton", "fields": {"localeCode": "nl"}})", "localeCode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        tw->WriteContent("scenes/Bad.json", std::string(R"({"objects": [{"name": "A",
+            "components": [{"type": "Text"}, {"type": "Image"}, )") +
+                                                c.component + "]}]}");
+        EXPECT_FALSE(tw->world().LoadSceneFile(tw->contentRoot() + "/scenes/Bad.json", "Bad"));
+        bool named = false;
+        for (const std::string& line : tw->log().Texts(LogLevel::Error))
+            named |= line.find(c.field) != std::string::npos;
+        EXPECT_TRUE(named);
+        tw->log().Clear();
+    }
+}
+
+}  // namespace
