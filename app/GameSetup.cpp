@@ -26,6 +26,7 @@
 #include "engine/platform/SimulatedAdSdk.h"
 #include "fpskit/FpskitTypes.h"
 #include "game/GameTypes.h"
+#include "game/localization/I18n.h"
 
 void RegisterAllTypes() {
     fps::RegisterCoreTypes();
@@ -60,8 +61,10 @@ bool StartGame(const AppOptions& options, GameStart& start, std::string& error) 
     start.mobile = options.mobile || (start.replaying && start.replay.touchControls);
     fps::Application::SetMobile(start.mobile);
     RegisterAllTypes();
-    // What this run reads from here on is its content (a test may run several).
+    // What this run reads from here on is its content (a test may run several),
+    // so no locale table is kept from an earlier run in the process.
     fps::ResetContentFingerprint();
+    I18n::Reset();
     start.seed = start.replaying ? start.replay.seed : options.seed;
     fps::Random::Seed(start.seed);
     fps::Preferences::SetCurrentPath(
