@@ -39,8 +39,24 @@ void Bullet::OnEnabled() {
     CallLater("EndFlight", kLifeTime);
 }
 
+void Bullet::TakeFromPool() {
+    pooled_ = true;
+    _lastPosition = GetTransform().Position();
+    if (auto* t = _traceTransform.Get()) t->Clear();
+    SetTrailActive(true);
+    CancelCall("EndFlight");
+    CallLater("EndFlight", kLifeTime);
+}
+
 void Bullet::EndFlight() {
-    GetWorld().Destroy(Owner());
+    if (!pooled_) {
+        GetWorld().Destroy(Owner());
+        return;
+    }
+    // Back as the template made it: the effects a hit switched on go off.
+    for (fps::ParticleSystem* fx : {_sparksEffect.Get(), _bloodSplatEffect.Get()})
+        if (fx && &fx->Owner() != &Owner()) fx->Owner().SetActive(false);
+    Owner().SetActive(false);
 }
 
 void Bullet::OnFrame() {
@@ -78,7 +94,10 @@ void Bullet::OnPhysicsStep() {
         }
         // The flight is over: the effects rest for their own time instead.
         CancelCall("EndFlight");
-        GetWorld().Destroy(Owner(), _decalLifeTime);
+        if (pooled_)
+            CallLater("EndFlight", _decalLifeTime);
+        else
+            GetWorld().Destroy(Owner(), _decalLifeTime);
     }
     _lastPosition = here;
 }
