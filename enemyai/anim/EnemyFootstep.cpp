@@ -47,10 +47,9 @@ void EnemyFootstep::OnCreate() {
     auto& steps = RegistryOf(GetWorld()).steps;
     // Gone ones go first: a new world may come at the address of an old one.
     std::erase_if(steps, [](const fps::Ref<EnemyFootstep>& s) { return !s; });
-    const auto at = std::upper_bound(steps.begin(), steps.end(), InstanceId(),
-                                     [](std::uint64_t id, const fps::Ref<EnemyFootstep>& s) {
-                                         return id < s->InstanceId();
-                                     });
+    const auto at = std::upper_bound(
+        steps.begin(), steps.end(), InstanceId(),
+        [](std::uint64_t id, const fps::Ref<EnemyFootstep>& s) { return id < s->InstanceId(); });
     steps.emplace(at, this);
 }
 

@@ -35,7 +35,8 @@ int OverlapSphereAmong(fps::Vector3 center, float radius,
                        const std::vector<fps::Collider*>& candidates,
                        std::vector<fps::Collider*>& out, fps::LayerMask mask) {
     if (recorder)
-        recorder->push_back({Kind::OverlapAmong, center, {}, radius, 0, mask, nullptr, &candidates});
+        recorder->push_back(
+            {Kind::OverlapAmong, center, {}, radius, 0, mask, nullptr, &candidates});
     return fps::Physics::OverlapSphereAmong(center, radius, candidates, out, mask);
 }
 

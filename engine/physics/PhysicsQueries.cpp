@@ -296,8 +296,8 @@ int PhysicsWorld::OverlapSphereAmong(Vector3 center, float radius,
         std::size_t before = found.size();
         impl_->dynamics.contactPairTest(&probe.object, o, cb);
         // A body answers for all its parts; keep only the candidate.
-        found.erase(std::remove_if(found.begin() + static_cast<std::ptrdiff_t>(before),
-                                   found.end(), [p](const ColliderProxy* f) { return f != p; }),
+        found.erase(std::remove_if(found.begin() + static_cast<std::ptrdiff_t>(before), found.end(),
+                                   [p](const ColliderProxy* f) { return f != p; }),
                     found.end());
     }
     std::sort(found.begin(), found.end(),

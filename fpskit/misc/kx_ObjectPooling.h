@@ -65,8 +65,8 @@ public:
     // The same, from the first pool (in name order) registered with this
     // template; null, with nothing logged, when no pool holds it, so callers
     // that carry a template rather than a pool name can make a copy instead.
-    fps::SceneObject* InstantiateCopyOf(const fps::SceneObject& templateRoot,
-                                        fps::Vector3 position, fps::Quaternion rotation);
+    fps::SceneObject* InstantiateCopyOf(const fps::SceneObject& templateRoot, fps::Vector3 position,
+                                        fps::Quaternion rotation);
 
 protected:
     void OnCreate() override;
