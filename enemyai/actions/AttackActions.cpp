@@ -13,6 +13,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "fpskit/misc/kx_ObjectPooling.h"
 #include "game/bullets/Bullet.h"
 
 void PlayAtMuzzle(StateController& c, const fps::AudioClip* clip, float volume) {
@@ -95,20 +96,38 @@ void AttackAction::DoShot(StateController& c, fps::Vector3 direction, fps::Vecto
     fps::World& world = c.GetWorld();
     EnemyAnimation* ea = c.enemyAnimation.Get();
     fps::Transform* muzzle = ea ? ea->gunMuzzle.Get() : nullptr;
+    // The level's pool holds copies of the flash and bullet when it registered
+    // their templates; a level without shows a copy of each instead.
+    auto* pool = dynamic_cast<kx_ObjectPooling*>(kx_ObjectPoolingBase::Instance());
     if (fps::SceneObject* flash = stats->muzzleFlash.Get(); flash && muzzle) {
-        fps::SceneObject& f = world.Instantiate(*flash, muzzle);
-        f.GetTransform().SetLocalPosition({});
-        f.GetTransform().SetLocalEulerAngles({0, 0, -90});
-        // Its own timer: a routine on the controller would die with the enemy
-        // and leave the flash burning.
-        world.Destroy(f, 0.1f);
+        fps::SceneObject* f =
+            pool ? pool->InstantiateCopyOf(*flash, muzzle->Position(), muzzle->Rotation())
+                 : nullptr;
+        if (f) {
+            // Its deactivator gives it back to the pool.
+            f->GetTransform().SetParent(muzzle);
+        } else {
+            f = &world.Instantiate(*flash, muzzle);
+            // Its own timer: a routine on the controller would die with the
+            // enemy and leave the flash burning.
+            world.Destroy(*f, 0.1f);
+        }
+        f->GetTransform().SetLocalPosition({});
+        f->GetTransform().SetLocalEulerAngles({0, 0, -90});
     }
     fps::Vector3 from = c.MuzzlePosition();
     if (fps::SceneObject* bulletTemplate = stats->Bullet.Get()) {
         fps::Vector3 dir = direction.Magnitude() < 1e-5f ? fps::Vector3{} : direction.Normalized();
-        fps::SceneObject& b = world.Instantiate(*bulletTemplate, from,
-                                                fps::Quaternion::LookRotation(dir + imprecision));
-        if (Bullet* bullet = b.GetComponent<Bullet>())
+        fps::Quaternion aim = fps::Quaternion::LookRotation(dir + imprecision);
+        fps::SceneObject* b = pool ? pool->InstantiateCopyOf(*bulletTemplate, from, aim) : nullptr;
+        Bullet* bullet = nullptr;
+        if (b) {
+            bullet = b->GetComponent<Bullet>();
+            if (bullet) bullet->TakeFromPool();
+        } else {
+            bullet = world.Instantiate(*bulletTemplate, from, aim).GetComponent<Bullet>();
+        }
+        if (bullet)
             bullet->SetBulletData(stats->bulletDamage, stats->BulletSpeed, nullptr, nullptr,
                                   nullptr);
     }

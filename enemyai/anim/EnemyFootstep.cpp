@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -29,13 +31,45 @@ void EnemyFootstep::Reflect(fps::TypeBuilder<EnemyFootstep>& b) {
         });
 }
 
+namespace {
+// The receivers of each world in creation order, so a new soldier finds its
+// place among them without searching every component of the world.
+struct Registry {
+    std::vector<fps::Ref<EnemyFootstep>> steps;
+};
+Registry& RegistryOf(const fps::World& world) {
+    static std::unordered_map<const fps::World*, Registry> registries;
+    return registries[&world];
+}
+}  // namespace
+
+void EnemyFootstep::OnCreate() {
+    auto& steps = RegistryOf(GetWorld()).steps;
+    // Gone ones go first: a new world may come at the address of an old one.
+    std::erase_if(steps, [](const fps::Ref<EnemyFootstep>& s) { return !s; });
+    const auto at = std::upper_bound(
+        steps.begin(), steps.end(), InstanceId(),
+        [](std::uint64_t id, const fps::Ref<EnemyFootstep>& s) { return id < s->InstanceId(); });
+    steps.emplace(at, this);
+}
+
+void EnemyFootstep::OnDestroyed() {
+    std::erase_if(RegistryOf(GetWorld()).steps,
+                  [this](const fps::Ref<EnemyFootstep>& s) { return !s || s.Get() == this; });
+}
+
 void EnemyFootstep::OnStart() {
-    // Seeded by what the level gives the soldier (its place among the soldiers
-    // and where it starts), so a level plays its steps alike on every run.
-    std::vector<EnemyFootstep*> all;
-    GetWorld().FindObjectsOfType(all);
-    const auto index =
-        static_cast<std::uint64_t>(std::find(all.begin(), all.end(), this) - all.begin());
+    // Seeded by what the level gives the soldier (its place among the active
+    // soldiers, in creation order, and where it starts), so a level plays its
+    // steps alike on every run.
+    std::uint64_t index = 0;
+    for (const fps::Ref<EnemyFootstep>& s : RegistryOf(GetWorld()).steps) {
+        const EnemyFootstep* other = s.Get();
+        if (other == this) break;
+        if (other && other->IsLive() && !other->Owner().Dormant() &&
+            other->Owner().ActiveInHierarchy())
+            ++index;
+    }
     const fps::Vector3 p = GetTransform().Position();
     const auto cm = [](float v) {
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(std::lround(v * 100)));

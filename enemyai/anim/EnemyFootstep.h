@@ -33,7 +33,9 @@ public:
     int stepsPlayed = 0;
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
+    void OnDestroyed() override;
 
 private:
     // The tag of the surface below the feet; empty when none is tagged or found.

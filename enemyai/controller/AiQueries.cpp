@@ -31,6 +31,15 @@ int OverlapSphere(fps::Vector3 center, float radius, std::vector<fps::Collider*>
     return fps::Physics::OverlapSphere(center, radius, out, mask);
 }
 
+int OverlapSphereAmong(fps::Vector3 center, float radius,
+                       const std::vector<fps::Collider*>& candidates,
+                       std::vector<fps::Collider*>& out, fps::LayerMask mask) {
+    if (recorder)
+        recorder->push_back(
+            {Kind::OverlapAmong, center, {}, radius, 0, mask, nullptr, &candidates});
+    return fps::Physics::OverlapSphereAmong(center, radius, candidates, out, mask);
+}
+
 void SetDestination(fps::NavAgent& agent, fps::Vector3 destination) {
     if (recorder) recorder->push_back({Kind::Destination, destination, {}, 0, 0, {}, &agent});
     agent.SetDestination(destination);
@@ -49,6 +58,10 @@ void Replay(const Call& call, std::vector<fps::Collider*>& scratch) {
         case Kind::Overlap:
             scratch.clear();
             fps::Physics::OverlapSphere(call.origin, call.radius, scratch, call.mask);
+            break;
+        case Kind::OverlapAmong:
+            fps::Physics::OverlapSphereAmong(call.origin, call.radius, *call.candidates, scratch,
+                                             call.mask);
             break;
         case Kind::Destination:
             call.agent->SetDestination(call.origin);

@@ -15,7 +15,7 @@ class NavAgent;
 // frame's calls and replay them bare to see what the AI adds on top.
 namespace AiQueries {
 
-enum class Kind { Raycast, SphereCast, Overlap, Destination };
+enum class Kind { Raycast, SphereCast, Overlap, OverlapAmong, Destination };
 
 struct Call {
     Kind kind;
@@ -25,6 +25,8 @@ struct Call {
     float distance = 0;
     fps::LayerMask mask;
     fps::NavAgent* agent = nullptr;
+    // OverlapAmong: the colliders asked about (alive for the frame).
+    const std::vector<fps::Collider*>* candidates = nullptr;
 };
 
 // While set, every call below is appended to it (benchmarks only).
@@ -36,6 +38,10 @@ bool SphereCast(fps::Vector3 origin, float radius, fps::Vector3 direction, fps::
                 float distance, fps::LayerMask mask);
 int OverlapSphere(fps::Vector3 center, float radius, std::vector<fps::Collider*>& out,
                   fps::LayerMask mask);
+// The sphere overlap asked about `candidates` only (a target's own colliders).
+int OverlapSphereAmong(fps::Vector3 center, float radius,
+                       const std::vector<fps::Collider*>& candidates,
+                       std::vector<fps::Collider*>& out, fps::LayerMask mask);
 void SetDestination(fps::NavAgent& agent, fps::Vector3 destination);
 
 // Runs one recorded call the way the AI made it.

@@ -14,6 +14,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "fpskit/core/kx_GameControllerContract.h"
 #include "game/combat/HealthManager.h"
@@ -153,6 +154,23 @@ bool StateController::BlockedSight() {
 
 void StateController::TransitionToState(State* nextState, Decision*) {
     if (nextState && nextState != remainState.Get()) currentState.Reset(nextState);
+}
+
+const std::vector<fps::Collider*>& StateController::TargetColliders() {
+    fps::Transform* t = aimTarget.Get();
+    bool stale = collidersOf_.Get() != t;
+    for (const auto& c : targetColliderRefs_)
+        stale = stale || !c;
+    if (!stale) return targetColliders_;
+    collidersOf_.Reset(t);
+    targetColliders_.clear();
+    targetColliderRefs_.clear();
+    // Inactive ones too: they answer nothing while out of the world, and
+    // need no new search when they come back.
+    if (t) t->Root().Owner().GetComponentsInChildren<fps::Collider>(targetColliders_, true);
+    for (fps::Collider* c : targetColliders_)
+        targetColliderRefs_.emplace_back(c);
+    return targetColliders_;
 }
 
 HealthManager* StateController::TargetHealth() const {

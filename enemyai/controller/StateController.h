@@ -109,6 +109,11 @@ public:
     // The memory of `asset` for this enemy; made on first use.
     AssetMemory& Memory(const fps::Object& asset);
     std::vector<fps::Collider*>& QueryScratch() { return scratch_; }
+    // The colliders of the aim target's root and its children: all that the
+    // sensing spheres can find on the target layers, so they are asked about
+    // these alone instead of the whole arena. Found again when the target
+    // changes or one of them is gone.
+    const std::vector<fps::Collider*>& TargetColliders();
     // The memory a target handler of the running decision works on.
     AssetMemory* handlerMemory = nullptr;
     // Logs "Assign an aim target to ..." once for this enemy.
@@ -133,6 +138,9 @@ private:
     mutable fps::Ref<HealthManager> targetHealth_;
     mutable fps::Ref<fps::Transform> healthOf_;
     std::vector<fps::Collider*> scratch_;
+    fps::Ref<fps::Transform> collidersOf_;
+    std::vector<fps::Ref<fps::Collider>> targetColliderRefs_;
+    std::vector<fps::Collider*> targetColliders_;
     bool registered_ = false;
     bool warnedTarget_ = false;
     bool warnedHealth_ = false;

@@ -8,6 +8,7 @@
 #include "engine/anim/ClipPlayer.h"
 #include "engine/anim/ModelInstance.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/SceneInstance.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -37,6 +38,13 @@ bool IsEnginePart(const fps::Component& c) {
 
 }  // namespace
 
+namespace {
+// Found once for the level, not by every soldier that arrives.
+ResultCounter* ResultCounterOfLevel() {
+    return fps::SceneInstance<ResultCounter, fps::SceneInstanceOptions{true}>::Get();
+}
+}  // namespace
+
 void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
     b.Field("health", &EnemyHealth::health)
         .Field("healthHUD", &EnemyHealth::healthHUD)
@@ -50,7 +58,7 @@ void EnemyHealth::Reflect(fps::TypeBuilder<EnemyHealth>& b) {
 
 void EnemyHealth::OnStart() {
     fps::World& world = GetWorld();
-    resultCounter.Reset(world.FindObjectOfType<ResultCounter>(true));
+    resultCounter.Reset(ResultCounterOfLevel());
     totalHealth = health;
     if (fps::SceneObject* t = healthHUD.Get()) {
         fps::SceneObject& copy = world.Instantiate(*t, &GetTransform());
@@ -152,7 +160,7 @@ void EnemyHealth::Kill() {
     if (dead) return;
     fps::World& world = GetWorld();
     // A level without a results screen yet (one put in later) still pays.
-    if (!resultCounter) resultCounter.Reset(world.FindObjectOfType<ResultCounter>(true));
+    if (!resultCounter) resultCounter.Reset(ResultCounterOfLevel());
     if (ResultCounter* counter = resultCounter.Get()) counter->CounterDollars();
     fps::SceneObject& self = Owner();
     self.SetTag("Untagged");

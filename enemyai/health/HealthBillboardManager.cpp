@@ -17,10 +17,29 @@ void HealthBillboardManager::Reflect(fps::TypeBuilder<HealthBillboardManager>& b
         });
 }
 
+namespace {
+// The world's main camera, found once for every bar: each bar searching the
+// world's components for it would make a spawn cost as much as the world.
+struct MainCameraCache {
+    fps::Ref<fps::Camera> camera;
+};
+bool StillMain(const fps::Camera& c) {
+    const fps::SceneObject& o = c.Owner();
+    return c.IsLive() && c.Enabled() && !o.Dormant() && o.ActiveInHierarchy() &&
+           o.CompareTag(fps::Camera::kMainCameraTag);
+}
+fps::Camera* MainCamera(fps::World& world) {
+    fps::Ref<fps::Camera>& cached = world.Service<MainCameraCache>().camera;
+    if (fps::Camera* c = cached.Get(); c && StillMain(*c)) return c;
+    cached.Reset(fps::Camera::Main());
+    return cached.Get();
+}
+}  // namespace
+
 void HealthBillboardManager::OnStart() {
     if (fps::SceneObject* o = Owner().Find("HUD")) hud.Reset(o->GetComponent<fps::Image>());
     if (fps::SceneObject* o = Owner().Find("Bar")) bar.Reset(o->GetComponent<fps::Image>());
-    m_Camera.Reset(fps::Camera::Main());
+    m_Camera.Reset(MainCamera(GetWorld()));
     originalColor = hud ? hud->GetColor() : fps::Color{};
     noAlphaColor = originalColor;
     noAlphaColor.a = 0;
@@ -39,7 +58,7 @@ void HealthBillboardManager::SetVisible() {
 
 void HealthBillboardManager::OnAfterFrame() {
     fps::Transform& t = GetTransform();
-    if (!m_Camera) m_Camera.Reset(fps::Camera::Main());
+    if (!m_Camera) m_Camera.Reset(MainCamera(GetWorld()));
     if (fps::Camera* cam = m_Camera.Get()) {
         fps::Transform& ct = cam->GetTransform();
         t.LookAt(t.Position() + ct.Forward(), ct.Up());

@@ -15,6 +15,8 @@ bool Decision::CheckTargetsInRadius(StateController& controller, float radius,
     found.clear();
     fps::LayerMask mask =
         controller.generalStats ? controller.generalStats->targetMask : fps::LayerMask();
-    int n = AiQueries::OverlapSphere(controller.GetTransform().Position(), radius, found, mask);
+    // Only the target's colliders can be on the target layers, so only they are tested.
+    int n = AiQueries::OverlapSphereAmong(controller.GetTransform().Position(), radius,
+                                          controller.TargetColliders(), found, mask);
     return handleTargets(controller, n > 0, found);
 }

@@ -22,7 +22,10 @@ public:
     virtual void OnEnableDecision(StateController& controller) { (void)controller; }
 
     // False at once, with no query, when the target is dead; otherwise a
-    // sphere overlap on the target layers around the enemy, handed to `handleTargets`.
+    // sphere overlap on the target layers around the enemy, handed to
+    // `handleTargets`. The overlap is asked of the target's own colliders
+    // (StateController::TargetColliders): a level puts nothing else on the
+    // target layers, and the answer is the same as over the whole arena.
     static bool CheckTargetsInRadius(StateController& controller, float radius,
                                      HandeTargets handleTargets);
 };

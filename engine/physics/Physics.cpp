@@ -56,6 +56,11 @@ bool CheckSphere(Vector3 center, float radius, LayerMask mask, QueryTriggers tri
     return Current().CheckSphere(center, radius, mask, triggers);
 }
 
+int OverlapSphereAmong(Vector3 center, float radius, const std::vector<Collider*>& candidates,
+                       std::vector<Collider*>& out, LayerMask mask, QueryTriggers triggers) {
+    return Current().OverlapSphereAmong(center, radius, candidates, out, mask, triggers);
+}
+
 Vector3 Gravity() {
     return Current().Gravity();
 }

@@ -36,6 +36,9 @@ int OverlapSphere(Vector3 center, float radius, std::vector<Collider*>& out,
                   LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Default);
 bool CheckSphere(Vector3 center, float radius, LayerMask mask = kDefaultQueryLayers,
                  QueryTriggers triggers = QueryTriggers::Default);
+int OverlapSphereAmong(Vector3 center, float radius, const std::vector<Collider*>& candidates,
+                       std::vector<Collider*>& out, LayerMask mask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Default);
 
 Vector3 Gravity();
 void SetGravity(Vector3 g);

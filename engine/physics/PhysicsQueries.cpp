@@ -268,4 +268,37 @@ bool PhysicsWorld::CheckSphere(Vector3 center, float radius, LayerMask mask,
     return cb.found;
 }
 
+int PhysicsWorld::OverlapSphereAmong(Vector3 center, float radius,
+                                     const std::vector<Collider*>& candidates,
+                                     std::vector<Collider*>& out, LayerMask mask,
+                                     QueryTriggers triggers) {
+    out.clear();
+    SyncTransforms();
+    SphereProbe probe(center, radius);
+    bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
+    QueryFilter filter{*impl_, mask.bits, withTriggers};
+    auto& found = impl_->overlapScratch;
+    found.clear();
+    Overlaps cb(filter, &probe.object, &found, false);
+    for (Collider* c : candidates) {
+        ColliderProxy* p = c ? c->proxy_ : nullptr;
+        if (!p) continue;
+        btCollisionObject* o = p->role == ProxyRole::BodyChild ? p->body->body : p->object;
+        // Out of the world (a body not yet added): the broadphase would not see it.
+        if (!o || !o->getBroadphaseHandle() || !filter.Accept(o->getBroadphaseHandle())) continue;
+        std::size_t before = found.size();
+        impl_->dynamics.contactPairTest(&probe.object, o, cb);
+        // A body answers for all its parts; keep only the candidate.
+        found.erase(std::remove_if(found.begin() + static_cast<std::ptrdiff_t>(before), found.end(),
+                                   [p](const ColliderProxy* f) { return f != p; }),
+                    found.end());
+    }
+    std::sort(found.begin(), found.end(),
+              [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (ColliderProxy* p : found)
+        out.push_back(p->collider);
+    return static_cast<int>(out.size());
+}
+
 }  // namespace fps

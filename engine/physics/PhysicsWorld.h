@@ -110,6 +110,12 @@ public:
                       LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Default);
     bool CheckSphere(Vector3 center, float radius, LayerMask mask = kDefaultQueryLayers,
                      QueryTriggers triggers = QueryTriggers::Default);
+    // What OverlapSphere would answer if the world held only `candidates`:
+    // the same test and order, made against those colliders alone, so its
+    // cost does not grow with the rest of the world.
+    int OverlapSphereAmong(Vector3 center, float radius, const std::vector<Collider*>& candidates,
+                           std::vector<Collider*>& out, LayerMask mask = kAllLayers,
+                           QueryTriggers triggers = QueryTriggers::Default);
     // Pushes every changed transform into Bullet now: only the colliders and
     // bodies whose transform (or a parent, or their object's layer) changed
     // since the last sync. Steps and the frame's fixed points do this

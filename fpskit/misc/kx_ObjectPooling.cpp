@@ -109,7 +109,20 @@ fps::SceneObject* kx_ObjectPooling::Instantiate(std::string_view objectName, fps
         fps::Log::Error(fmt::format("Object {0} has not been register for pooling.", objectName));
         return nullptr;
     }
-    PoolObject& pool = it->second;
+    return HandOut(it->second, position, rotation);
+}
+
+fps::SceneObject* kx_ObjectPooling::InstantiateCopyOf(const fps::SceneObject& templateRoot,
+                                                      fps::Vector3 position,
+                                                      fps::Quaternion rotation) {
+    for (auto& [name, pool] : pools)
+        if (pool.Template.Get() == &templateRoot && !pool.PoolList.empty())
+            return HandOut(pool, position, rotation);
+    return nullptr;
+}
+
+fps::SceneObject* kx_ObjectPooling::HandOut(PoolObject& pool, fps::Vector3 position,
+                                            fps::Quaternion rotation) {
     fps::SceneObject* obj = pool.GetCurrent();
     if (!obj) {
         // The copy in this slot was destroyed (a deactivator with Pooled off,

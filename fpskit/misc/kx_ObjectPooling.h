@@ -62,7 +62,15 @@ public:
     // A pool with no copies answers like an unknown one: an error and null.
     fps::SceneObject* Instantiate(std::string_view objectName, fps::Vector3 position,
                                   fps::Quaternion rotation) override;
+    // The same, from the first pool (in name order) registered with this
+    // template; null, with nothing logged, when no pool holds it, so callers
+    // that carry a template rather than a pool name can make a copy instead.
+    fps::SceneObject* InstantiateCopyOf(const fps::SceneObject& templateRoot, fps::Vector3 position,
+                                        fps::Quaternion rotation);
 
 protected:
     void OnCreate() override;
+
+private:
+    fps::SceneObject* HandOut(PoolObject& pool, fps::Vector3 position, fps::Quaternion rotation);
 };

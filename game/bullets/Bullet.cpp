@@ -1,5 +1,10 @@
 #include "game/bullets/Bullet.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <string_view>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -7,6 +12,16 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/combat/PlayerHeartManager.h"
+
+namespace {
+// "<name> hit" or "<name> miss", put together on the stack: a shot must not
+// allocate for its log line (a name past the buffer is cut short).
+void LogOutcome(std::string_view name, std::string_view outcome) {
+    char line[192];
+    auto end = fmt::format_to_n(line, sizeof line, "{} {}", name, outcome);
+    fps::Log::Info(std::string_view(line, std::min(end.size, sizeof line)));
+}
+}  // namespace
 
 void Bullet::Reflect(fps::TypeBuilder<Bullet>& b) {
     b.Field("_traceTransform", &Bullet::_traceTransform)
@@ -39,8 +54,24 @@ void Bullet::OnEnabled() {
     CallLater("EndFlight", kLifeTime);
 }
 
+void Bullet::TakeFromPool() {
+    pooled_ = true;
+    _lastPosition = GetTransform().Position();
+    if (auto* t = _traceTransform.Get()) t->Clear();
+    SetTrailActive(true);
+    CancelCall("EndFlight");
+    CallLater("EndFlight", kLifeTime);
+}
+
 void Bullet::EndFlight() {
-    GetWorld().Destroy(Owner());
+    if (!pooled_) {
+        GetWorld().Destroy(Owner());
+        return;
+    }
+    // Back as the template made it: the effects a hit switched on go off.
+    for (fps::ParticleSystem* fx : {_sparksEffect.Get(), _bloodSplatEffect.Get()})
+        if (fx && &fx->Owner() != &Owner()) fx->Owner().SetActive(false);
+    Owner().SetActive(false);
 }
 
 void Bullet::OnFrame() {
@@ -55,9 +86,9 @@ void Bullet::OnPhysicsStep() {
         _speed = 0;
         fps::Transform* ht = _hit.transform.Get();
         auto* player = ht ? ht->Owner().GetComponent<PlayerHeartManager>() : nullptr;
-        const std::string& name = ht ? ht->Owner().Name() : std::string();
+        std::string_view name = ht ? std::string_view(ht->Owner().Name()) : std::string_view();
         if (player) {
-            fps::Log::Info(name + " hit");
+            LogOutcome(name, "hit");
             player->TakeDamage(_damage);
             if (auto* splat = _bloodSplat.Get()) splat->GetTransform().SetPosition(_hit.point);
             if (auto* fx = _bloodSplatEffect.Get()) {
@@ -65,7 +96,7 @@ void Bullet::OnPhysicsStep() {
                 fx->Play();
             }
         } else {
-            fps::Log::Info(name + " miss");
+            LogOutcome(name, "miss");
             if (auto* hole = _bulletHole.Get()) {
                 hole->GetTransform().SetPosition(_hit.point + _hit.normal * kHoleOffset);
                 hole->GetTransform().SetRotation(fps::Quaternion::LookRotation(_hit.normal));
@@ -78,7 +109,10 @@ void Bullet::OnPhysicsStep() {
         }
         // The flight is over: the effects rest for their own time instead.
         CancelCall("EndFlight");
-        GetWorld().Destroy(Owner(), _decalLifeTime);
+        if (pooled_)
+            CallLater("EndFlight", _decalLifeTime);
+        else
+            GetWorld().Destroy(Owner(), _decalLifeTime);
     }
     _lastPosition = here;
 }

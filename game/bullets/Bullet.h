@@ -9,11 +9,13 @@ class ParticleSystem;
 class Trail;
 }  // namespace fps
 
-// An enemy's bullet: a copy of a template spawned at the enemy's muzzle. It
-// flies straight, tests the line it covered each physics step, hurts only an
-// object carrying the player's health, and rests with its effects for
-// `_decalLifeTime` seconds after a hit. One that meets nothing ends after
-// kLifeTime seconds.
+// An enemy's bullet: a copy of a template spawned at the enemy's muzzle, or
+// one handed out by the level's object pool. It flies straight, tests the line
+// it covered each physics step, hurts only an object carrying the player's
+// health, and rests with its effects for `_decalLifeTime` seconds after a
+// hit. One that meets nothing ends after kLifeTime seconds. A copy is
+// destroyed at its end; a pooled one is switched off for the pool to hand
+// out again.
 class Bullet : public fps::Component {
     FPS_TYPE(Bullet, fps::Component)
 public:
@@ -36,6 +38,10 @@ public:
     void SetBulletData(float damage, float speed, fps::SceneObject* decal, fps::SceneObject* sparks,
                        fps::SceneObject* bloodSplat);
     void EndFlight();
+    // Marks the bullet as the pool's, just handed out: a ring that came round
+    // to a bullet still flying restarts its flight here, where it now stands.
+    void TakeFromPool();
+    bool Pooled() const { return pooled_; }
 
 protected:
     void OnEnabled() override;
@@ -44,4 +50,5 @@ protected:
 
 private:
     void SetTrailActive(bool active);
+    bool pooled_ = false;
 };

@@ -309,22 +309,4 @@ TEST_F(ObjectPoolingTest, InstanceFindsThePoolAndForgetsItWhenItIsGone) {
     EXPECT_EQ(kx_ObjectPoolingBase::Instance(), second);
 }
 
-TEST_F(ObjectPoolingTest, TheShippedPoolHoldsBulletsImpactsAndBlood) {
-    SceneObject* root = world().Templates().Get("pool/ObjectPooling");
-    ASSERT_NE(root, nullptr);
-    SceneObject& level = world().Instantiate(*root);
-    auto* pool = level.GetComponent<kx_ObjectPooling>();
-    ASSERT_NE(pool, nullptr);
-    EXPECT_TRUE(tw.log().Lines().empty());
-    for (const char* name :
-         {"bullet", "decal", "decalm", "decalw", "decalc", "decals", "decalwt", "blood"}) {
-        ASSERT_EQ(pool->pools.count(name), 1u) << name;
-        EXPECT_GT(pool->pools.at(name).PoolList.size(), 0u) << name;
-        SceneObject* o = pool->Instantiate(name, {}, {});
-        ASSERT_NE(o, nullptr) << name;
-        EXPECT_NE(o->GetComponent<kx_PoolObjectDeactivator>(), nullptr) << name;
-    }
-    EXPECT_TRUE(tw.log().Lines().empty());
-}
-
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsRegistration.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleSystem.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_Behaviour.h"
 #include "fpskit/core/kx_UpdateManager.h"
@@ -470,6 +471,89 @@ TEST_F(EnemyBulletTest, ABulletThatNeverHitsEndsAfterFiveSeconds) {
     EXPECT_TRUE(shot);
     Steps(10);
     EXPECT_FALSE(shot);
+}
+
+TEST_F(EnemyBulletTest, APooledBulletRestsThenGoesBackSwitchedOffWithItsEffects) {
+    Box("Wall", {0, 0, 10}, {4, 4, 1}, "Untagged");
+    SceneObject& shot = EnemyBullet({}, {0, 0, 1});
+    SceneObject& sparks = world().CreateObject("Sparks", &shot.GetTransform());
+    sparks.SetActive(false);
+    auto* b = shot.GetComponent<Bullet>();
+    b->_sparksEffect.Reset(sparks.AddComponent<fps::ParticleSystem>());
+    b->TakeFromPool();
+    fps::Ref<SceneObject> kept(&shot);
+    Steps(10);
+    EXPECT_TRUE(tw.log().Contains("Wall miss"));
+    EXPECT_TRUE(sparks.ActiveSelf());
+    Steps(45);
+    EXPECT_TRUE(shot.ActiveSelf()) << "it rests for its decal time";
+    Steps(10);
+    ASSERT_TRUE(kept) << "the pool's bullet is kept";
+    EXPECT_FALSE(shot.ActiveSelf());
+    EXPECT_FALSE(sparks.ActiveSelf());
+}
+
+TEST_F(EnemyBulletTest, APooledBulletThatMeetsNothingGoesBackAfterFiveSeconds) {
+    SceneObject& shot = EnemyBullet({}, {0, 1, 0});
+    shot.GetComponent<Bullet>()->TakeFromPool();
+    Steps(245);
+    EXPECT_TRUE(shot.ActiveSelf());
+    Steps(10);
+    EXPECT_FALSE(shot.ActiveSelf());
+}
+
+TEST_F(EnemyBulletTest, ABulletTakenAgainWhileFlyingStartsOverWhereItNowStands) {
+    SceneObject& player = Box("Player", {0, 0, 10}, {1, 2, 1}, "Player");
+    auto* heart = player.AddComponent<PlayerHeartManager>();
+    heart->health = 100;
+    // Flying away from the player; then handed out again, still active, on
+    // the player's other side and firing away from it.
+    SceneObject& shot = EnemyBullet({0, 0, 20}, {0, 0, 1});
+    auto* b = shot.GetComponent<Bullet>();
+    b->TakeFromPool();
+    Steps(100);
+    shot.GetTransform().SetPositionAndRotation({0, 0, 5}, Quaternion::LookRotation({0, 0, -1}));
+    b->TakeFromPool();
+    b->SetBulletData(15, 100, nullptr, nullptr, nullptr);
+    // Its first line must start at (0, 0, 5), not where it flew: the line
+    // from there would cross the player.
+    Steps(3);
+    EXPECT_EQ(heart->health, 100);
+    // And its five seconds start again.
+    Steps(240);
+    EXPECT_TRUE(shot.ActiveSelf());
+}
+
+TEST_F(BulletTest, TheShippedPoolHoldsBulletsImpactsBloodAndTheEnemiesShots) {
+    SceneObject* root = world().Templates().Get("pool/ObjectPooling");
+    ASSERT_NE(root, nullptr);
+    SceneObject& level = world().Instantiate(*root);
+    auto* shipped = level.GetComponent<kx_ObjectPooling>();
+    ASSERT_NE(shipped, nullptr);
+    EXPECT_TRUE(tw.log().Lines().empty());
+    for (const char* name : {"bullet", "decal", "decalm", "decalw", "decalc", "decals", "decalwt",
+                             "blood", "muzzleFlash"}) {
+        ASSERT_EQ(shipped->pools.count(name), 1u) << name;
+        EXPECT_GT(shipped->pools.at(name).PoolList.size(), 0u) << name;
+        SceneObject* o = shipped->Instantiate(name, {}, {});
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_NE(o->GetComponent<kx_PoolObjectDeactivator>(), nullptr) << name;
+    }
+    // The enemies carry templates, not pool names: the pool finds its copies by template.
+    for (const char* name : {"enemy/EnemyBullet", "enemy/MuzzleFlash"}) {
+        SceneObject* t = world().Templates().Get(name);
+        ASSERT_NE(t, nullptr) << name;
+        SceneObject* o = shipped->InstantiateCopyOf(*t, {1, 2, 3}, {});
+        ASSERT_NE(o, nullptr) << name;
+        EXPECT_NE(o, t);
+        EXPECT_TRUE(o->ActiveSelf());
+        EXPECT_EQ(o->GetTransform().Position(), (Vector3{1, 2, 3}));
+    }
+    EXPECT_NE(shipped->InstantiateCopyOf(*world().Templates().Get("enemy/EnemyBullet"), {}, {})
+                  ->GetComponent<Bullet>(),
+              nullptr);
+    EXPECT_EQ(shipped->InstantiateCopyOf(world().CreateObject("Unpooled"), {}, {}), nullptr);
+    EXPECT_TRUE(tw.log().Lines().empty());
 }
 
 TEST_F(BulletTest, AutoHitBoxWiresItselfBelowItsHealth) {
