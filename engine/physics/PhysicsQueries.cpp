@@ -273,7 +273,6 @@ int PhysicsWorld::OverlapSphereAmong(Vector3 center, float radius,
                                      std::vector<Collider*>& out, LayerMask mask,
                                      QueryTriggers triggers) {
     out.clear();
-    SyncTransforms();
     SphereProbe probe(center, radius);
     bool withTriggers = HitsTriggers(triggers, queriesHitTriggers_);
     QueryFilter filter{*impl_, mask.bits, withTriggers};

@@ -140,6 +140,12 @@ TEST_F(UnitCubeTest, EveryQuerySeesAMoveOnlyOnceItIsSynced) {
          [](Collider&) {
              return Physics::CheckSphere({0, 0, 0}, 0.2f);
          }},
+        {"OverlapSphereAmong",
+         [](Collider& c) {
+             std::vector<Collider*> found;
+             return Physics::OverlapSphereAmong({0, 0, 0}, 0.2f, {&c}, found) == 1 &&
+                    found[0] == &c;
+         }},
         {"WorldBounds",
          [](Collider& c) { return (c.WorldBounds().Center() - Vector3{}).Magnitude() < 1e-3f; }},
     };
