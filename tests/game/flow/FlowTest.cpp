@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Preferences.h"
@@ -227,6 +229,46 @@ TEST(LoadingScene, AnUnknownLevelGoesBackToTheMenuInsteadOfWaitingForEver) {
     s.w().StepFrames(3);
     EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
 }
+
+// A level in the build list whose file is missing, is not JSON, or names
+// something the engine does not know: the engine reports it a frame or more
+// after the load began, while the bar fills; the menu comes back with the
+// engine's error in the log instead of the bar waiting for ever.
+struct BrokenLevel {
+    const char* name;
+    const char* file;  // null: no file at all
+    const char* error;
+};
+class LoadingSceneBrokenLevel : public ::testing::TestWithParam<BrokenLevel> {};
+
+TEST_P(LoadingSceneBrokenLevel, GoesBackToTheMenuWithTheError) {
+    Flow s;
+    if (GetParam().file)
+        s.f.Write("scenes/Level.json", GetParam().file);
+    else
+        std::filesystem::remove(s.f.tw->contentRoot() + "/scenes/Level.json");
+    Preferences::Current().SetString(PrefsKeys::NameLoadingScene, "Level");
+    fps::LogCapture& log = s.f.log();
+    ASSERT_TRUE(s.w().LoadScene("Loading"));
+    int frames = 0;
+    while (s.w().ActiveSceneName() == "Loading" && frames < 600) {
+        s.w().Step();
+        ++frames;
+    }
+    EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
+    EXPECT_TRUE(log.Contains(GetParam().error)) << ::testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("LoadingScene: cannot load \"Level\""))
+        << ::testing::PrintToString(log.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadingSceneBrokenLevel,
+    ::testing::Values(
+        BrokenLevel{"Missing", nullptr, "Level.json"},
+        BrokenLevel{"NotJson", "{\"objects\": [", "Level.json"},
+        BrokenLevel{"UnknownType",
+                    R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "Nope"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PauseManager, KeyPPausesAndASecondPResumesAtTimeScaleOne) {
     Flow s;
