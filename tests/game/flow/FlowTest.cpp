@@ -110,13 +110,18 @@ TEST(MainMenu, AComingSoonSlotShowsItsNoticeAndStaysInTheMenu) {
     ASSERT_TRUE(s.w().LoadScene("MainMenu"));
     s.w().Step();
     auto* menu = s.Find<MainMenu>();
+    menu->LoadMode(0);
+    ASSERT_TRUE(menu->modes[0]->ActiveSelf());
     menu->LoadLevel(1);
     s.w().Step();
     EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
     EXPECT_TRUE(menu->levelComingSoon->ActiveSelf());
+    // The notice replaces the level list rather than covering it.
+    EXPECT_FALSE(menu->modes[0]->ActiveSelf());
     EXPECT_EQ(Preferences::Current().GetString(PrefsKeys::NameLoadingScene), "");
     menu->BackToStoryMode();
     EXPECT_FALSE(menu->levelComingSoon->ActiveSelf());
+    EXPECT_TRUE(menu->modes[0]->ActiveSelf());
 }
 
 TEST(MainMenu, BackToStoryModeReopensTheLastModeAfterARestart) {
@@ -304,6 +309,61 @@ TEST(PauseManager, GoingHomeFromThePauseMenuLeavesTheMenuRunning) {
     EXPECT_TRUE(s.f.log().Contains("OnHome callback"));
     EXPECT_EQ(fps::Time::TimeScale(), 1);
 }
+
+TEST(PauseManager, TheSettingsPanelTakesThePauseMenusPlaceAndCloseHidesBoth) {
+    Flow s;
+    s.OpenLevel();
+    auto* pause = s.Find<PauseManager>();
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_TRUE(pause->settingsMenu->ActiveSelf());
+    pause->BackToMenuPause();
+    EXPECT_TRUE(pause->menuPause->ActiveSelf());
+    EXPECT_FALSE(pause->settingsMenu->ActiveSelf());
+    pause->OnSettings();
+    pause->CloseMenuPause();
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_FALSE(pause->settingsMenu->ActiveSelf());
+    EXPECT_EQ(fps::Time::TimeScale(), 1);
+}
+
+// Once the result screen is up (won or lost) the level cannot be paused:
+// neither P nor the button's operation opens the menu, and the button goes.
+class PauseOnResults : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PauseOnResults, ThePauseButtonGoesAndPDoesNothing) {
+    Flow s;
+    s.f.Write("scenes/Level.json", R"({"objects": [
+  {"name": "PausePanel", "id": "pausePanel", "active": false},
+  {"name": "PauseButton", "id": "pauseButton"},
+  {"name": "Pause", "components": [{"type": "PauseManager", "fields": {
+      "menuPause": "pausePanel", "pauseButton": "pauseButton"}}]},
+  {"name": "Outcome", "components": [{"type": "LevelOutcome"}]}
+]})");
+    s.OpenLevel();
+    auto* pause = s.Find<PauseManager>();
+    auto* outcome = s.Find<LevelOutcome>();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_TRUE(pause->pauseButton->ActiveSelf());
+    if (GetParam())
+        outcome->ShowResults();
+    else
+        outcome->ShowFailed();
+    s.w().Step();
+    EXPECT_FALSE(pause->pauseButton->ActiveSelf());
+    auto& keys = fps::Input::Current()->Scripted();
+    keys.PressKey(fps::KeyCode::P);
+    s.w().Step();
+    keys.ReleaseKey(fps::KeyCode::P);
+    pause->OpenMenuPause();
+    EXPECT_FALSE(pause->openMenuPause);
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_EQ(fps::Time::TimeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PauseOnResults, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Won" : "Lost"; });
 
 TEST(ResultCounter, KillsPayTwentyDollarsAndEveryThirdTenExperience) {
     struct Row {
