@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -21,14 +22,15 @@
 #include "engine/platform/SimulatedAdSdk.h"
 #include "engine/render/Screen.h"
 #include "engine/render/gl/GlRenderer.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/PointerEvents.h"
+#include "fpskit/input/kx_GameInput.h"
+#include "fpskit/input/kx_TouchHelper.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/flow/LevelOutcome.h"
 
 namespace {
 constexpr const char* kStartScene = "MainMenu";
-// Canvas content is laid out for this screen height; wider or narrower
-// windows get more or less width, never a squashed layout.
-constexpr int kCanvasHeight = 1080;
 // A longer frame (a stall, a breakpoint) counts as this much game time.
 constexpr double kMaxFrameTime = 0.1;
 constexpr double kReportEvery = 3.0;
@@ -38,6 +40,7 @@ DesktopGame::DesktopGame(AppOptions options)
     : options_(std::move(options)), adScreen_(std::make_unique<AdScreen>()) {}
 
 DesktopGame::~DesktopGame() {
+    fps::Display::SetChangeHandler({});
     SaveRecording();
     // The world's systems, the renderer among them, go while the GL context is current.
     world_.reset();
@@ -56,12 +59,17 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
     ws.fullscreen = ws.fullscreen || options_.fullscreen;
     if (!window_.Open(ws, error)) return false;
     if (!MakeWorld(error)) return false;
+    ReportDisplay(true);
+    fps::Display::SetChangeHandler([this](int width, int height, fps::FullScreenMode mode) {
+        ApplyDisplayMode(width, height, mode);
+    });
     const std::string scene = StartScene(options_, start, kStartScene);
     if (!world_->LoadScene(scene) || world_->ActiveSceneName() != scene) {
         error = "could not load scene '" + scene + "'";
         return false;
     }
-    if (options_.mobile && !AddTouchControls(*world_)) {
+    WatchScene();
+    if (touchMissing_) {
         error = "the on-screen controls could not be loaded";
         return false;
     }
@@ -79,8 +87,7 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
         recorder_ = std::make_unique<fps::InputRecorder>(*recording_);
         devices.SetObserver(recorder_.get());
     }
-    UpdateTitle();
-    if (!PointerMode()) window_.SetMouseCaptured(true);
+    UpdateMouse(PointerMode());
     return true;
 }
 
@@ -95,6 +102,7 @@ bool DesktopGame::MakeWorld(std::string& error) {
     fps::Input& devices = world_->System<fps::Input>();
     devices.SetBackend(std::move(input));
     devices.SetMouseAsTouch(options_.mobile);
+    world_->System<fps::CanvasScaler>();
     renderer_ = &world_->System<fps::GlRenderer>();
     if (!renderer_->Init()) {
         error =
@@ -105,41 +113,117 @@ bool DesktopGame::MakeWorld(std::string& error) {
     return true;
 }
 
-void DesktopGame::UpdateTitle() {
+void DesktopGame::WatchScene() {
     const std::string& scene = world_->ActiveSceneName();
-    if (scene == titleScene_) return;
-    titleScene_ = scene;
-    window_.SetTitle("fpsgame - " + scene);
-    sceneHasPlayer_ = world_->FindObjectOfType<kx_PlayerReferences>(true) != nullptr;
-    outcome_.Reset(world_->FindObjectOfType<LevelOutcome>(true));
+    // A level loaded again under the same name takes its player with the old one.
+    const bool changed = scene != titleScene_ || (sceneHasPlayer_ && !player_);
+    if (changed) {
+        titleScene_ = scene;
+        window_.SetTitle("fpsgame - " + scene);
+        player_.Reset(world_->FindObjectOfType<kx_PlayerReferences>(true));
+        sceneHasPlayer_ = player_.Get() != nullptr;
+        outcome_.Reset(world_->FindObjectOfType<LevelOutcome>(true));
+        mouseLetGo_ = false;
+    }
+    // The controls belong to the level they were placed in and go with it,
+    // so every level gets its own.
+    if (!options_.mobile || !sceneHasPlayer_ || touch_ || touchMissing_) return;
+    touch_.Reset(world_->FindObjectOfType<kx_TouchHelper>(true));
+    if (!touch_ && AddTouchControls(*world_))
+        touch_.Reset(world_->FindObjectOfType<kx_TouchHelper>(true));
+    if (touch_) return;
+    touchMissing_ = true;
+    fps::Log::Error("the on-screen controls could not be placed in '" + scene + "'");
 }
 
 bool DesktopGame::PointerMode() const {
     if (options_.mobile || !sceneHasPlayer_ || fps::Time::TimeScale() == 0) return true;
-    if (adScreen_->Active()) return true;
+    if (adScreen_->Active() || kx_GameInput::IsBlocked()) return true;
     const LevelOutcome* outcome = outcome_.Get();
     return outcome && outcome->Raised();
 }
 
-void DesktopGame::HandleEvent(const SDL_Event& e) {
+void DesktopGame::UpdateMouse(bool pointer) {
+    // A panel coming up ends the let-go: closing it goes back to play.
+    if (pointer) mouseLetGo_ = false;
+    const bool capture = !pointer && !mouseLetGo_;
+    if (capture != window_.MouseCaptured()) window_.SetMouseCaptured(capture);
+}
+
+bool DesktopGame::HandleEvent(const SDL_Event& e, int windowWidth, int windowHeight) {
     switch (e.type) {
         case SDL_QUIT:
             quit_ = true;
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) window_.SetMouseCaptured(false);
+            if (e.key.keysym.sym == SDLK_ESCAPE) {
+                window_.SetMouseCaptured(false);
+                mouseLetGo_ = true;
+            }
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
                 window_.SetFullscreen(!window_.Fullscreen());
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (!window_.MouseCaptured() && !PointerMode()) window_.SetMouseCaptured(true);
+        case SDL_MOUSEBUTTONDOWN: {
+            if (window_.MouseCaptured() || PointerMode()) break;
+            // In play with the mouse let go: a press on a button is the
+            // button's; anywhere else it only takes the mouse back.
+            const fps::PointerEvents* ui = world_->FindSystem<fps::PointerEvents>();
+            const fps::Vector2 at{static_cast<float>(e.button.x) *
+                                      static_cast<float>(fps::Screen::Width()) /
+                                      static_cast<float>(std::max(1, windowWidth)),
+                                  static_cast<float>(windowHeight - e.button.y) *
+                                      static_cast<float>(fps::Screen::Height()) /
+                                      static_cast<float>(std::max(1, windowHeight))};
+            if (ui && ui->ElementAt(at)) break;
+            mouseLetGo_ = false;
+            window_.SetMouseCaptured(true);
+            swallowedButton_ = e.button.button;
+            return false;
+        }
+        case SDL_MOUSEBUTTONUP:
+            if (swallowedButton_ != 0 && e.button.button == swallowedButton_) {
+                swallowedButton_ = 0;
+                return false;
+            }
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_.SetMouseCaptured(false);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                window_.SetMouseCaptured(false);
+                mouseLetGo_ = true;
+            }
             break;
         default:
             break;
     }
+    return true;
+}
+
+void DesktopGame::ReportDisplay(bool modes) {
+    int w = 1, h = 1;
+    window_.WindowSize(w, h);
+    const fps::FullScreenMode mode = window_.Mode();
+    const fps::DisplayResolution current{w, h, 60};
+    if (modes) {
+        std::vector<fps::DisplayResolution> list = window_.DisplayModes();
+        // A window of a size the display has no mode for can still be asked for again.
+        const bool listed = std::any_of(
+            list.begin(), list.end(), [&](const auto& r) { return r.width == w && r.height == h; });
+        if (!listed) list.push_back(current);
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return a.width * a.height < b.width * b.height;
+        });
+        fps::Display::SetResolutions(std::move(list));
+    }
+    fps::Display::ReportCurrent(current, mode);
+}
+
+void DesktopGame::ApplyDisplayMode(int width, int height, fps::FullScreenMode mode) {
+    std::string error;
+    if (!window_.ApplyMode(width, height, mode, error))
+        fps::Log::Warning("The window could not change to " + std::to_string(width) + " x " +
+                          std::to_string(height) + " " + fps::Display::ModeName(mode) + ": " +
+                          error);
+    ReportDisplay(false);
 }
 
 bool DesktopGame::Frame(double seconds, bool present) {
@@ -150,21 +234,22 @@ bool DesktopGame::Frame(double seconds, bool present) {
     const bool feed = devices && devices->Backend() == static_cast<fps::InputBackend*>(input_);
     // Keys held when an ad comes on are let go: their releases go to the ad.
     if (adScreen_->Sync(*world_) && feed) input_->ReleaseAll();
-    const bool pointer = PointerMode();
-    if (devices) devices->SetMouseAsTouch(pointer);
-    if (pointer && window_.MouseCaptured()) window_.SetMouseCaptured(false);
+    UpdateMouse(PointerMode());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (adScreen_->Handle(e, ww, wh)) continue;
-        HandleEvent(e);
-        if (feed) input_->Feed(e, ww, wh);
+        if (HandleEvent(e, ww, wh) && feed) input_->Feed(e, ww, wh);
     }
+    // While free, the mouse is a pointer for the UI (the pause button too).
+    if (devices) devices->SetMouseAsTouch(PointerMode() || !window_.MouseCaptured());
     if (quit_ || fps::Application::QuitRequested()) return false;
 
     int w = 1, h = 1;
     window_.DrawableSize(w, h);
-    fps::Screen::SetSize(static_cast<int>(static_cast<double>(w) * kCanvasHeight / h + 0.5),
-                         kCanvasHeight);
+    const fps::Vector2 canvas = world_->System<fps::CanvasScaler>().Rule().CanvasSize(
+        {static_cast<float>(w), static_cast<float>(h)});
+    fps::Screen::SetSize(static_cast<int>(canvas.x + 0.5f), static_cast<int>(canvas.y + 0.5f));
+    ReportDisplay(false);
     renderer_->SetViewport(w, h);
     adScreen_->Sync(*world_);
     float frame = fixedFrameTime_ > 0
@@ -175,7 +260,7 @@ bool DesktopGame::Frame(double seconds, bool present) {
     if (adScreen_->Active()) frame = 0;
     world_->SetFrameTime(frame);
     world_->Step();
-    UpdateTitle();
+    WatchScene();
     if (present) Present();
     renderTimes_.Add(renderer_->LastFrame().cpuSeconds);
     return !(quit_ || fps::Application::QuitRequested());

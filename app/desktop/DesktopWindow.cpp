@@ -100,6 +100,81 @@ void DesktopWindow::SetFullscreen(bool fullscreen) {
         fullscreen_ = fullscreen;
 }
 
+std::vector<fps::DisplayResolution> DesktopWindow::DisplayModes() const {
+    std::vector<fps::DisplayResolution> modes;
+    if (!window_) return modes;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    const int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
+        const fps::DisplayResolution r{m.w, m.h, m.refresh_rate};
+        const bool listed = std::any_of(modes.begin(), modes.end(), [&](const auto& o) {
+            return o.width == r.width && o.height == r.height && o.refreshRate == r.refreshRate;
+        });
+        if (!listed) modes.push_back(r);
+    }
+    std::sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
+        if (a.width * a.height != b.width * b.height)
+            return a.width * a.height < b.width * b.height;
+        if (a.width != b.width) return a.width < b.width;
+        return a.refreshRate < b.refreshRate;
+    });
+    return modes;
+}
+
+fps::FullScreenMode DesktopWindow::Mode() const {
+    if (!window_) return fps::FullScreenMode::Windowed;
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if ((flags & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP)
+        return fps::FullScreenMode::FullScreenWindow;
+    if (flags & SDL_WINDOW_FULLSCREEN) return fps::FullScreenMode::ExclusiveFullScreen;
+    if (flags & SDL_WINDOW_MAXIMIZED) return fps::FullScreenMode::MaximizedWindow;
+    return fps::FullScreenMode::Windowed;
+}
+
+bool DesktopWindow::ApplyMode(int width, int height, fps::FullScreenMode mode, std::string& error) {
+    if (!window_) {
+        error = "no window";
+        return false;
+    }
+    int result = 0;
+    switch (mode) {
+        case fps::FullScreenMode::ExclusiveFullScreen: {
+            const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+            SDL_DisplayMode want{}, got{};
+            want.w = width;
+            want.h = height;
+            if (!SDL_GetClosestDisplayMode(display, &want, &got)) {
+                result = -1;
+                break;
+            }
+            result = SDL_SetWindowDisplayMode(window_, &got);
+            if (result == 0) result = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN);
+            break;
+        }
+        case fps::FullScreenMode::FullScreenWindow:
+            result = SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
+        case fps::FullScreenMode::MaximizedWindow:
+            result = SDL_SetWindowFullscreen(window_, 0);
+            SDL_MaximizeWindow(window_);
+            break;
+        case fps::FullScreenMode::Windowed:
+            result = SDL_SetWindowFullscreen(window_, 0);
+            SDL_RestoreWindow(window_);
+            if (width > 0 && height > 0) SDL_SetWindowSize(window_, width, height);
+            break;
+    }
+    if (result != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    fullscreen_ = mode == fps::FullScreenMode::ExclusiveFullScreen ||
+                  mode == fps::FullScreenMode::FullScreenWindow;
+    return true;
+}
+
 void DesktopWindow::SetMouseCaptured(bool captured) {
     // Relative mode can be refused (no pointer on the display); the cursor
     // then stays free, which is what the player sees anyway.

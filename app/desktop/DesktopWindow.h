@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Display.h"
+
 struct SDL_Window;
 
 // The game's SDL window with an OpenGL 3.3 core context made current.
@@ -36,6 +38,15 @@ public:
     std::string Title() const;
     void SetFullscreen(bool fullscreen);
     bool Fullscreen() const { return fullscreen_; }
+    // The sizes the window's display offers (its full-screen modes, each
+    // refresh rate apart), smallest first, then by refresh rate.
+    std::vector<fps::DisplayResolution> DisplayModes() const;
+    // How the window is shown now.
+    fps::FullScreenMode Mode() const;
+    // Exclusive full screen at the display's mode nearest to the size, the
+    // display's desktop size without borders, maximised, or a window of
+    // that size; false with SDL's reason when the system refused.
+    bool ApplyMode(int width, int height, fps::FullScreenMode mode, std::string& error);
     // While captured the cursor is hidden and mouse motion is relative.
     void SetMouseCaptured(bool captured);
     bool MouseCaptured() const { return captured_; }

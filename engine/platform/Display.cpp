@@ -7,7 +7,7 @@ std::vector<DisplayResolution> g_resolutions = {
     {1280, 720, 60}, {1600, 900, 60}, {1920, 1080, 60}, {1920, 1080, 144}};
 DisplayResolution g_current{1920, 1080, 60};
 FullScreenMode g_mode = FullScreenMode::Windowed;
-Display::ChangeHandler g_handler = nullptr;
+Display::ChangeHandler g_handler;
 int g_quality = 2;
 int g_anisotropic = 1;
 int g_antiAliasing = 0;
@@ -38,6 +38,10 @@ const char* Display::ModeName(FullScreenMode mode) {
     }
     return "Windowed";
 }
+void Display::ReportCurrent(DisplayResolution resolution, FullScreenMode mode) {
+    g_current = resolution;
+    g_mode = mode;
+}
 void Display::SetResolution(int width, int height, FullScreenMode mode) {
     g_current.width = width;
     g_current.height = height;
@@ -45,7 +49,7 @@ void Display::SetResolution(int width, int height, FullScreenMode mode) {
     if (g_handler) g_handler(width, height, mode);
 }
 void Display::SetChangeHandler(ChangeHandler handler) {
-    g_handler = handler;
+    g_handler = std::move(handler);
 }
 int Display::QualityLevel() {
     return g_quality;

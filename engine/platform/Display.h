@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ public:
     static void SetResolutions(std::vector<DisplayResolution> resolutions);
     static DisplayResolution CurrentResolution();
     static FullScreenMode CurrentMode();
+    // What the front end's window is now (size and mode), without asking
+    // for a change.
+    static void ReportCurrent(DisplayResolution resolution, FullScreenMode mode);
     static const char* ModeName(FullScreenMode mode);
     // Asks for a size and mode; the front end's handler (when set) applies it.
     static void SetResolution(int width, int height, FullScreenMode mode);
-    using ChangeHandler = void (*)(int width, int height, FullScreenMode mode);
+    using ChangeHandler = std::function<void(int width, int height, FullScreenMode mode)>;
+    // An empty handler goes back to recording only.
     static void SetChangeHandler(ChangeHandler handler);
 
     static int QualityLevel();

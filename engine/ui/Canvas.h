@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/EnumValues.h"
+#include "engine/core/Math.h"
 
 namespace fps {
 
@@ -31,6 +32,14 @@ public:
     int SortingOrder() const { return sortingOrder_; }
     void SetSortingOrder(int order) { sortingOrder_ = order; }
 
+    // Moves and stretches the top-level elements (the rect transforms
+    // nearest below the canvas, through plain objects) by their anchors,
+    // from the screen size they were last fitted to (at first `reference`,
+    // the size the content was made for) to `screen`. Centred anchors keep
+    // an element's distance to the screen's centre here. Nested canvases
+    // are fitted on their own; world-space canvases are left alone.
+    void FitToScreen(Vector2 screen, Vector2 reference);
+
 protected:
     void OnCreate() override;
 
@@ -39,6 +48,8 @@ private:
 
     CanvasRenderMode renderMode_ = CanvasRenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
+    bool fitted_ = false;
+    Vector2 fittedSize_{};
 };
 
 }  // namespace fps

@@ -75,15 +75,15 @@ bool RectTransform::Anchored() const {
 void RectTransform::LayOutChildren(Vector2 oldSize, Vector2 oldPivot) {
     for (Transform* child : GetTransform().Children()) {
         RectTransform* r = child->Owner().GetComponent<RectTransform>();
-        if (r && r->Anchored()) r->FollowParent(*this, oldSize, oldPivot);
+        if (r && r->Anchored()) r->FollowArea(oldSize, oldPivot, size_, pivot_);
     }
 }
 
-void RectTransform::FollowParent(const RectTransform& parent, Vector2 oldSize, Vector2 oldPivot) {
-    const EdgeMoves x = MovesOnAxis(anchorMin_.x, anchorMax_.x, oldSize.x, oldPivot.x,
-                                    parent.size_.x, parent.pivot_.x);
-    const EdgeMoves y = MovesOnAxis(anchorMin_.y, anchorMax_.y, oldSize.y, oldPivot.y,
-                                    parent.size_.y, parent.pivot_.y);
+void RectTransform::FollowArea(Vector2 oldSize, Vector2 oldPivot, Vector2 size, Vector2 pivot) {
+    const EdgeMoves x =
+        MovesOnAxis(anchorMin_.x, anchorMax_.x, oldSize.x, oldPivot.x, size.x, pivot.x);
+    const EdgeMoves y =
+        MovesOnAxis(anchorMin_.y, anchorMax_.y, oldSize.y, oldPivot.y, size.y, pivot.y);
     // The pivot lies between the edges at its own fraction, so it moves by
     // the same mix of the two edges' moves.
     Vector3 p = GetTransform().LocalPosition();

@@ -64,6 +64,13 @@ public:
     float RotationAngle() const;
     void SetRotationAngle(float degrees);
 
+    // Follows a change of the area the element is anchored in, from oldSize
+    // with oldPivot to size with pivot (the area's local units), as anchored
+    // children follow their parent, but centred anchors too: they keep the
+    // element's distance to the area's centre. The canvas fits its
+    // top-level elements to the screen with it.
+    void FollowArea(Vector2 oldSize, Vector2 oldPivot, Vector2 size, Vector2 pivot);
+
     // The rectangle relative to the pivot, in the element's own units.
     UiRect LocalRect() const;
     // The rectangle in world units, ignoring rotation and scale: screen
@@ -75,7 +82,6 @@ private:
     // Moves and stretches the anchored children after this rectangle changed
     // from (oldSize, oldPivot) to its current size and pivot.
     void LayOutChildren(Vector2 oldSize, Vector2 oldPivot);
-    void FollowParent(const RectTransform& parent, Vector2 oldSize, Vector2 oldPivot);
     void ChangeSize(Vector2 size);
 
     Vector2 size_{100, 100};

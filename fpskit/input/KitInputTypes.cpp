@@ -1,6 +1,7 @@
 #include "fpskit/input/KitInputTypes.h"
 
 #include "engine/core/Reflection.h"
+#include "fpskit/input/kx_FocusPanel.h"
 #include "fpskit/input/kx_InputData.h"
 #include "fpskit/input/kx_Joystick.h"
 #include "fpskit/input/kx_MobileButtonLayers.h"
@@ -20,4 +21,5 @@ void RegisterKitInputTypes() {
     fps::Register<kx_TouchBloquer>();
     fps::Register<kx_MobileButtonLayers>();
     fps::Register<kx_PersitentButton>();
+    fps::Register<kx_FocusPanel>();
 }

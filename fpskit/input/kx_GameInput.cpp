@@ -2,9 +2,24 @@
 
 #include <string>
 
+#include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/ui/PointerEvents.h"
+#include "fpskit/input/kx_FocusPanel.h"
 #include "fpskit/input/kx_Input.h"
+
+bool kx_GameInput::IsBlocked() {
+    return s_blocked || kx_FocusPanel::Shown() > 0;
+}
+
+bool kx_GameInput::PointerOnUi() {
+    const fps::Input* input = fps::Input::Current();
+    const fps::World* world = fps::World::CurrentOrNull();
+    if (!input || !world || !input->MouseAsTouch()) return false;
+    const fps::PointerEvents* ui = world->FindSystem<fps::PointerEvents>();
+    return ui && ui->PressedElement(fps::Input::kMouseFinger) != nullptr;
+}
 
 bool kx_GameInput::isMobile() {
     return fps::Application::IsMobile();
@@ -15,7 +30,7 @@ void kx_GameInput::SetMobile(bool mobile) {
 }
 
 bool kx_GameInput::Binding(std::string_view name, GameInputType type) {
-    if (s_blocked) return false;
+    if (IsBlocked()) return false;
     switch (type) {
         case GameInputType::Down:
             return kx_Input::isButtonDown(name);
@@ -28,13 +43,13 @@ bool kx_GameInput::Binding(std::string_view name, GameInputType type) {
 }
 
 bool kx_GameInput::Fire(GameInputType type) {
-    return Binding("Fire", type);
+    return !PointerOnUi() && Binding("Fire", type);
 }
 
 bool kx_GameInput::Run(GameInputType type) {
     kx_InputData* data = kx_InputData::Instance();
     if (data && data->runWithButton) return Binding("Run", type);
-    if (s_blocked || !data) return false;
+    if (IsBlocked() || !data) return false;
     fps::Input* input = fps::Input::Current();
     return input && input->GetAxis("Vertical") >= 1;
 }
@@ -115,22 +130,22 @@ bool kx_GameInput::ChangeView(GameInputType type) {
 }
 
 float kx_GameInput::Vertical() {
-    return s_blocked ? 0 : kx_Input::VerticalAxis();
+    return IsBlocked() ? 0 : kx_Input::VerticalAxis();
 }
 float kx_GameInput::Horizontal() {
-    return s_blocked ? 0 : kx_Input::HorizontalAxis();
+    return IsBlocked() ? 0 : kx_Input::HorizontalAxis();
 }
 float kx_GameInput::MouseX() {
     fps::Input* input = fps::Input::Current();
-    return s_blocked || !input ? 0 : input->GetAxis("Mouse X");
+    return IsBlocked() || !input ? 0 : input->GetAxis("Mouse X");
 }
 float kx_GameInput::MouseY() {
     fps::Input* input = fps::Input::Current();
-    return s_blocked || !input ? 0 : input->GetAxis("Mouse Y");
+    return IsBlocked() || !input ? 0 : input->GetAxis("Mouse Y");
 }
 
 bool kx_GameInput::GetButton(fps::KeyCode key, GameInputType type, bool overrideBlockers) {
-    if (s_blocked && !overrideBlockers) return false;
+    if (!overrideBlockers && IsBlocked()) return false;
     fps::Input* input = fps::Input::Current();
     if (!input) return false;
     switch (type) {

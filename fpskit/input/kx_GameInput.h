@@ -6,8 +6,10 @@
 #include "fpskit/input/kx_InputData.h"
 
 // The actions kit components ask for, never raw keys. Each answers from the
-// binding of its name (kx_Input); while the input is blocked (a menu has the
-// focus) every action but Pause answers false.
+// binding of its name (kx_Input); while the input is blocked (a menu or a
+// focus panel has the focus) every action but Pause answers false and the
+// look axes read 0. Fire also answers false for a mouse press that a UI
+// element took (a click on a button is never a shot).
 class kx_GameInput {
 public:
     static bool Fire(GameInputType type);
@@ -46,11 +48,13 @@ public:
     // The kit's mobile test: true when the on-screen touch controls drive the player.
     static bool isMobile();
     static void SetMobile(bool mobile);
-    // A menu took the input (pause screen); the player's actions answer false.
-    static bool IsBlocked() { return s_blocked; }
+    // A menu took the input, or a focus panel is shown; the player's actions answer false.
+    static bool IsBlocked();
     static void SetBlocked(bool blocked) { s_blocked = blocked; }
     // Whether the player has the kit's input focus (not blocked).
-    static bool PlayerHasFocus() { return !s_blocked; }
+    static bool PlayerHasFocus() { return !IsBlocked(); }
+    // The mouse, acting as a pointer, is pressed on a UI element that took it.
+    static bool PointerOnUi();
 
 private:
     static inline bool s_blocked = false;

@@ -6,7 +6,6 @@
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/input/kx_GameInput.h"
@@ -56,18 +55,21 @@ void MouseLook::Update() {
 
 void MouseLook::UpdateLook(fps::Transform& character, fps::Transform& camera,
                            fps::Transform* ladder) {
+    // Behind a panel the pointer or the finger moves over buttons, not the
+    // view: both inputs read nothing while the input is blocked.
     float x = 0, y = 0;
     if (kx_GameInput::isMobile()) {
         // The touch pad's delta with sensitivity 1: the look step applies
         // the sensitivity once, as for the mouse.
-        if (kx_TouchPad* pad = kx_TouchPad::Instance()) {
+        kx_TouchPad* pad = kx_GameInput::IsBlocked() ? nullptr : kx_TouchPad::Instance();
+        if (pad) {
             const fps::Vector2 v = pad->GetInput(1);
             x = v.x;
             y = v.y;
         }
-    } else if (fps::Input* input = fps::Input::Current()) {
-        x = input->GetAxis("Mouse X");
-        y = input->GetAxis("Mouse Y");
+    } else {
+        x = kx_GameInput::MouseX();
+        y = kx_GameInput::MouseY();
     }
     Move(character, camera, ladder, x, y);
 }

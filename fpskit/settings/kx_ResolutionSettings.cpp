@@ -58,13 +58,26 @@ void kx_ResolutionSettings::OnStart() {
     binding->Show();
 }
 
+// A menu that applies each change at once takes the window to the pick:
+// only a pick that differs from what the screen is now, so the lists
+// showing the current state when they start change nothing.
 void kx_ResolutionSettings::OnChangeDisplayMode(int id) {
     kx_RuntimeSettingsProfile* profile = kx_Vanta::Settings();
     if (!profile) return;
     const kx_RuntimeSettings* menu = kx_RuntimeSettings::Instance();
     profile->SetSettingOf(kDisplayModeSetting, id, menu && menu->autoSaveSettings);
+    if (menu && menu->applySettingsOnChange && id != static_cast<int>(fps::Display::CurrentMode()))
+        profile->ApplyResolutionSettings(ResolutionApplication::ApplyUserSelected);
 }
 
 void kx_ResolutionSettings::OnChangeResolution(int id) {
-    ResolutionHandlerData::Current().CurrentResolutionRelativeID = id;
+    ResolutionHandlerData& list = ResolutionHandlerData::Current();
+    list.CurrentResolutionRelativeID = id;
+    const kx_RuntimeSettings* menu = kx_RuntimeSettings::Instance();
+    kx_RuntimeSettingsProfile* profile = kx_Vanta::Settings();
+    if (!menu || !menu->applySettingsOnChange || !profile || list.resolutions.empty()) return;
+    const fps::DisplayResolution pick = list.GetRelativeResolution(id);
+    const fps::DisplayResolution now = fps::Display::CurrentResolution();
+    if (pick.width != now.width || pick.height != now.height)
+        profile->ApplyResolutionSettings(ResolutionApplication::ApplyUserSelected);
 }

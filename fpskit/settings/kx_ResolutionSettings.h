@@ -11,7 +11,9 @@ enum class SettingType : std::int32_t { DisplayMode = 0, Resolution = 1 };
 FPS_ENUM_RANGE(SettingType, DisplayMode, Resolution)
 
 // Fills an option binding with the platform's display modes or screen sizes
-// and writes the player's pick back.
+// and writes the player's pick back; under a menu that applies each change
+// (applySettingsOnChange) a pick other than the screen's present mode or
+// size is applied to the screen at once.
 class kx_ResolutionSettings : public fps::Component {
     FPS_TYPE(kx_ResolutionSettings, fps::Component)
 

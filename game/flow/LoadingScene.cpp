@@ -27,17 +27,19 @@ fps::Routine LoadingScene::LoadSceneAsync(std::string numberScene) {
     // The timer starts at 3 s, so the bar starts part-filled.
     float t = 3;
     auto op = GetWorld().LoadSceneInBackground(numberScene);
-    if (op->failed) {
-        fps::Log::Error("LoadingScene: cannot load \"" + numberScene + "\"; back to the main menu");
-        GetWorld().LoadScene(SceneNames::MainMenuBuildIndex);
-        co_return;
-    }
     op->allowActivation = false;
-    while (t < loadingTime) {
+    // A missing or damaged level is found a frame or more after the load
+    // starts, while it is read and again while it is built.
+    while (t < loadingTime && !op->failed) {
         if (fps::Image* bar = progressLine.Get())
             bar->SetFillAmount(targetProgress * std::clamp(t / loadingTime, 0.0f, 1.0f));
         t += fps::Time::Delta();
         co_await fps::WaitFrame{};
     }
     op->allowActivation = true;
+    while (!op->isDone)
+        co_await fps::WaitFrame{};
+    if (!op->failed) co_return;
+    fps::Log::Error("LoadingScene: cannot load \"" + numberScene + "\"; back to the main menu");
+    GetWorld().LoadScene(SceneNames::MainMenuBuildIndex);
 }

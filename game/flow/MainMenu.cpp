@@ -84,6 +84,9 @@ void MainMenu::LoadLevel(int index) {
         fps::Preferences::Current().SetString(PrefsKeys::NameLoadingScene, name);
         GetWorld().LoadScene(SceneNames::Loading);
     } else {
+        // The notice takes the level list's place; BackToStoryMode brings it back.
+        for (const auto& m : modes)
+            Show(m, false);
         Show(levelComingSoon, true);
     }
 }

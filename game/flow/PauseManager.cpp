@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "game/ads/AdsManager.h"
 #include "game/core/StoredKeys.h"
+#include "game/flow/LevelOutcome.h"
 
 namespace {
 void Show(const fps::Ref<fps::SceneObject>& o, bool on) {
@@ -18,6 +19,7 @@ void PauseManager::Reflect(fps::TypeBuilder<PauseManager>& b) {
     b.Field("mobileControles", &PauseManager::mobileControles)
         .Field("menuPause", &PauseManager::menuPause)
         .Field("settingsMenu", &PauseManager::settingsMenu)
+        .Field("pauseButton", &PauseManager::pauseButton)
         .Operation("OpenMenuPause", &PauseManager::OpenMenuPause)
         .Operation("CloseMenuPause", &PauseManager::CloseMenuPause)
         .Operation("OnHome", &PauseManager::OnHome)
@@ -29,7 +31,20 @@ void PauseManager::OnCreate() {
     fps::Time::SetTimeScale(1);
 }
 
+void PauseManager::OnStart() {
+    outcome_.Reset(GetWorld().FindObjectOfType<LevelOutcome>(true));
+}
+
+bool PauseManager::ResultsShown() const {
+    const LevelOutcome* outcome = outcome_.Get();
+    return outcome && outcome->Raised();
+}
+
 void PauseManager::OnFrame() {
+    if (ResultsShown()) {
+        if (fps::SceneObject* b = pauseButton.Get(); b && b->ActiveSelf()) b->SetActive(false);
+        return;
+    }
     fps::Input* input = fps::Input::Current();
     if (!input || !input->GetKeyDown(fps::KeyCode::P)) return;
     if (openMenuPause)
@@ -39,6 +54,7 @@ void PauseManager::OnFrame() {
 }
 
 void PauseManager::OpenMenuPause() {
+    if (ResultsShown()) return;
     fps::Time::SetTimeScale(0);
     Show(mobileControles, false);
     Show(menuPause, true);
@@ -47,6 +63,7 @@ void PauseManager::OpenMenuPause() {
 
 void PauseManager::CloseMenuPause() {
     fps::Time::SetTimeScale(1);
+    Show(settingsMenu, false);
     Show(menuPause, false);
     Show(mobileControles, true);
     openMenuPause = false;
@@ -66,10 +83,13 @@ void PauseManager::OnHome() {
         home();
 }
 
+// The settings panel takes the pause menu's place, so no panel shows through another.
 void PauseManager::OnSettings() {
+    Show(menuPause, false);
     Show(settingsMenu, true);
 }
 
 void PauseManager::BackToMenuPause() {
     Show(settingsMenu, false);
+    if (openMenuPause) Show(menuPause, true);
 }

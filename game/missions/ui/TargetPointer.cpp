@@ -15,7 +15,9 @@ void TargetPointer::Reflect(fps::TypeBuilder<TargetPointer>& b) {
         .Field("_pointerIcon", &TargetPointer::_pointerIcon)
         .Field("_outOfScreenIcon", &TargetPointer::_outOfScreenIcon)
         .Field("_interfaceScale", &TargetPointer::_interfaceScale)
-        .Field("_isNeedRotate", &TargetPointer::_isNeedRotate);
+        .Field("_isNeedRotate", &TargetPointer::_isNeedRotate)
+        .Field("_keepClearTopLeft", &TargetPointer::_keepClearTopLeft)
+        .Field("_keepClearTopRight", &TargetPointer::_keepClearTopRight);
 }
 
 void TargetPointer::OnCreate() {
@@ -73,6 +75,7 @@ void TargetPointer::OnAfterFrame() {
     float half = ui->Width() / 2;
     float cx = fps::mathf::Clamp(x, half, w - half);
     float cy = fps::mathf::Clamp(y, half, h - half);
+    if (behind || cx != x || cy != y) KeepClearOfCorners(w, h, half, cx, cy);
     if (_isNeedRotate) {
         float angle = std::atan2(sign * (d - cy), sign * (x - cx)) * 57.29578f;
         ui->SetRotationAngle(angle);
@@ -80,4 +83,23 @@ void TargetPointer::OnAfterFrame() {
     ui->SetSize(
         {_startPointerSize.x / 100 * _interfaceScale, _startPointerSize.y / 100 * _interfaceScale});
     ui->SetPosition({cx, cy, z});
+}
+
+void TargetPointer::KeepClearOfCorners(float w, float h, float half, float& cx, float& cy) const {
+    const bool onTop = cy >= h - half;
+    // Left corner: along the top edge to its right, down the side below it.
+    const fps::Vector2 l = _keepClearTopLeft;
+    if (l.x > 0 && l.y > 0 && cx - half < l.x && cy + half > h - l.y) {
+        if (onTop)
+            cx = l.x + half;
+        else
+            cy = h - l.y - half;
+    }
+    const fps::Vector2 r = _keepClearTopRight;
+    if (r.x > 0 && r.y > 0 && cx + half > w - r.x && cy + half > h - r.y) {
+        if (onTop)
+            cx = w - r.x - half;
+        else
+            cy = h - r.y - half;
+    }
 }

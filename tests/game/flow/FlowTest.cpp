@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Preferences.h"
@@ -110,13 +112,18 @@ TEST(MainMenu, AComingSoonSlotShowsItsNoticeAndStaysInTheMenu) {
     ASSERT_TRUE(s.w().LoadScene("MainMenu"));
     s.w().Step();
     auto* menu = s.Find<MainMenu>();
+    menu->LoadMode(0);
+    ASSERT_TRUE(menu->modes[0]->ActiveSelf());
     menu->LoadLevel(1);
     s.w().Step();
     EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
     EXPECT_TRUE(menu->levelComingSoon->ActiveSelf());
+    // The notice replaces the level list rather than covering it.
+    EXPECT_FALSE(menu->modes[0]->ActiveSelf());
     EXPECT_EQ(Preferences::Current().GetString(PrefsKeys::NameLoadingScene), "");
     menu->BackToStoryMode();
     EXPECT_FALSE(menu->levelComingSoon->ActiveSelf());
+    EXPECT_TRUE(menu->modes[0]->ActiveSelf());
 }
 
 TEST(MainMenu, BackToStoryModeReopensTheLastModeAfterARestart) {
@@ -230,6 +237,46 @@ TEST(LoadingScene, AnUnknownLevelGoesBackToTheMenuInsteadOfWaitingForEver) {
     EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
 }
 
+// A level in the build list whose file is missing, is not JSON, or names
+// something the engine does not know: the engine reports it a frame or more
+// after the load began, while the bar fills; the menu comes back with the
+// engine's error in the log instead of the bar waiting for ever.
+struct BrokenLevel {
+    const char* name;
+    const char* file;  // null: no file at all
+    const char* error;
+};
+class LoadingSceneBrokenLevel : public ::testing::TestWithParam<BrokenLevel> {};
+
+TEST_P(LoadingSceneBrokenLevel, GoesBackToTheMenuWithTheError) {
+    Flow s;
+    if (GetParam().file)
+        s.f.Write("scenes/Level.json", GetParam().file);
+    else
+        std::filesystem::remove(s.f.tw->contentRoot() + "/scenes/Level.json");
+    Preferences::Current().SetString(PrefsKeys::NameLoadingScene, "Level");
+    fps::LogCapture& log = s.f.log();
+    ASSERT_TRUE(s.w().LoadScene("Loading"));
+    int frames = 0;
+    while (s.w().ActiveSceneName() == "Loading" && frames < 600) {
+        s.w().Step();
+        ++frames;
+    }
+    EXPECT_EQ(s.w().ActiveSceneName(), "MainMenu");
+    EXPECT_TRUE(log.Contains(GetParam().error)) << ::testing::PrintToString(log.Texts());
+    EXPECT_TRUE(log.Contains("LoadingScene: cannot load \"Level\""))
+        << ::testing::PrintToString(log.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadingSceneBrokenLevel,
+    ::testing::Values(
+        BrokenLevel{"Missing", nullptr, "Level.json"},
+        BrokenLevel{"NotJson", "{\"objects\": [", "Level.json"},
+        BrokenLevel{"UnknownType",
+                    R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "Nope"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PauseManager, KeyPPausesAndASecondPResumesAtTimeScaleOne) {
     Flow s;
     s.OpenLevel();
@@ -264,6 +311,61 @@ TEST(PauseManager, GoingHomeFromThePauseMenuLeavesTheMenuRunning) {
     EXPECT_TRUE(s.f.log().Contains("OnHome callback"));
     EXPECT_EQ(fps::Time::TimeScale(), 1);
 }
+
+TEST(PauseManager, TheSettingsPanelTakesThePauseMenusPlaceAndCloseHidesBoth) {
+    Flow s;
+    s.OpenLevel();
+    auto* pause = s.Find<PauseManager>();
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_TRUE(pause->settingsMenu->ActiveSelf());
+    pause->BackToMenuPause();
+    EXPECT_TRUE(pause->menuPause->ActiveSelf());
+    EXPECT_FALSE(pause->settingsMenu->ActiveSelf());
+    pause->OnSettings();
+    pause->CloseMenuPause();
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_FALSE(pause->settingsMenu->ActiveSelf());
+    EXPECT_EQ(fps::Time::TimeScale(), 1);
+}
+
+// Once the result screen is up (won or lost) the level cannot be paused:
+// neither P nor the button's operation opens the menu, and the button goes.
+class PauseOnResults : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PauseOnResults, ThePauseButtonGoesAndPDoesNothing) {
+    Flow s;
+    s.f.Write("scenes/Level.json", R"({"objects": [
+  {"name": "PausePanel", "id": "pausePanel", "active": false},
+  {"name": "PauseButton", "id": "pauseButton"},
+  {"name": "Pause", "components": [{"type": "PauseManager", "fields": {
+      "menuPause": "pausePanel", "pauseButton": "pauseButton"}}]},
+  {"name": "Outcome", "components": [{"type": "LevelOutcome"}]}
+]})");
+    s.OpenLevel();
+    auto* pause = s.Find<PauseManager>();
+    auto* outcome = s.Find<LevelOutcome>();
+    ASSERT_NE(outcome, nullptr);
+    EXPECT_TRUE(pause->pauseButton->ActiveSelf());
+    if (GetParam())
+        outcome->ShowResults();
+    else
+        outcome->ShowFailed();
+    s.w().Step();
+    EXPECT_FALSE(pause->pauseButton->ActiveSelf());
+    auto& keys = fps::Input::Current()->Scripted();
+    keys.PressKey(fps::KeyCode::P);
+    s.w().Step();
+    keys.ReleaseKey(fps::KeyCode::P);
+    pause->OpenMenuPause();
+    EXPECT_FALSE(pause->openMenuPause);
+    EXPECT_FALSE(pause->menuPause->ActiveSelf());
+    EXPECT_EQ(fps::Time::TimeScale(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, PauseOnResults, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Won" : "Lost"; });
 
 TEST(ResultCounter, KillsPayTwentyDollarsAndEveryThirdTenExperience) {
     struct Row {

@@ -106,6 +106,49 @@ INSTANTIATE_TEST_SUITE_P(
                     -135.8814f}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+// With a 200 x 150 clear area in the top-left corner (the mission list) and
+// 100 x 100 in the top-right one (the pause button): a pointer held at the
+// top edge moves along it out of the area, one held at a side moves down
+// below it; a target in view keeps its icon where it is.
+struct ClearCase {
+    const char* what;
+    Vector3 target;
+    const char* icon;
+    fps::Vector2 position;
+};
+
+void PrintTo(const ClearCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class PointerClearOfCornersTest : public TargetPointerTest,
+                                  public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(PointerClearOfCornersTest, EdgePointerLeavesTheCornerAreas) {
+    const ClearCase& c = GetParam();
+    Build({0, 0, 0}, R"("_keepClearTopLeft": [200, 150], "_keepClearTopRight": [100, 100])");
+    target->SetPosition(c.target);
+    pointer->SetTarget(target);
+    world().Step();
+    EXPECT_EQ(Icon(), c.icon);
+    EXPECT_NEAR(rect->Position().x, c.position.x, 0.01f);
+    EXPECT_NEAR(rect->Position().y, c.position.y, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointerClearOfCornersTest,
+    ::testing::Values(
+        // Projects to (40, 660): held at (40, 580), inside the left area.
+        ClearCase{"top edge near the left corner", {-12, 12, 10}, "Out", {220, 580}},
+        // Projects to (-20, 540): held at (20, 540) on the left side.
+        ClearCase{"left side near the top", {-14, 8, 10}, "Out", {20, 430}},
+        ClearCase{"top edge near the right corner", {12, 12, 10}, "Out", {680, 580}},
+        ClearCase{"right side near the top", {14, 8, 10}, "Out", {780, 480}},
+        ClearCase{"top edge in the middle", {0, 12, 10}, "Out", {400, 580}},
+        ClearCase{"in view inside the left area", {-10, 8, 10}, "In", {100, 540}},
+        ClearCase{"behind and below", {0, -5, -10}, "Out", {20, 20}}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(TargetPointerTest, InterfaceScaleSizesFromTheSizeAtCreation) {
     Build({0, 0, 0}, R"("_interfaceScale": 50)");
     target->SetPosition({14, 0, 10});  // off the right edge
