@@ -146,13 +146,16 @@ TEST_P(DesktopLayoutTest, TheLevelHudFollowsTheWindowAndTheCrosshairIsWhereShots
 
     EXPECT_TRUE(Inside("pause button", RectOf("PauseMenu/PauseButton")));
     EXPECT_TRUE(Inside("ammunition", RectOf("WeaponHud/Weapon/Ammo")));
-    EXPECT_TRUE(Inside("magazines", RectOf("WeaponHud/Weapon/Clips")));
+    EXPECT_TRUE(Inside("health", RectOf("PlayerHud/Health")));
     EXPECT_TRUE(Inside("weapon strip", RectOf("WeaponHud/Loadout")));
     EXPECT_TRUE(Inside("mission list", RectOf("Hud/Bar")));
     // The pause button stays in the top-right corner, the list in the top-left.
     EXPECT_GT(RectOf("PauseMenu/PauseButton").XMax(), fps::Screen::Width() - 150.0f);
     EXPECT_GT(RectOf("PauseMenu/PauseButton").YMax(), fps::Screen::Height() - 150.0f);
     EXPECT_LT(RectOf("Hud/Bar").x, 50.0f);
+    // The health display keeps to the bottom-left corner.
+    EXPECT_LT(RectOf("PlayerHud/Health").x, 60.0f);
+    EXPECT_LT(RectOf("PlayerHud/Health").y, 60.0f);
     EXPECT_GT(RectOf("Hud/Bar").YMax(), fps::Screen::Height() - 50.0f);
 
     auto* pause = game_->World().FindObjectOfType<PauseManager>();
@@ -226,7 +229,7 @@ TEST_F(DesktopDisplayTest, TheDisplayListsOfferTheDisplaysModesAndChangeTheWindo
     ASSERT_NE(sizeRow, nullptr);
     auto* mode = modeRow->GetComponent<kx_SingleSettingsBinding>();
     auto* sizes = sizeRow->GetComponent<kx_SingleSettingsBinding>();
-    EXPECT_EQ(mode->optionText->GetText(), "WINDOWED");
+    EXPECT_EQ(mode->optionText->GetText(), "Windowed");
     EXPECT_EQ(sizes->optionText->GetText(), "1280 X 720");
 
     // The next size up is the screen's: the window takes it.
@@ -246,7 +249,7 @@ TEST_F(DesktopDisplayTest, TheDisplayListsOfferTheDisplaysModesAndChangeTheWindo
     // Full screen window, then back to a window.
     mode->ChangeOption(false);
     mode->ChangeOption(false);
-    EXPECT_EQ(mode->optionText->GetText(), "FULL SCREEN WINDOW");
+    EXPECT_EQ(mode->optionText->GetText(), "Borderless window");
     Frames(5);
     EXPECT_EQ(fps::Display::CurrentMode(), fps::FullScreenMode::FullScreenWindow);
     EXPECT_TRUE(game_->Window().Fullscreen());
