@@ -133,7 +133,7 @@ void kx_Gun::CancelFiring() {
 
 void kx_Gun::OnFire() {
     if (!m_enable) return;
-    fps::Log::Info(CanFire() ? "OnFire True" : "OnFire False");
+    fps::Log::Debug(CanFire() ? "OnFire True" : "OnFire False");
     if (bulletsLeft() <= 0 && !isReloading) PlayEmptyClick();
     if (isReloading && (m_fireType == GunType::Shotgun || m_fireType == GunType::Sniper)) {
         if (bulletsLeft() <= 0) return;
@@ -144,7 +144,7 @@ void kx_Gun::OnFire() {
 
 void kx_Gun::SingleFire() {
     SendAlert();
-    fps::Log::Info("SingleFire");
+    fps::Log::Debug("SingleFire");
     if (auto* custom = customWeapon.Get()) {
         custom->OnFireDown();
         return;
@@ -175,7 +175,7 @@ void kx_Gun::SingleFire() {
 }
 
 void kx_Gun::LoopFire() {
-    fps::Log::Info("LoopFire");
+    fps::Log::Debug("LoopFire");
     SendAlert();
     if (m_fireType != GunType::Machinegun) return;
     if (auto* custom = customWeapon.Get())
@@ -190,7 +190,7 @@ void kx_Gun::OpenRateGate() {
 }
 
 void kx_Gun::RateLimitedFire(bool sniper) {
-    fps::Log::Info(sniper ? "SniperFire" : "MachineGunFire");
+    fps::Log::Debug(sniper ? "SniperFire" : "MachineGunFire");
     OpenRateGate();
     const double t = Now();
     // A long frame fires the shots it owes, but never more than the magazine holds.
@@ -210,7 +210,7 @@ void kx_Gun::RateLimitedFire(bool sniper) {
 }
 
 void kx_Gun::ShotgunFire() {
-    fps::Log::Info("ShotgunFire");
+    fps::Log::Debug("ShotgunFire");
     OpenRateGate();
     const double t = Now();
     m_pellets = 0;
