@@ -21,8 +21,9 @@ bool ParseSeconds(const std::string& s, double& v) {
 
 const char* AppUsage() {
     return "usage: fpsgame [--headless [--campaign]] [--scene NAME] [--seed N]\n"
-           "               [--max-time SECONDS]\n"
-           "               [--prefs PATH] [--content DIR] [--quiet] [--touch] [--stand-still]\n"
+           "               [--max-time SECONDS] [--difficulty easy|normal|hard]\n"
+           "               [--autopilot bot|human] [--prefs PATH] [--content DIR]\n"
+           "               [--quiet | --verbose] [--touch] [--stand-still]\n"
            "               [--show-fps] [--fullscreen] [--record FILE | --replay FILE]\n";
 }
 
@@ -44,6 +45,8 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             out.campaign = true;
         } else if (a == "--quiet") {
             out.quiet = true;
+        } else if (a == "--verbose") {
+            out.verbose = true;
         } else if (a == "--touch") {
             out.mobile = true;
         } else if (a == "--stand-still") {
@@ -70,6 +73,23 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
                 error = "--seed takes a whole number, not '" + v + "'";
                 return false;
             }
+        } else if (a == "--difficulty") {
+            if (!value(v)) return false;
+            if (!ParseDifficulty(v, out.difficulty)) {
+                error = "--difficulty takes easy, normal or hard, not '" + v + "'";
+                return false;
+            }
+            out.difficultyGiven = true;
+        } else if (a == "--autopilot") {
+            if (!value(v)) return false;
+            if (v == "bot") {
+                out.autopilot = AutopilotStyle::Bot;
+            } else if (v == "human") {
+                out.autopilot = AutopilotStyle::Human;
+            } else {
+                error = "--autopilot takes bot or human, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--max-time") {
             if (!value(v)) return false;
             if (!ParseSeconds(v, out.maxTime)) {
@@ -80,6 +100,10 @@ bool ParseAppOptions(const std::vector<std::string>& args, AppOptions& out, std:
             error = "unknown option '" + a + "'";
             return false;
         }
+    }
+    if (out.quiet && out.verbose) {
+        error = "--quiet and --verbose cannot be used together";
+        return false;
     }
     if (out.campaign && (!out.scene.empty() || !out.replayPath.empty())) {
         error = "--campaign starts at the main menu; it takes no --scene or --replay";

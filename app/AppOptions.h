@@ -4,6 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "app/Difficulty.h"
+
+// How the headless autopilot plays: `Bot` turns at once and never misses;
+// `Human` waits a person's reaction time on each new enemy, turns at a
+// hand's pace and aims with a small error.
+enum class AutopilotStyle { Bot, Human };
+
 // Command-line options of fpsgame.
 struct AppOptions {
     bool headless = false;
@@ -15,6 +22,12 @@ struct AppOptions {
     std::string prefsPath;
     std::string contentRoot;
     bool quiet = false;
+    // Prints the debug lines too (the per-frame diagnostics).
+    bool verbose = false;
+    // --difficulty for this run; else the stored one.
+    bool difficultyGiven = false;
+    Difficulty difficulty = kDefaultDifficulty;
+    AutopilotStyle autopilot = AutopilotStyle::Bot;
     bool help = false;
     bool mobile = false;
     // headless: the autopilot neither walks nor fights (the enemies can win)

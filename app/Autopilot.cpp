@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/AutopilotHands.h"
+#include "enemyai/health/EnemyHealth.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/nav/Navigation.h"
@@ -65,7 +66,8 @@ void Autopilot::Reflect(fps::TypeBuilder<Autopilot>& b) {
     b.Field("turnSpeed", &Autopilot::turnSpeed)
         .Field("walkAngle", &Autopilot::walkAngle)
         .Field("repathInterval", &Autopilot::repathInterval)
-        .Field("engageRange", &Autopilot::engageRange);
+        .Field("engageRange", &Autopilot::engageRange)
+        .Field("huntWhenIdle", &Autopilot::huntWhenIdle);
 }
 
 void Autopilot::OnStart() {
@@ -222,10 +224,31 @@ void Autopilot::OnFrame() {
     } else {
         CeaseFire();
     }
-    WalkTo(*target, position, dt);
+    if (huntWhenIdle && target == idleAt_.Get()) {
+        if (EnemyHealth* enemy = NearestLivingEnemy(position)) {
+            WalkTo(enemy->GetTransform(), position, dt);
+            return;
+        }
+    }
+    if (WalkTo(*target, position, dt)) idleAt_.Reset(target);
 }
 
-void Autopilot::WalkTo(fps::Transform& target, fps::Vector3 position, float dt) {
+EnemyHealth* Autopilot::NearestLivingEnemy(fps::Vector3 from) {
+    enemies_.clear();
+    GetWorld().FindObjectsOfType(enemies_);
+    EnemyHealth* nearest = nullptr;
+    float best = 0;
+    for (EnemyHealth* e : enemies_) {
+        if (e->dead) continue;
+        const float d = fps::Vector3::Distance(from, e->GetTransform().Position());
+        if (nearest && d >= best) continue;
+        nearest = e;
+        best = d;
+    }
+    return nearest;
+}
+
+bool Autopilot::WalkTo(fps::Transform& target, fps::Vector3 position, float dt) {
     const fps::Transform& body = GetTransform();
     kx_FirstPersonController* controller = controller_.Get();
     const double now = GetWorld().Clock().Time();
@@ -246,11 +269,12 @@ void Autopilot::WalkTo(fps::Transform& target, fps::Vector3 position, float dt) 
     const float distance = toAim.Magnitude();
     if (distance <= kArrive) {
         HoldForward(false);
-        return;
+        return corner_ >= path_.corners.size();
     }
     const float desiredYaw = std::atan2(toAim.x, toAim.z) * fps::kRad2Deg;
     const float delta = fps::mathf::DeltaAngle(body.EulerAngles().y, desiredYaw);
     const float turn = fps::mathf::Clamp(delta, -turnSpeed * dt, turnSpeed * dt);
     Turn(turn, 0, controller->mouseLook.CurrentSensitivity, dt);
     HoldForward(std::fabs(delta - turn) <= walkAngle);
+    return false;
 }

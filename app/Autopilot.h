@@ -1,10 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
 
 class AutopilotHands;
+class EnemyHealth;
 class TargetPointer;
 class kx_FirstPersonController;
 class kx_Gun;
@@ -32,6 +35,10 @@ public:
     float repathInterval = 0.5f;
     // Targets further off than this (or than the weapon's range) are walked to first.
     float engageRange = 20;
+    // At a target that waits for the enemies to fall (and with some still
+    // up), goes looking for the nearest one, as a person would, instead of
+    // waiting there for them.
+    bool huntWhenIdle = false;
 
     // Metres walked so far.
     float Walked() const { return walked_; }
@@ -59,8 +66,10 @@ private:
     void TapReload();
     kx_Gun* Gun();
     fps::Transform* Eyes();
-    // One frame of walking from `position` toward `target` over the navigation mesh.
-    void WalkTo(fps::Transform& target, fps::Vector3 position, float dt);
+    // One frame of walking from `position` toward `target` over the
+    // navigation mesh; true once there.
+    bool WalkTo(fps::Transform& target, fps::Vector3 position, float dt);
+    EnemyHealth* NearestLivingEnemy(fps::Vector3 from);
 
     fps::Ref<AutopilotHands> hands_;
     fps::Ref<TargetPointer> pointer_;
@@ -76,6 +85,9 @@ private:
     bool reloadDown_ = false;
     double lastReloadPress_ = -1e9;
     fps::Ref<kx_Gun> gun_;
+    // The target it stood at with nothing left to do there.
+    fps::Ref<fps::Transform> idleAt_;
+    std::vector<EnemyHealth*> enemies_;
     fps::Vector3 lastPosition_;
     float walked_ = 0;
 };

@@ -39,6 +39,13 @@ constexpr float kKeyShare = 0.38f;
 constexpr float kCoverPace = 1.0f;
 // Where the enemy's sight line starts, clear of its own body.
 constexpr float kOutOfBody = 0.6f;
+// Seconds out of sight after which an enemy that shows again is met anew.
+constexpr double kForgetTime = 0.5;
+// Seconds after a hit during which enemies anywhere round are noticed.
+constexpr double kLookRoundTime = 1.5;
+// Pressing on an enemy: how near it goes, and how often the path is planned anew.
+constexpr float kPressNear = 6;
+constexpr double kPressRepath = 0.5;
 
 fps::Vector3 Flat(fps::Vector3 v) {
     return {v.x, 0, v.z};
@@ -95,7 +102,13 @@ void AutopilotGunner::Reflect(fps::TypeBuilder<AutopilotGunner>& b) {
         .Field("coverRest", &AutopilotGunner::coverRest);
 }
 
+void AutopilotGunner::UseHand(const AimHand& hand, std::uint64_t seed) {
+    aim_ = AutopilotAim(hand, seed);
+    handGiven_ = true;
+}
+
 void AutopilotGunner::OnStart() {
+    if (!handGiven_) aim_ = AutopilotAim(AimHand::Bot(turnSpeed));
     hands_.Reset(&AutopilotHands::On(Owner()));
     controller_.Reset(GetComponent<kx_FirstPersonController>());
     health_.Reset(GetComponent<HealthManager>());
@@ -104,16 +117,19 @@ void AutopilotGunner::OnStart() {
     found_.reserve(32);
 }
 
-EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye) {
+EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye, const fps::Vector3* ahead) {
     found_.clear();
     GetWorld().FindObjectsOfType(found_);
     EnemyHealth* best = nullptr;
     float bestDistance = range;
+    const float noticeCos = std::cos(aim_.Hand().noticeAngle * fps::kDeg2Rad);
     for (EnemyHealth* e : found_) {
         if (e->dead) continue;
         fps::Vector3 chest = Chest(*e);
         float d = fps::Vector3::Distance(eye, chest);
         if (d >= bestDistance) continue;
+        if (ahead && d > 1e-4f && fps::Vector3::Dot(*ahead, (chest - eye) / d) < noticeCos)
+            continue;
         // Sight over the navigation mesh, whose holes are the walls and cover.
         // Close by, low cover (a hole too) may hide the feet but not the chest.
         fps::NavMeshHit hit;
@@ -276,18 +292,15 @@ void AutopilotGunner::AimAndFire(EnemyHealth& enemy, const fps::Transform& eyes,
     const float pitch = -std::asin(fps::mathf::Clamp(f.y, -1, 1)) * fps::kRad2Deg;
     const float dYaw = fps::mathf::DeltaAngle(yaw, wantYaw);
     const float dPitch = wantPitch - pitch;
-    const float step = turnSpeed * dt;
     // A finger's drag reaches the view a frame late: there it closes part of
     // the gap each frame instead of all of it, or it would swing past.
     const float gain = AutopilotHands::Touch() ? kTouchGain : 1.0f;
-    const float turnYaw = fps::mathf::Clamp(dYaw * gain, -step, step);
-    const float turnPitch = fps::mathf::Clamp(dPitch * gain, -step, step);
+    const AutopilotAim::Step step = aim_.Track(dYaw, dPitch, fireAngle, gain, dt);
     // The pitch here counts down, the view's turn up.
-    if (AutopilotHands* hands = hands_.Get()) hands->Turn(turnYaw, -turnPitch, sensitivity, dt);
-    const bool onTarget = std::fabs(dYaw) <= fireAngle && std::fabs(dPitch) <= fireAngle;
+    if (AutopilotHands* hands = hands_.Get()) hands->Turn(step.yaw, -step.pitch, sensitivity, dt);
     // Short bursts: each pull of the trigger starts the rifle's fire anew.
-    burstFrames_ = onTarget ? burstFrames_ + 1 : 0;
-    HoldTrigger(onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
+    burstFrames_ = step.onTarget ? burstFrames_ + 1 : 0;
+    HoldTrigger(step.onTarget && burstFrames_ % kBurstCycle < kBurstHeld);
 }
 
 void AutopilotGunner::OnFrame() {
@@ -305,13 +318,34 @@ void AutopilotGunner::OnFrame() {
         return;
     }
     const fps::Vector3 eye = eyes->Position();
-    EnemyHealth* enemy = NearestVisible(eye);
+    // A person watches the view ahead, keeps an enemy once seen, and looks
+    // round when hit.
+    const double now = GetWorld().Clock().Time();
+    const int health = own ? own->GetHealth() : 0;
+    if (lastHealth_ >= 0 && health < lastHealth_) hurtAt_ = now;
+    lastHealth_ = health;
+    const fps::Vector3 ahead = eyes->Forward();
+    const bool watchAhead = aim_.Hand().noticeAngle < 180 && now - lastSighting_ > kForgetTime &&
+                            now - hurtAt_ > kLookRoundTime;
+    EnemyHealth* enemy = NearestVisible(eye, watchAhead ? &ahead : nullptr);
+    if (enemy) {
+        // A person reacts to an enemy that shows up, or to the next one once
+        // theirs is down, not to one that flickers behind the scenery.
+        const EnemyHealth* last = aimed_.Get();
+        if (now - lastSighting_ > kForgetTime || (enemy != last && (!last || last->dead))) {
+            aim_.NewEnemy();
+            fightSince_ = now;
+        }
+        aimed_.Reset(enemy);
+        lastSighting_ = now;
+    }
     const bool wasEngaged = engaged_;
     HoldReload(false);
     if (cover_ != CoverStep::Hiding) Hold(fps::KeyCode::C, crouchHeld_, false);
     const bool covering = cover_ != CoverStep::None && StepCover();
     SetEngaged(enemy != nullptr || covering);
     if (cover_ == CoverStep::Hiding) return;
+    if (enemy && aim_.Hand().pressAfter > 0) PressOn(*enemy, now);
     // A dry magazine while the trigger stays held: reload by hand (the
     // rifle's own reload waits for a fresh pull of the trigger).
     if (const kx_Gun* gun = Owner().GetComponentInChildren<kx_Gun>()) {
@@ -324,6 +358,7 @@ void AutopilotGunner::OnFrame() {
     if (!enemy) {
         HoldTrigger(false);
         Sights(false);
+        StopPressing();
         if (covering) return;
         // A fight just ended: top the magazine up, and stand up to walk on.
         if (wasEngaged) HoldReload(true);
@@ -346,4 +381,34 @@ void AutopilotGunner::OnFrame() {
         Hold(fps::KeyCode::C, crouchHeld_, true);
         crouched_ = true;
     }
+}
+
+void AutopilotGunner::PressOn(const EnemyHealth& enemy, double now) {
+    const fps::Vector3 position = GetTransform().Position();
+    const fps::Vector3 target = enemy.GetTransform().Position();
+    // The touch controls have no keys to walk with while the view is on the enemy.
+    if (cover_ != CoverStep::None || AutopilotHands::Touch() ||
+        now - fightSince_ < aim_.Hand().pressAfter ||
+        Flat(target - position).Magnitude() <= kPressNear) {
+        StopPressing();
+        return;
+    }
+    if (!pressing_ || now - pressRepath_ >= kPressRepath) {
+        pressPath_.corners.clear();
+        fps::Navigation::CalculatePath(position, target, pressPath_);
+        pressCorner_ = 1;
+        pressRepath_ = now;
+    }
+    while (pressCorner_ < pressPath_.corners.size() &&
+           Flat(pressPath_.corners[pressCorner_] - position).Magnitude() < kCornerReach)
+        ++pressCorner_;
+    WalkToward(pressCorner_ < pressPath_.corners.size() ? pressPath_.corners[pressCorner_]
+                                                        : target);
+    pressing_ = true;
+}
+
+void AutopilotGunner::StopPressing() {
+    if (!pressing_) return;
+    pressing_ = false;
+    ReleaseWalk();
 }

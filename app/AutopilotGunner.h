@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include "app/AutopilotAim.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -43,6 +46,10 @@ public:
     // Seconds after leaving cover before it seeks cover again.
     float coverRest = 6;
 
+    // Aims with `hand` (its error drawn from `seed`) instead of the bot's
+    // own; given before the first frame.
+    void UseHand(const AimHand& hand, std::uint64_t seed);
+
     bool Engaged() const { return engaged_; }
     // Walking to cover or down behind it.
     bool InCover() const { return cover_ != CoverStep::None; }
@@ -63,7 +70,9 @@ protected:
 private:
     enum class CoverStep { None, Moving, Hiding };
 
-    EnemyHealth* NearestVisible(fps::Vector3 eye);
+    // The nearest enemy in sight; with `ahead` (a unit vector) only those
+    // within the hand's notice angle of it.
+    EnemyHealth* NearestVisible(fps::Vector3 eye, const fps::Vector3* ahead);
     // Starts for cover from `enemy`, true when a spot was found.
     bool SeekCover(EnemyHealth& enemy, fps::Vector3 eye);
     // One frame of walking to cover or waiting behind it; false once done.
@@ -79,6 +88,10 @@ private:
     // Turns the sights toward `enemy`'s chest and fires short bursts while
     // they are on it.
     void AimAndFire(EnemyHealth& enemy, const fps::Transform& eyes, float sensitivity, float dt);
+    // A fight that drags on: walks at `enemy` over the floor while fighting,
+    // up to a few metres off; lets go of the keys once it stops.
+    void PressOn(const EnemyHealth& enemy, double now);
+    void StopPressing();
     // Tells the walking half too.
     void SetEngaged(bool engaged);
 
@@ -87,6 +100,19 @@ private:
     fps::Ref<fps::Transform> eyes_;
     fps::Ref<HealthManager> health_;
     std::vector<EnemyHealth*> found_;
+    AutopilotAim aim_;
+    bool handGiven_ = false;
+    // The enemy last in sight and when, to tell when another one comes.
+    fps::Ref<EnemyHealth> aimed_;
+    double lastSighting_ = -1e9;
+    // The health last frame and when it last dropped: a hit makes it look round.
+    int lastHealth_ = -1;
+    double hurtAt_ = -1e9;
+    double fightSince_ = 0;
+    bool pressing_ = false;
+    fps::NavPath pressPath_;
+    std::size_t pressCorner_ = 0;
+    double pressRepath_ = -1e9;
     bool engaged_ = false;
     bool firing_ = false;
     bool sightsHeld_ = false;

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Autopilot.h"
-#include "app/AutopilotGunner.h"
+#include "app/Difficulty.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "engine/core/MainThreadQueue.h"
@@ -52,8 +51,14 @@ struct LevelRun {
 // The campaign's progress through the story levels, one frame at a time.
 class Campaign {
 public:
-    Campaign(fps::World& world, std::vector<std::string> levels, double levelTime, bool touch)
-        : world_(world), levels_(std::move(levels)), levelTime_(levelTime), touch_(touch) {}
+    Campaign(fps::World& world, std::vector<std::string> levels, double levelTime, bool touch,
+             AutopilotStyle style, std::uint64_t seed)
+        : world_(world),
+          levels_(std::move(levels)),
+          levelTime_(levelTime),
+          touch_(touch),
+          style_(style),
+          seed_(seed) {}
 
     // Reacts to the frame just stepped; false once the campaign is over.
     bool AfterStep();
@@ -78,6 +83,9 @@ private:
     const std::vector<std::string> levels_;
     const double levelTime_;
     const bool touch_;
+    const AutopilotStyle style_;
+    // Each level's human aim draws its errors from this seed and the level's place.
+    const std::uint64_t seed_;
     std::size_t next_ = 0;
     int won_ = 0;
     int pressStep_ = 0;
@@ -131,8 +139,7 @@ bool Campaign::StartLevel(const std::string& scene) {
         if (fps::SceneObject* screen = world_.Templates().Get(kResultScreenTemplate))
             world_.Instantiate(*screen);
     if (auto* player = world_.FindObjectOfType<kx_PlayerReferences>()) {
-        player->Owner().AddComponent<Autopilot>();
-        player->Owner().AddComponent<AutopilotGunner>();
+        AddAutopilot(player->Owner(), style_, seed_ + next_);
     }
     std::vector<MissionManager*> found;
     world_.FindObjectsOfType(found, true);
@@ -204,6 +211,11 @@ int RunCampaign(const AppOptions& options) {
     fps::WorldOptions wo;
     wo.contentRoot = options.contentRoot;
     fps::World world(wo);
+    if (!ApplyDifficulty(world, start.difficulty)) {
+        std::fprintf(stderr, "fpsgame: the difficulty %s could not be loaded from '%s'\n",
+                     DifficultyName(start.difficulty), DifficultyAssetPath(start.difficulty));
+        return 2;
+    }
     if (!world.LoadScene(SceneNames::MainMenu) || world.ActiveSceneName() != SceneNames::MainMenu) {
         std::fprintf(stderr, "fpsgame: could not load scene '%s'\n", SceneNames::MainMenu);
         return 2;
@@ -215,7 +227,8 @@ int RunCampaign(const AppOptions& options) {
     }
     const std::size_t levelCount = levels.size();
     Campaign campaign(world, std::move(levels),
-                      options.maxTime > 0 ? options.maxTime : kDefaultLevelTime, options.mobile);
+                      options.maxTime > 0 ? options.maxTime : kDefaultLevelTime, options.mobile,
+                      options.autopilot, start.seed);
     while (!fps::Application::QuitRequested() && !campaign.Failed()) {
         // Ads answer from the SDK's thread; wait for them so the run repeats.
         sdk.Sdk().WaitIdle();

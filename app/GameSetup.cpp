@@ -6,9 +6,11 @@
 #include "app/AutopilotGunner.h"
 #include "app/AutopilotHands.h"
 #include "app/DemoHeartbeat.h"
+#include "app/DifficultyScale.h"
 #include "enemyai/EnemyAiTypes.h"
 #include "engine/anim/AnimationRegistration.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AssetDatabase.h"
 #include "engine/core/CoreTypes.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/Log.h"
@@ -41,6 +43,7 @@ void RegisterAllTypes() {
     fps::Register<Autopilot>();
     fps::Register<AutopilotGunner>();
     fps::Register<AutopilotHands>();
+    fps::Register<DifficultyScale>();
 }
 
 fps::SceneObject* AddTouchControls(fps::World& world) {
@@ -51,7 +54,9 @@ fps::SceneObject* AddTouchControls(fps::World& world) {
 }
 
 bool StartGame(const AppOptions& options, GameStart& start, std::string& error) {
-    fps::Log::SetQuiet(options.quiet);
+    fps::Log::SetShownLevel(options.verbose ? fps::LogLevel::Debug
+                            : options.quiet ? fps::LogLevel::Warning
+                                            : fps::LogLevel::Info);
     // A replay brings its own seed, frame time, scene and input mode.
     start.replaying = !options.replayPath.empty();
     if (start.replaying && !fps::InputRecording::Load(options.replayPath, start.replay, error)) {
@@ -71,7 +76,28 @@ bool StartGame(const AppOptions& options, GameStart& start, std::string& error) 
         options.prefsPath.empty() ? fps::Preferences::DefaultPath(fps::Application::CompanyName(),
                                                                   fps::Application::ProductName())
                                   : options.prefsPath);
+    start.difficulty = options.difficultyGiven ? options.difficulty : StoredDifficulty();
     return true;
+}
+
+bool ApplyDifficulty(fps::World& world, Difficulty difficulty) {
+    const auto* scale = world.Assets().Load<DifficultyScale>(DifficultyAssetPath(difficulty));
+    if (!scale) return false;
+    world.System<DifficultyScaling>().Apply(*scale);
+    return true;
+}
+
+void AddAutopilot(fps::SceneObject& player, AutopilotStyle style, std::uint64_t seed) {
+    Autopilot* walker = player.AddComponent<Autopilot>();
+    AutopilotGunner* gunner = player.AddComponent<AutopilotGunner>();
+    if (style != AutopilotStyle::Human) return;
+    if (walker) walker->huntWhenIdle = true;
+    if (gunner) gunner->UseHand(AimHand::Human(), seed);
+}
+
+bool ChangeDifficulty(fps::World& world, Difficulty difficulty) {
+    StoreDifficulty(difficulty);
+    return ApplyDifficulty(world, difficulty);
 }
 
 std::string StartScene(const AppOptions& options, const GameStart& start, const char* fallback) {

@@ -29,13 +29,28 @@ struct GameStart {
     std::uint64_t seed = 1;
     // The on-screen touch controls: --touch, else a replay's recorded mode.
     bool mobile = false;
+    // --difficulty, else the stored one.
+    Difficulty difficulty = kDefaultDifficulty;
 };
 
-// The start every runner makes, in this order: the log's quietness, the
+// The start every runner makes, in this order: the log levels shown, the
 // replay (when there is one), the mobile flag, the reflected types, the
-// random seed (the replay's, else the options'), and where the preferences
-// are stored. False, with `error` naming the file, when the replay is refused.
+// random seed (the replay's, else the options'), where the preferences are
+// stored, and the difficulty. False, with `error` naming the file, when the
+// replay is refused.
 bool StartGame(const AppOptions& options, GameStart& start, std::string& error);
+
+// Scales the soldiers' statistics of `world` to `difficulty`, before the
+// first scene loads or at any time after (the soldiers already placed fight
+// on at the new one). False, with the asset's error logged, when the
+// difficulty's content cannot be loaded; the statistics stay as they were.
+bool ApplyDifficulty(fps::World& world, Difficulty difficulty);
+// A choice in the settings: stored, and applied at once.
+bool ChangeDifficulty(fps::World& world, Difficulty difficulty);
+
+// Puts the autopilot's two halves on `player`, aiming in the options' style
+// (a human's aim error drawn from `seed`).
+void AddAutopilot(fps::SceneObject& player, AutopilotStyle style, std::uint64_t seed);
 
 // Once the start scene (and the touch controls) are loaded: for a replay,
 // whether this run is what was recorded (the scene, the input mode and the

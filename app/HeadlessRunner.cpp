@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/Autopilot.h"
-#include "app/AutopilotGunner.h"
+#include "app/Difficulty.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "enemyai/health/EnemyHealth.h"
@@ -165,6 +164,11 @@ int RunHeadless(const AppOptions& options) {
     wo.contentRoot = options.contentRoot;
     if (start.replaying) wo.frameTime = start.replay.frameTime;
     fps::World world(wo);
+    if (!ApplyDifficulty(world, start.difficulty)) {
+        std::fprintf(stderr, "fpsgame: the difficulty %s could not be loaded from '%s'\n",
+                     DifficultyName(start.difficulty), DifficultyAssetPath(start.difficulty));
+        return 2;
+    }
     const std::string scene = StartScene(options, start, kFirstStoryLevel);
     if (!LoadLevel(world, scene, start.mobile)) return 2;
     if (!CheckReplay(options, start, scene, error)) {
@@ -178,8 +182,7 @@ int RunHeadless(const AppOptions& options) {
         input.Scripted().Play(std::move(start.replay.frames));
     } else if (auto* player = world.FindObjectOfType<kx_PlayerReferences>();
                player && !options.standStill) {
-        player->Owner().AddComponent<Autopilot>();
-        player->Owner().AddComponent<AutopilotGunner>();
+        AddAutopilot(player->Owner(), options.autopilot, start.seed);
     }
     fps::InputRecorder recorder(recording);
     if (!options.recordPath.empty()) input.SetObserver(&recorder);

@@ -1,5 +1,6 @@
 #include "engine/core/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -10,35 +11,43 @@ std::function<void(const LogLine&)>& Sink() {
     static std::function<void(const LogLine&)> sink;
     return sink;
 }
-bool g_quiet = false;
+std::atomic<LogLevel> g_shown{LogLevel::Info};
 // The ad SDK's thread logs too; lines must not interleave or race the sink.
 std::recursive_mutex g_logMutex;
 
-void DefaultSink(const LogLine& line) {
-    if (g_quiet && line.level == LogLevel::Info) return;
-    std::FILE* out = line.level == LogLevel::Info ? stdout : stderr;
-    const char* prefix = line.level == LogLevel::Error     ? "error: "
-                         : line.level == LogLevel::Warning ? "warning: "
-                                                           : "";
-    std::fprintf(out, "%s%s\n", prefix, line.text.c_str());
+void DefaultSink(LogLevel level, std::string_view text) {
+    std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
+    // Both streams often go to one terminal or file: keep the lines in order.
+    if (out == stderr) std::fflush(stdout);
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
+    std::fprintf(out, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
-    LogLine line{level, std::string(text)};
     std::lock_guard<std::recursive_mutex> lock(g_logMutex);
-    if (Sink())
-        Sink()(line);
-    else
-        DefaultSink(line);
+    if (Sink()) {
+        Sink()(LogLine{level, std::string(text)});
+        return;
+    }
+    // A hidden line costs nothing: debug lines come every frame.
+    if (Shown(level)) DefaultSink(level, text);
 }
 
 void Log::SetSink(std::function<void(const LogLine&)> sink) {
     std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     Sink() = std::move(sink);
 }
+void Log::SetShownLevel(LogLevel level) {
+    g_shown = level;
+}
+LogLevel Log::ShownLevel() {
+    return g_shown;
+}
 void Log::SetQuiet(bool quiet) {
-    g_quiet = quiet;
+    g_shown = quiet ? LogLevel::Warning : LogLevel::Info;
 }
 
 LogCapture::LogCapture() {

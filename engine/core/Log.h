@@ -7,18 +7,21 @@
 
 namespace fps {
 
-enum class LogLevel { Info, Warning, Error };
+// In rising order: a sink may show a level and all those above it.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
     std::string text;
 };
 
-// The game's log: plain texts at three levels. By default lines go to the
-// standard output (warnings and errors to the standard error); a capture
-// collects them instead, for tests.
+// The game's log: plain texts at four levels. By default lines at the shown
+// level and above go to the standard output (warnings and errors to the
+// standard error); debug lines (per-frame diagnostics) are hidden unless
+// asked for. A capture collects every line instead, whatever is shown.
 class Log {
 public:
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -26,6 +29,11 @@ public:
 
     // Replaces the sink; an empty function restores the default one.
     static void SetSink(std::function<void(const LogLine&)> sink);
+    // The lowest level the default sink prints (Info unless set).
+    static void SetShownLevel(LogLevel level);
+    static LogLevel ShownLevel();
+    static bool Shown(LogLevel level) { return level >= ShownLevel(); }
+    // Quiet shows warnings and errors only; not quiet shows Info and above.
     static void SetQuiet(bool quiet);
 };
 

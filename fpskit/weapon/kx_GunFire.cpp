@@ -138,7 +138,7 @@ void kx_Gun::OnFire() {
     if (!m_enable) return;
     // The fire button works once the match has started.
     if (auto* manager = Manager(); manager && !manager->isGameStarted) return;
-    fps::Log::Info(CanFire() ? "OnFire True" : "OnFire False");
+    fps::Log::Debug(CanFire() ? "OnFire True" : "OnFire False");
     if (bulletsLeft() <= 0 && !isReloading) PlayEmptyClick();
     if (isReloading && (m_fireType == GunType::Shotgun || m_fireType == GunType::Sniper)) {
         if (bulletsLeft() <= 0) return;
@@ -149,7 +149,7 @@ void kx_Gun::OnFire() {
 
 void kx_Gun::SingleFire() {
     SendAlert();
-    fps::Log::Info("SingleFire");
+    fps::Log::Debug("SingleFire");
     if (auto* custom = customWeapon.Get()) {
         custom->OnFireDown();
         return;
@@ -180,7 +180,7 @@ void kx_Gun::SingleFire() {
 }
 
 void kx_Gun::LoopFire() {
-    fps::Log::Info("LoopFire");
+    fps::Log::Debug("LoopFire");
     SendAlert();
     if (m_fireType != GunType::Machinegun) return;
     if (auto* custom = customWeapon.Get())
@@ -195,7 +195,7 @@ void kx_Gun::OpenRateGate() {
 }
 
 void kx_Gun::RateLimitedFire(bool sniper) {
-    fps::Log::Info(sniper ? "SniperFire" : "MachineGunFire");
+    fps::Log::Debug(sniper ? "SniperFire" : "MachineGunFire");
     OpenRateGate();
     const double t = Now();
     // A long frame fires the shots it owes, but never more than the magazine holds.
@@ -217,7 +217,7 @@ void kx_Gun::RateLimitedFire(bool sniper) {
 }
 
 void kx_Gun::ShotgunFire() {
-    fps::Log::Info("ShotgunFire");
+    fps::Log::Debug("ShotgunFire");
     OpenRateGate();
     const double t = Now();
     m_pellets = 0;

@@ -34,7 +34,7 @@ using kx_gun_detail::Now;
 // ---- knife --------------------------------------------------------------------------
 
 float kx_Gun::KnifeFire(bool quickFire) {
-    fps::Log::Info("KnifeFire");
+    fps::Log::Debug("KnifeFire");
     OpenRateGate();
     const double t = Now();
     float result = 0;

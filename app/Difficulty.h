@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+// How hard the soldiers fight. Each level names a scaling asset of the
+// soldiers' statistics; Normal is the statistics as written.
+enum class Difficulty { Easy, Normal, Hard };
+
+inline constexpr Difficulty kDefaultDifficulty = Difficulty::Normal;
+// string in the stored preferences: "Easy", "Normal" or "Hard".
+inline constexpr const char* kDifficultyKey = "Difficulty";
+
+const char* DifficultyName(Difficulty difficulty);
+// The names are those of DifficultyName, in any letter case.
+bool ParseDifficulty(std::string_view name, Difficulty& out);
+// The statistics scaling of `difficulty`: "ai/stats/difficulty/<name>".
+const char* DifficultyAssetPath(Difficulty difficulty);
+
+// The difficulty kept in the current preferences; the default when none
+// (or an unknown name) is stored.
+Difficulty StoredDifficulty();
+void StoreDifficulty(Difficulty difficulty);
