@@ -26,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "fpskit/hud/kx_EquippedWeaponUI.h"
+#include "fpskit/player/kx_FirstPersonController.h"
 #include "tests/app/desktop/DesktopGameTest.h"
 
 // What a player sees of the things near them: pick-ups, dead soldiers, a wall
@@ -238,6 +239,8 @@ TEST_F(PlayerViewScreenshotTest, FaceToAWallThePlayerSeesTheWallAndTheWholeGun) 
     fps::World& world = game_->World();
     fps::SceneObject* player = world.FindWithTag("Player");
     ASSERT_NE(player, nullptr);
+    auto* controller = player->GetComponent<kx_FirstPersonController>();
+    ASSERT_NE(controller, nullptr);
     const fps::SceneObject* wall = world.Find("Yard/WallNorth");
     ASSERT_NE(wall, nullptr);
     const auto* box = wall->GetComponent<fps::BoxCollider>();
@@ -249,34 +252,49 @@ TEST_F(PlayerViewScreenshotTest, FaceToAWallThePlayerSeesTheWallAndTheWholeGun) 
     at.x += 6;
     at.z = face - 0.25f;
     player->GetTransform().SetPosition(at);
-    Capture(30, "wall-close.png");
+    fps::SceneObject& heading = world.CreateObject("Heading");
+    auto look = [&](float pitch, float yaw) {
+        heading.GetTransform().SetRotation(fps::Quaternion::Euler(pitch, yaw, 0));
+        controller->GetMouseLook()->LookAt(heading.GetTransform(), true);
+    };
     const fps::Camera* cam = fps::Camera::Main();
     ASSERT_NE(cam, nullptr);
-    const fps::Vector3 eye = cam->GetTransform().Position();
-    ASSERT_LT(face - eye.z, 0.45f) << "up against the wall";
-    ASSERT_GT(cam->GetTransform().Forward().z, 0.95f) << "facing it";
 
-    // No sky through the wall anywhere in the view's middle.
-    int sky = 0;
-    for (int gy = 1; gy <= 5; ++gy)
-        for (int gx = 1; gx <= 7; ++gx)
-            sky += IsSky(At(kWidth * gx / 8, kHeight * gy / 6));
-    EXPECT_EQ(sky, 0);
-    // The gun is drawn over the wall it pokes into: its receiver is not the wall's colour.
-    fps::SceneObject* body = nullptr;
+    // Turned half away and looking down, the corner of the view reaches furthest
+    // towards the wall: still no sky through it, along either edge of the view.
+    for (float yaw : {-45.0f, 45.0f}) {
+        SCOPED_TRACE(yaw);
+        look(20, yaw);
+        Capture(20, yaw < 0 ? "wall-corner-left.png" : "wall-corner-right.png");
+        ASSERT_LT(face - cam->GetTransform().Position().z, 0.45f) << "up against the wall";
+        // The half of the view towards the wall.
+        const bool wallOnRight = cam->GetTransform().Right().z > 0;
+        const int xs[] = {2, kWidth / 4, kWidth / 2};
+        int sky = 0;
+        for (int gy = 1; gy <= 11; ++gy)
+            for (int x : xs)
+                sky += IsSky(At(wallOnRight ? kWidth - 1 - x : x, kHeight * gy / 12));
+        EXPECT_EQ(sky, 0);
+    }
+
+    look(0, 0);
+    Capture(20, "wall-close.png");
+    ASSERT_GT(cam->GetTransform().Forward().z, 0.95f) << "facing it";
+    // The gun is drawn over the wall it pokes into: its barrel is not the wall's colour.
+    fps::SceneObject* barrel = nullptr;
     std::vector<fps::SceneObject*> stack{player};
-    while (!stack.empty() && !body) {
+    while (!stack.empty() && !barrel) {
         fps::SceneObject* o = stack.back();
         stack.pop_back();
-        if (o->Name() == "Body" && o->ActiveInHierarchy() &&
+        if (o->Name() == "Barrel" && o->ActiveInHierarchy() &&
             o->GetTransform().IsChildOf(cam->GetTransform()))
-            body = o;
+            barrel = o;
         for (fps::Transform* c : o->GetTransform().Children())
             stack.push_back(&c->Owner());
     }
-    ASSERT_NE(body, nullptr) << "the held gun's receiver";
-    const fps::Vector3 gun = body->GetTransform().Position();
-    EXPECT_GT(gun.z, face) << "the gun reaches into the wall";
+    ASSERT_NE(barrel, nullptr) << "the held gun's barrel";
+    const fps::Vector3 gun = barrel->GetTransform().Position();
+    EXPECT_GT(gun.z, face) << "the barrel reaches into the wall";
     const Rgb wallColour = At(kWidth / 4, kHeight / 3);
     const Rgb gunColour = Seen(gun);
     EXPECT_LT(gunColour.Luma() + 40, wallColour.Luma())
