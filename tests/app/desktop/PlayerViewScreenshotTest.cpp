@@ -247,7 +247,7 @@ TEST_F(PlayerViewScreenshotTest, FaceToAWallThePlayerSeesTheWallAndTheWholeGun) 
     ASSERT_NE(box, nullptr);
     const float face = wall->GetTransform().Position().z - box->Size().z / 2;
     // The gun is out once its draw has played.
-    Capture(60, "wall-before.png");
+    Capture(60, "level1-armed.png");
     fps::Vector3 at = player->GetTransform().Position();
     at.x += 6;
     at.z = face - 0.25f;
