@@ -91,9 +91,12 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const {
+    return ProjectionMatrix(nearClipPlane_, farClipPlane_);
+}
+
+Matrix4x4 Camera::ProjectionMatrix(float n, float fa) const {
     // Camera space looks down +Z; clip w is the depth.
     float f = 1.0f / std::tan(FieldOfView() * 0.5f * kDeg2Rad);
-    float n = nearClipPlane_, fa = farClipPlane_;
     Matrix4x4 m;
     for (float& v : m.m)
         v = 0;

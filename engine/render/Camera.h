@@ -42,6 +42,8 @@ public:
     // and camera space to clip space with depth in [-1, 1].
     Matrix4x4 WorldToCameraMatrix() const;
     Matrix4x4 ProjectionMatrix() const;
+    // The same view between other clip planes (0 < nearPlane < farPlane).
+    Matrix4x4 ProjectionMatrix(float nearPlane, float farPlane) const;
 
     // The first enabled camera on an active object tagged "MainCamera" in the
     // current world's loaded scenes; null when there is none.

@@ -296,7 +296,7 @@ class Model:
             "materials": materials,
             "skins": [{"name": self.name, "joints": list(range(len(self.bones))),
                        "inverseBindMatrices": ibm, "skeleton": self.index(self.bones[0]["name"])}],
-            "animations": animations,
+            **({"animations": animations} if animations else {}),
             "accessors": accessors,
             "bufferViews": views,
             "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64," +
@@ -426,7 +426,10 @@ def soldier():
     m.bone("Rifle", "RightHand", (0, 0.05, 0.1), (0.05, 0.08, 0.7), GUNMETAL)
     m.bone("RifleMagazine", "Rifle", (0, -0.08, 0.1), (0.035, 0.12, 0.06), BLACK)
     m.bone("RifleStock", "Rifle", (0, -0.02, -0.28), (0.045, 0.1, 0.16), POLYMER)
-    m.bone("muzzle", "Rifle", (0, 0.02, 0.38), r=quat_axis(-90, UP))
+    # The gun object the enemy code shoots from and takes away at death is a bare mount on
+    # the rifle's place; the rifle itself stays in the dead soldier's hand.
+    m.bone("RifleMount", "RightHand", (0, 0.05, 0.1))
+    m.bone("muzzle", "RifleMount", (0, 0.02, 0.38), r=quat_axis(-90, UP))
 
     def stride(length, swing, forward, lean=0, bob=0.03):
         half = length / 2
@@ -656,6 +659,61 @@ def grenade():
     return m
 
 
+WHITE = (0.9, 0.9, 0.88)
+CROSS_RED = (0.78, 0.08, 0.08)
+CRATE = (0.3, 0.35, 0.18)
+CRATE_LID = (0.23, 0.27, 0.14)
+STENCIL = (0.92, 0.75, 0.12)
+BRASS = (0.8, 0.6, 0.22)
+COPPER = (0.62, 0.3, 0.14)
+
+
+def medical_kit():
+    """A first-aid case standing on the ground: white, a red cross on its faces and lid."""
+    m = Model("MedicalKit")
+    m.bone("Kit", None, (0, 0, 0))
+    w, h, d = 0.56, 0.32, 0.36
+    m.bone("Case", "Kit", (0, h / 2, 0), (w, h, d), WHITE)
+    m.bone("Seam", "Case", (0, 0.06, 0), (w + 0.01, 0.02, d + 0.01), (0.6, 0.6, 0.6))
+    arm, bar, t = 0.08, 0.22, 0.01
+    for name, z in (("Front", d / 2), ("Back", -d / 2)):
+        m.bone(name + "CrossUp", "Case", (0, 0, z), (arm, bar, t), CROSS_RED)
+        m.bone(name + "CrossAcross", "Case", (0, 0, z), (bar, arm, t), CROSS_RED)
+    m.bone("TopCrossAlong", "Case", (0, h / 2, 0), (arm, t, bar), CROSS_RED)
+    m.bone("TopCrossAcross", "Case", (0, h / 2, 0), (bar, t, arm), CROSS_RED)
+    for name, x in (("Left", 1), ("Right", -1)):
+        m.bone(name + "CrossUp", "Case", (x * w / 2, 0, 0), (t, bar * 0.8, arm * 0.8), CROSS_RED)
+        m.bone(name + "CrossAcross", "Case", (x * w / 2, 0, 0), (t, arm * 0.8, bar * 0.8),
+               CROSS_RED)
+    m.bone("Handle", "Case", (0, h / 2 + 0.05, 0), (0.22, 0.03, 0.04), BLACK)
+    for name, x in (("HandlePostLeft", 0.1), ("HandlePostRight", -0.1)):
+        m.bone(name, "Case", (x, h / 2 + 0.025, 0), (0.03, 0.05, 0.03), BLACK)
+    return m
+
+
+def ammo_crate():
+    """A wooden-framed military ammunition crate: olive, a yellow stencil band and cartridges
+    on its long faces, metal latches and side handles."""
+    m = Model("AmmoCrate")
+    m.bone("Crate", None, (0, 0, 0))
+    w, h, d = 0.74, 0.34, 0.42
+    m.bone("Body", "Crate", (0, h / 2, 0), (w, h, d), CRATE)
+    m.bone("Lid", "Body", (0, h / 2 + 0.03, 0), (w + 0.02, 0.06, d + 0.02), CRATE_LID)
+    t = 0.01
+    for name, z in (("Front", d / 2), ("Back", -d / 2)):
+        m.bone(name + "Band", "Body", (0, -0.1, z), (w * 0.8, 0.045, t), STENCIL)
+        for i, x in enumerate((-0.09, 0, 0.09)):
+            m.bone("%sRound%d" % (name, i), "Body", (x, 0.02, z), (0.04, 0.11, t), BRASS)
+            m.bone("%sTip%d" % (name, i), "Body", (x, 0.1, z), (0.026, 0.05, t), COPPER)
+        for side, x in (("Left", 0.27), ("Right", -0.27)):
+            m.bone(name + "Latch" + side, "Body", (x, h / 2 - 0.01, z),
+                   (0.06, 0.08, 0.025), GUNMETAL)
+    for side, x in (("Left", 1), ("Right", -1)):
+        m.bone("Handle" + side, "Body", (x * (w / 2 + 0.015), 0.04, 0), (0.03, 0.04, 0.18),
+               GUNMETAL)
+    return m
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "content", "models")
@@ -679,6 +737,8 @@ def main():
                                  (1.0, 0.6, 0.9, 0.9, 2.6), stock=(0.3, 0.33, 0.22)),
         "knife.gltf": knife(),
         "grenade.gltf": grenade(),
+        "medical_kit.gltf": medical_kit(),
+        "ammo_crate.gltf": ammo_crate(),
     }
     for name, model in models.items():
         model.write(os.path.join(out, name))

@@ -177,6 +177,10 @@ void GlModelDrawer::SetSkin(const GlShader& shader, const ModelMesh& mm) {
     const Matrix4x4 model = mm.GetTransform().LocalToWorld();
     glUniformMatrix4fv(shader.Uniform("uModel"), 1, GL_FALSE, model.m);
     mm.JointMatrices(joints_);
+    // A joint taken away (a dead soldier's gun) takes its part of the skin with it: its
+    // vertices fold into one point instead of standing at the bind pose.
+    for (std::size_t i = 0; i < joints_.size() && i < mm.joints.size(); ++i)
+        if (!mm.joints[i]) joints_[i] = Matrix4x4::TRS({}, Quaternion::Identity(), Vector3::Zero());
     const bool skinned = !joints_.empty() && static_cast<int>(joints_.size()) <= kMaxJoints;
     glUniform1i(shader.Uniform("uSkinned"), skinned ? 1 : 0);
     if (skinned)
@@ -232,29 +236,44 @@ void GlModelDrawer::Draw(World& world, const LitPassState& pass, RenderStats& st
     glActiveTexture(GL_TEXTURE0);
     // glTF winding does not survive the mirrored X axis; both sides are drawn.
     glDisable(GL_CULL_FACE);
-    for (const ModelMesh* mm : meshes_) {
-        const MeshData* mesh = mm->Mesh();
-        if (!mesh || !mm->IsActiveAndEnabled()) continue;
-        SetSkin(shader_, *mm);
-        for (const MeshPrimitive& p : mesh->primitives) {
-            const GpuPrimitive* g = Upload(mm->model, p);
-            if (!g || g->indexCount == 0) continue;
-            Color c{1, 1, 1, 1};
-            int texture = -1;
-            if (p.material >= 0 && p.material < static_cast<int>(mm->model->materials.size())) {
-                const MaterialData& m = mm->model->materials[static_cast<std::size_t>(p.material)];
-                c = m.baseColor;
-                texture = m.baseColorTexture;
-            }
-            glUniform4f(shader_.Uniform("uColor"), c.r, c.g, c.b, c.a);
-            glBindTexture(GL_TEXTURE_2D, Texture(mm->model, texture));
-            glBindVertexArray(g->vao);
-            glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
-            ++stats.drawCalls;
-        }
-        ++stats.models;
-    }
+    auto inView = [&](const ModelMesh& mm) {
+        return pass.viewRoot && mm.GetTransform().IsChildOf(*pass.viewRoot);
+    };
+    for (const ModelMesh* mm : meshes_)
+        if (!inView(*mm)) DrawMesh(*mm, stats);
+    // The first-person view goes into the nearest sliver of the depth range, which the level
+    // reaches only within a millimetre of its near plane (closer than the player's body lets
+    // a wall come), so the level never covers the view while what is drawn later, effects
+    // behind the gun, still tests against it.
+    glUniformMatrix4fv(shader_.Uniform("uViewProj"), 1, GL_FALSE, pass.viewModelViewProj.m);
+    glDepthRange(0, kViewModelDepth);
+    for (const ModelMesh* mm : meshes_)
+        if (inView(*mm)) DrawMesh(*mm, stats);
+    glDepthRange(0, 1);
     glBindVertexArray(0);
+}
+
+void GlModelDrawer::DrawMesh(const ModelMesh& mm, RenderStats& stats) {
+    const MeshData* mesh = mm.Mesh();
+    if (!mesh || !mm.IsActiveAndEnabled()) return;
+    SetSkin(shader_, mm);
+    for (const MeshPrimitive& p : mesh->primitives) {
+        const GpuPrimitive* g = Upload(mm.model, p);
+        if (!g || g->indexCount == 0) continue;
+        Color c{1, 1, 1, 1};
+        int texture = -1;
+        if (p.material >= 0 && p.material < static_cast<int>(mm.model->materials.size())) {
+            const MaterialData& m = mm.model->materials[static_cast<std::size_t>(p.material)];
+            c = m.baseColor;
+            texture = m.baseColorTexture;
+        }
+        glUniform4f(shader_.Uniform("uColor"), c.r, c.g, c.b, c.a);
+        glBindTexture(GL_TEXTURE_2D, Texture(mm.model, texture));
+        glBindVertexArray(g->vao);
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    ++stats.models;
 }
 
 }  // namespace fps

@@ -11,6 +11,7 @@
 namespace fps {
 
 class World;
+class Transform;
 class ModelMesh;
 struct ModelData;
 struct MeshPrimitive;
@@ -26,15 +27,24 @@ struct LitPassState {
     Color lightColor, ambient, fog;
     Vector2 fogRange;
     Vector3 eye;
+    // The models under this transform (the main camera's) are the first-person view: drawn
+    // with viewModelViewProj in front of the level, so a gun pushed into a wall stays whole.
+    const Transform* viewRoot = nullptr;
+    Matrix4x4 viewModelViewProj;
 };
 
 // Draws the glTF models' meshes (ModelMesh components) lit like the level,
 // casting shadows and in its shadows: each triangle primitive is uploaded once, with its
 // skin's joints and weights, and skinned on the GPU from the joint matrices
-// of the frame. Skins with more joints than the shader holds draw unskinned.
+// of the frame. Skins with more joints than the shader holds draw unskinned; the
+// parts of a skin whose joint object is gone are not drawn.
 class GlModelDrawer {
 public:
     static constexpr int kMaxJoints = 64;
+    // The share of the depth range the first-person view is drawn into.
+    static constexpr double kViewModelDepth = 0.02;
+    // The first-person view's near plane: hands and guns come this close to the eye.
+    static constexpr float kViewModelNear = 0.01f;
 
     GlModelDrawer() = default;
     ~GlModelDrawer();
@@ -57,6 +67,7 @@ private:
                                const MeshPrimitive& primitive);
     unsigned Texture(const std::shared_ptr<const ModelData>& model, int index);
     void SetSkin(const GlShader& shader, const ModelMesh& mesh);
+    void DrawMesh(const ModelMesh& mesh, RenderStats& stats);
 
     GlShader shader_;
     GlShader shadowShader_;

@@ -25,7 +25,7 @@ bool GlSceneDrawer::Init() {
 }
 
 LitPassState GlSceneDrawer::LitPass(const Camera& camera, const Matrix4x4& viewProj,
-                                    const Matrix4x4& lightViewProj) const {
+                                    const Matrix4x4& lightViewProj) {
     LitPassState pass;
     pass.viewProj = viewProj;
     pass.lightViewProj = lightViewProj;
@@ -37,6 +37,21 @@ LitPassState GlSceneDrawer::LitPass(const Camera& camera, const Matrix4x4& viewP
     pass.fog = lighting_.sky;
     pass.fogRange = {lighting_.fogStart, std::max(lighting_.fogEnd, lighting_.fogStart + 0.01f)};
     pass.eye = camera.GetTransform().Position();
+    // A camera of the view's own (a weapon camera under the main one) gives its field of
+    // view; without one the main camera's serves.
+    const Camera* view = &camera;
+    viewCameras_.clear();
+    camera.Owner().GetComponentsInChildren(viewCameras_);
+    for (const Camera* c : viewCameras_)
+        if (c != &camera && c->IsActiveAndEnabled()) {
+            view = c;
+            break;
+        }
+    pass.viewRoot = &camera.GetTransform();
+    pass.viewModelViewProj =
+        view->ProjectionMatrix(GlModelDrawer::kViewModelNear,
+                               std::max(view->FarClipPlane(), GlModelDrawer::kViewModelNear * 2)) *
+        view->WorldToCameraMatrix();
     return pass;
 }
 

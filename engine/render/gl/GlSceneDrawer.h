@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Math.h"
 #include "engine/render/gl/GlColourPass.h"
 #include "engine/render/gl/GlInstanceBuffer.h"
@@ -21,7 +23,8 @@ struct RenderStats;
 // main camera: boxes as instanced unit cubes, mesh colliders as their
 // triangles (uploaded once per mesh, instanced too), and the glTF models. Boxes outside the
 // camera's view are left out of the colour pass, and those outside the light's of the shadow pass;
-// the colour pass costs one draw call per texture, the shadow pass one.
+// the colour pass costs one draw call per texture, the shadow pass one. The models under the
+// main camera (the first-person arms and gun) are drawn over the level.
 class GlSceneDrawer {
 public:
     GlSceneDrawer(GlTextureCache& textures);
@@ -36,7 +39,7 @@ public:
 
 private:
     LitPassState LitPass(const Camera& camera, const Matrix4x4& viewProj,
-                         const Matrix4x4& lightViewProj) const;
+                         const Matrix4x4& lightViewProj);
 
     SceneLighting lighting_;
     GlInstanceBuffer instances_;
@@ -46,6 +49,7 @@ private:
     GlShadowPass shadow_;
     GlColourPass colour_;
     GlModelDrawer models_;
+    std::vector<Camera*> viewCameras_;
 };
 
 }  // namespace fps

@@ -217,8 +217,14 @@ TEST_F(ContentModelsTest, TheAimPosePointsTheRifleAndItsMuzzleAlongTheSoldiersFo
     ASSERT_TRUE(a.GetCurrentAnimatorStateInfo(1).IsName("Aim"));
     Transform* rifle = Named(a, "Rifle");
     ASSERT_NE(rifle, nullptr);
-    Transform* muzzle = rifle->Find("muzzle");
+    Transform* muzzle = Named(a, "muzzle");
     ASSERT_NE(muzzle, nullptr);
+    // The muzzle hangs from a bare mount where the rifle is, so the rifle as drawn outlives
+    // the gun object death takes away.
+    EXPECT_EQ(rifle->Find("muzzle"), nullptr);
+    ASSERT_NE(muzzle->Parent(), nullptr);
+    EXPECT_EQ(muzzle->Parent()->Parent(), rifle->Parent());
+    EXPECT_LT(Vector3::Distance(muzzle->Parent()->Position(), rifle->Position()), 1e-4f);
     const Vector3 forward = a.GetTransform().Forward();
     // The enemy code reads the barrel along the muzzle's negative right axis.
     EXPECT_LT(Vector3::Angle(muzzle->TransformDirection({-1, 0, 0}), forward), 3.0f);
