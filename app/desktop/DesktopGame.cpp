@@ -59,6 +59,11 @@ bool DesktopGame::Start(std::string& error, const DesktopWindow::Settings& windo
     ws.fullscreen = ws.fullscreen || options_.fullscreen;
     if (!window_.Open(ws, error)) return false;
     if (!MakeWorld(error)) return false;
+    if (!ApplyDifficulty(*world_, start.difficulty)) {
+        error = std::string("the difficulty ") + DifficultyName(start.difficulty) +
+                " could not be loaded from '" + DifficultyAssetPath(start.difficulty) + "'";
+        return false;
+    }
     ReportDisplay(true);
     fps::Display::SetChangeHandler([this](int width, int height, fps::FullScreenMode mode) {
         ApplyDisplayMode(width, height, mode);

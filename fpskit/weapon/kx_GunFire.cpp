@@ -239,7 +239,7 @@ void kx_Gun::ShotgunFire() {
 }
 
 fps::Routine kx_Gun::BurstFire() {
-    fps::Log::Info("BurstFire");
+    fps::Log::Debug("BurstFire");
     int count = 0;
     if (nextFireTime < Now() - lagBetweenBurst) nextFireTime = Now() - FrameTime();
     int size = std::min(roundsPerBurst, bulletsLeft());
