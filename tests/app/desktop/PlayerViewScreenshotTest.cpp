@@ -336,7 +336,8 @@ TEST_F(PlayerViewScreenshotTest, TouchButtonsShowSymbolsAndTheAmmunitionCounterI
     }
     const auto* ui = world.FindObjectOfType<kx_EquippedWeaponUI>();
     ASSERT_NE(ui, nullptr);
-    for (const fps::Text* t : {ui->AmmoText.Get(), ui->ClipText.Get(), ui->FireTypeText.Get()}) {
+    // The ammunition reads as one label ("30 / 120"); the magazines have none of their own.
+    for (const fps::Text* t : {ui->AmmoCountText.Get(), ui->FireTypeText.Get()}) {
         ASSERT_NE(t, nullptr);
         const fps::UiRect a = t->GetComponent<fps::RectTransform>()->WorldRect();
         for (std::size_t i = 0; i < rects.size(); ++i) {
