@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 using fps::InputEvent;
 using fps::KeyCode;

@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace fps {
 

@@ -13,7 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchHelper.h"

@@ -11,7 +11,7 @@
 #include "app/desktop/Screenshot.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "fpskit/hud/kx_WeaponLoadoutUI.h"
 #include "fpskit/weapon/kx_GunManager.h"

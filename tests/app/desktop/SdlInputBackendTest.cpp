@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/desktop/SdlInputBackend.h"
-#include "engine/render/Screen.h"
+#include "engine/platform/Screen.h"
 
 namespace {
 

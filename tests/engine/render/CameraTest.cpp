@@ -3,9 +3,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/render/Screen.h"
 #include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/platform/Screen.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/render/Screen.h"
 #include "engine/ui/UiTypes.h"
 #include "fpskit/player/kx_PlayerReferences.h"
 #include "game/localization/I18n.h"
