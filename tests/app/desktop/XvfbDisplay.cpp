@@ -105,14 +105,39 @@ XvfbDisplay::~XvfbDisplay() {
         unsetenv("DISPLAY");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+namespace {
+bool windowLibrariesLoaded = false;
+}  // namespace
+#endif
+
 void KeepWindowLibrariesLoaded() {
-    for (const char* lib :
-         {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libX11.so.6", "libX11-xcb.so.1",
-          "libxcb.so.1", "libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXrandr.so.2",
-          "libXfixes.so.3", "libXrender.so.1", "libXss.so.1", "libXinerama.so.1",
-          "libxkbcommon.so.0", "libasound.so.2", "libopenal.so.1",
-          "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+#if defined(__SANITIZE_ADDRESS__)
+    windowLibrariesLoaded = true;
+#endif
+    for (const char* lib : {"libGL.so.1",        "libGLX.so.0",
+                            "libGLX_mesa.so.0",  "libX11.so.6",
+                            "libX11-xcb.so.1",   "libxcb.so.1",
+                            "libXext.so.6",      "libXcursor.so.1",
+                            "libXi.so.6",        "libXrandr.so.2",
+                            "libXfixes.so.3",    "libXrender.so.1",
+                            "libXss.so.1",       "libXinerama.so.1",
+                            "libxkbcommon.so.0", "libasound.so.2",
+                            "libopenal.so.1",    "libudev.so.1",
+                            "libEGL.so.1",       "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 
 }  // namespace fps::test
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check at exit reads the thread-local storage of every library the
+// process loaded. With the window system's stack loaded (Mesa, GLX, OpenAL),
+// this toolchain's leak checker follows a stale entry of that storage and
+// crashes, whichever test runs. A process that opened a window therefore
+// skips the check at exit; address and undefined-behaviour checks stay on,
+// and the game's own code is leak-checked by the headless tests.
+extern "C" int __lsan_is_turned_off() {
+    return fps::test::windowLibrariesLoaded ? 1 : 0;
+}
+#endif

@@ -30,7 +30,9 @@ private:
 
 // The window system and GL libraries are loaded and unloaded by SDL and
 // Mesa as windows come and go; kept loaded, their leftovers are reported
-// under their own names (and suppressed) instead of as unknown code.
+// under their own names (and suppressed) instead of as unknown code, and the
+// leak check at exit never reads the thread-local storage of a library that
+// was unloaded (SDL unloads libudev when its input stops).
 void KeepWindowLibrariesLoaded();
 
 }  // namespace fps::test
