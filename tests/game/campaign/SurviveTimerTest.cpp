@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -16,6 +19,10 @@ struct TimerCase {
     double startedAt;   // game seconds of a StartCountdown call; negative: none
     double survivedAt;  // expected game seconds of the raise; negative: never
 };
+
+void PrintTo(const TimerCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SurviveTimerTest : public ::testing::TestWithParam<TimerCase> {
 protected:
