@@ -5,6 +5,7 @@
 
 void SurviveTimer::Reflect(fps::TypeBuilder<SurviveTimer>& b) {
     b.Field("duration", &SurviveTimer::duration)
+        .Field("autoStart", &SurviveTimer::autoStart)
         .Field("onSurvived", &SurviveTimer::onSurvived)
         .Operation("StartCountdown", &SurviveTimer::StartCountdown)
         .Validate([](SurviveTimer& t, fps::LoadContext& ctx) {
@@ -17,6 +18,10 @@ void SurviveTimer::StartCountdown() {
     if (running_ || done_) return;
     running_ = true;
     remaining_ = duration;
+}
+
+void SurviveTimer::OnStart() {
+    if (autoStart) StartCountdown();
 }
 
 void SurviveTimer::OnFrame() {
