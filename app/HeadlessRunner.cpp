@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/Difficulty.h"
+#include "app/FrameTimes.h"
 #include "app/GameSetup.h"
 #include "app/StateHash.h"
 #include "enemyai/health/EnemyHealth.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr const char* kFirstStoryLevel = "Level1";
 constexpr double kDefaultMaxTime = 600.0;
 constexpr double kProgressEvery = 10.0;
+// A run without a fixed frame time keeps its latest frames only.
+constexpr std::size_t kFramesWithoutFixedStep = 1 << 16;
 
 struct LevelState {
     bool hasMissions = false;
@@ -93,18 +96,26 @@ bool LoadLevel(fps::World& world, const std::string& scene, bool mobile) {
     return true;
 }
 
+double MaxTime(const AppOptions& options) {
+    return options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
+}
+
 // Steps the world until the time limit, the level is won or the player died,
 // with a progress line every few seconds of game time; the level's end state.
+// Every frame's wall time goes to `frames`.
 LevelState PlayLevel(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
-                     const AppOptions& options) {
-    const double maxTime = options.maxTime > 0 ? options.maxTime : kDefaultMaxTime;
+                     const AppOptions& options, FrameTimes& frames) {
+    const double maxTime = MaxTime(options);
     double nextProgress = kProgressEvery;
     LevelState level = ReadLevel(managers);
     fps::Ref<HealthManager> playerHealth;
     if (auto* player = world.FindObjectOfType<kx_PlayerReferences>())
         playerHealth.Reset(player->GetComponent<HealthManager>());
     while (world.Clock().Time() + 1e-9 < maxTime && !fps::Application::QuitRequested()) {
+        const auto stepStart = std::chrono::steady_clock::now();
         world.Step();
+        frames.Add(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count());
         level = ReadLevel(managers);
         if (level.allWon) break;
         if (playerHealth && playerHealth->dead) {
@@ -123,12 +134,13 @@ LevelState PlayLevel(fps::World& world, const std::vector<fps::Ref<MissionManage
     return ReadLevel(managers);
 }
 
-// The missions line and the summary line. The kills are the enemies that
-// died; the earnings are what the level's results counter (the one its
-// result screen shows) has counted.
+// The missions line, the frame times line and the summary line. The kills
+// are the enemies that died; the earnings are what the level's results
+// counter (the one its result screen shows) has counted. The frame times
+// are wall times, so they stay off the summary line, which runs compare.
 // Answers false when a model of the level failed to load.
 bool PrintSummary(fps::World& world, const std::vector<fps::Ref<MissionManager>>& managers,
-                  const LevelState& level, double wall) {
+                  const LevelState& level, double wall, const FrameTimes& frames) {
     std::vector<EnemyHealth*> enemies;
     world.FindObjectsOfType(enemies, true);
     int kills = 0;
@@ -142,6 +154,10 @@ bool PrintSummary(fps::World& world, const std::vector<fps::Ref<MissionManager>>
     const std::string modelsLine =
         failedModels.empty() ? "" : ", models not loaded " + std::to_string(failedModels.size());
     std::printf("missions: %s\n", MissionStates(managers).c_str());
+    std::printf(
+        "frame times: median %.3f ms, 95th %.3f ms, 99th %.3f ms, worst %.3f ms over %zu frames\n",
+        frames.Percentile(50) * 1e3, frames.Percentile(95) * 1e3, frames.Percentile(99) * 1e3,
+        frames.Percentile(100) * 1e3, frames.Count());
     std::printf(
         "summary: scene %s, game seconds %.2f, wall seconds %.3f, frames %llu, missions won %d, "
         "kills %d, %s%s, state %s\n",
@@ -191,11 +207,17 @@ int RunHeadless(const AppOptions& options) {
     world.FindObjectsOfType(found, true);
     std::vector<fps::Ref<MissionManager>> managers(found.begin(), found.end());
 
+    // Room for every frame the time limit allows, so none is dropped and
+    // adding never allocates.
+    const std::size_t frameLimit =
+        world.FrameTime() > 0 ? static_cast<std::size_t>(MaxTime(options) / world.FrameTime()) + 2
+                              : kFramesWithoutFixedStep;
+    FrameTimes frames(frameLimit);
     const auto wallStart = std::chrono::steady_clock::now();
-    const LevelState level = PlayLevel(world, managers, options);
+    const LevelState level = PlayLevel(world, managers, options, frames);
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const bool modelsLoaded = PrintSummary(world, managers, level, wall);
+    const bool modelsLoaded = PrintSummary(world, managers, level, wall, frames);
     fps::Preferences::Current().Save();
     if (!options.recordPath.empty()) {
         input.SetObserver(nullptr);

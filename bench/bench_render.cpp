@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/desktop/DesktopGame.h"
-#include "app/desktop/FrameTimes.h"
+#include "app/FrameTimes.h"
 #include "bench/RatioRuns.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppOptions.h"
 #include "app/desktop/DesktopWindow.h"
-#include "app/desktop/FrameTimes.h"
+#include "app/FrameTimes.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Display.h"
 

@@ -54,6 +54,14 @@ std::string LineStarting(const std::string& output, const std::string& prefix) {
     return {};
 }
 
+// The text after `key` on `line`, up to the next comma or the end.
+std::string After(const std::string& line, const std::string& key) {
+    auto at = line.find(key);
+    if (at == std::string::npos) return {};
+    at += key.size();
+    return line.substr(at, line.find(',', at) - at);
+}
+
 class ArenaTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -171,7 +179,8 @@ TEST_F(ArenaTest, TheMissionWaitsForTheFiveMinuteHoldOut) {
 }
 
 // The game plays it headless to an end of its own: the time limit or the
-// player's death, never a win in the first seconds.
+// player's death, never a win in the first seconds; the frame times of the
+// run come with the summary.
 TEST(ArenaRunTest, AHeadlessRunEndsWithTheArenasSummary) {
     const GameRun r = RunGame("--scene Arena --seed 1 --max-time 12 --quiet");
     EXPECT_EQ(r.status, 1) << r.output;
@@ -180,6 +189,22 @@ TEST(ArenaRunTest, AHeadlessRunEndsWithTheArenasSummary) {
     const std::string summary = LineStarting(r.output, "summary: ");
     EXPECT_TRUE(summary.starts_with("summary: scene Arena, ")) << r.output;
     EXPECT_NE(summary.find("missions won 0"), std::string::npos) << summary;
+    const std::string times = LineStarting(r.output, "frame times: ");
+    ASSERT_FALSE(times.empty()) << r.output;
+    double median = -1, p95 = -1, p99 = -1, worst = -1;
+    unsigned long long frames = 0;
+    ASSERT_EQ(std::sscanf(times.c_str(),
+                          "frame times: median %lf ms, 95th %lf ms, 99th %lf ms, worst %lf ms "
+                          "over %llu frames",
+                          &median, &p95, &p99, &worst, &frames),
+              5)
+        << times;
+    EXPECT_GT(median, 0);
+    EXPECT_LE(median, p95);
+    EXPECT_LE(p95, p99);
+    EXPECT_LE(p99, worst);
+    // Every frame of the run is counted, not a window of the latest.
+    EXPECT_EQ(std::to_string(frames), After(summary, "frames ")) << summary;
 }
 
 }  // namespace

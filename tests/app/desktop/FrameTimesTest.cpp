@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/desktop/FrameTimes.h"
+#include "app/FrameTimes.h"
 #include "tests/harness/AllocationCounter.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 // A window of recent frame times (seconds) and its percentiles, for
-// --show-fps and the measurements. Adding never allocates once the window
-// is full.
+// --show-fps, the headless summary and the measurements. Adding never
+// allocates once the window is full.
 class FrameTimes {
 public:
     explicit FrameTimes(std::size_t capacity = 1024);

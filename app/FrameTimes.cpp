@@ -1,4 +1,4 @@
-#include "app/desktop/FrameTimes.h"
+#include "app/FrameTimes.h"
 
 #include <algorithm>
 #include <cmath>
