@@ -4,7 +4,7 @@
 Run from anywhere: python3 tools/ui/make_marker_images.py [output folder]
 damage_arc.png is a curved band with a point, turned by the HUD toward where a
 blow came from; it points along +x. stage_open.png (a hollow ring) and
-stage_done.png (a tick in a disc) tell a stage's state by shape, so the
+stage_done.png (a bold tick) tell a stage's state by shape, so the
 colours the rows tint them with are not needed to read them. The output is the
 same on every run, so the images in the repository can be checked against the
 script.
@@ -85,19 +85,13 @@ def stage_open(x, y):
 
 
 def stage_done(x, y):
-    r = math.hypot(x, y)
-    tick = min(segment_distance(x, y, -0.45, 0.02, -0.12, -0.32),
-               segment_distance(x, y, -0.12, -0.32, 0.48, 0.36))
-    if r > 0.9:
-        return None
-    if r > 0.8:
+    tick = min(segment_distance(x, y, -0.62, 0.05, -0.2, -0.45),
+               segment_distance(x, y, -0.2, -0.45, 0.66, 0.55))
+    if tick <= 0.16:
+        return "fill"
+    if tick <= 0.26:
         return "outline"
-    # The tick is cut out of the disc and outlined, so it reads on any tint.
-    if tick <= 0.13:
-        return None
-    if tick <= 0.22:
-        return "outline"
-    return "fill"
+    return None
 
 
 def main():
