@@ -77,9 +77,9 @@ def damage_arc(x, y):
 
 def stage_open(x, y):
     r = math.hypot(x, y)
-    if 0.5 <= r <= 0.72:
+    if 0.44 <= r <= 0.8:
         return "fill"
-    if 0.4 <= r <= 0.82:
+    if 0.34 <= r <= 0.9:
         return "outline"
     return None
 
