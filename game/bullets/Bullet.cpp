@@ -89,7 +89,7 @@ void Bullet::OnPhysicsStep() {
         std::string_view name = ht ? std::string_view(ht->Owner().Name()) : std::string_view();
         if (player) {
             LogOutcome(name, "hit");
-            player->TakeDamage(_damage);
+            player->TakeDamageFrom(_damage, GetTransform().Forward());
             if (auto* splat = _bloodSplat.Get()) splat->GetTransform().SetPosition(_hit.point);
             if (auto* fx = _bloodSplatEffect.Get()) {
                 fx->Owner().SetActive(true);

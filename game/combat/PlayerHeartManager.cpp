@@ -8,9 +8,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "fpskit/core/kx_EventHandler.h"
+#include "fpskit/hud/kx_DamageIndicator.h"
 
 void PlayerHeartManager::Reflect(fps::TypeBuilder<PlayerHeartManager>& b) {
     b.Field("health", &PlayerHeartManager::health);
@@ -20,6 +22,7 @@ void PlayerHeartManager::Reflect(fps::TypeBuilder<PlayerHeartManager>& b) {
     b.Field("healthBar", &PlayerHeartManager::healthBar, fps::FieldFlags::Required);
     b.Field("vignetteRed", &PlayerHeartManager::vignetteRed, fps::FieldFlags::Required);
     b.Field("OnDie", &PlayerHeartManager::OnDie);
+    b.Field("damageIndicator", &PlayerHeartManager::damageIndicator);
     b.Operation("EndDamage", &PlayerHeartManager::EndDamage);
     b.Operation("OnPickUp", &PlayerHeartManager::OnPickUp);
     b.Operation("DoFallDamage", &PlayerHeartManager::DoFallDamage);
@@ -53,10 +56,11 @@ bool PlayerHeartManager::RefuseDamage(float damage) const {
     return true;
 }
 
-void PlayerHeartManager::TakeDamage(fps::Vector3, fps::Vector3, float damage, fps::Collider*,
-                                    fps::SceneObject*) {
+void PlayerHeartManager::TakeDamage(fps::Vector3, fps::Vector3 direction, float damage,
+                                    fps::Collider*, fps::SceneObject*) {
     if (RefuseDamage(damage)) return;
     health -= damage;
+    ShowBlow(direction);
 }
 
 void PlayerHeartManager::TakeDamage(float damage, bool& isDead) {
@@ -73,6 +77,16 @@ void PlayerHeartManager::TakeDamage(float damage) {
     health -= damage;
     if (fps::SceneObject* vignette = vignetteRed.Get()) vignette->SetActive(true);
     CallLater("EndDamage", 2);
+}
+
+void PlayerHeartManager::TakeDamageFrom(float damage, fps::Vector3 blowDirection) {
+    if (RefuseDamage(damage)) return;
+    TakeDamage(damage);
+    ShowBlow(blowDirection);
+}
+
+void PlayerHeartManager::ShowBlow(fps::Vector3 blowDirection) {
+    if (kx_DamageIndicator* indicator = damageIndicator.Get()) indicator->ShowBlow(blowDirection);
 }
 
 void PlayerHeartManager::EndDamage() {
@@ -93,6 +107,8 @@ void PlayerHeartManager::DoFallDamage(int damage) {
 }
 
 void PlayerHeartManager::OnStart() {
+    if (!damageIndicator.Get())
+        damageIndicator.Reset(GetWorld().FindObjectOfType<kx_DamageIndicator>());
     if (fps::Text* text = _healthText.Get()) text->SetText(fmt::format("{}", health));
 }
 

@@ -25,6 +25,8 @@ public:
     void SetTarget(fps::Transform* target);
     fps::Transform* Target() const { return _target.Get(); }
     void SetInterfaceScale(float percent) { _interfaceScale = percent; }
+    fps::Sprite* PointerIcon() const { return _pointerIcon.Get(); }
+    fps::Sprite* OutOfScreenIcon() const { return _outOfScreenIcon.Get(); }
 
 protected:
     void OnCreate() override;

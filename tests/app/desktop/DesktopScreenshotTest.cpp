@@ -249,9 +249,13 @@ TEST_F(DesktopScreenshotTest, FirstLevelFromThePlayersStartShowsSkyWallsFloorAnd
     ASSERT_GT(m.width, 0);
     ASSERT_GT(m.height, 0);
     EXPECT_LT(m.XMax(), stageLine.x + 1) << "the marker sits left of the stage title";
+    // A hollow ring of its colour: a good part of its box, but not its middle.
     EXPECT_GT(ColourPixels(m, open),
-              static_cast<int>(m.width * m.height * CanvasScale() * CanvasScale() / 2))
+              static_cast<int>(m.width * m.height * CanvasScale() * CanvasScale() / 6))
         << "open marker at " << m.x << "," << m.y;
+    const fps::UiRect middle{m.x + m.width * 0.4f, m.y + m.height * 0.4f, m.width * 0.2f,
+                             m.height * 0.2f};
+    EXPECT_EQ(ColourPixels(middle, open), 0) << "the open marker is hollow";
     // The target pointer shows its icon's amber, not the missing-texture checker.
     const fps::SceneObject* pointer = world.Find("Hud/Pointer");
     ASSERT_NE(pointer, nullptr);

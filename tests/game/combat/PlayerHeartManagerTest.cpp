@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
 #include "engine/core/CoreTypes.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTypes.h"
 #include "fpskit/FpskitTypes.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_UpdateManager.h"
+#include "fpskit/hud/kx_DamageIndicator.h"
 #include "game/GameTypes.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "tests/harness/TestWorld.h"
@@ -332,6 +338,79 @@ TEST_F(PlayerHeartManagerTest, TheBaseDefaultsChangeNothingAndReportDead) {
     HealthManager::DamageInfo info({}, {}, 5, nullptr, nullptr);
     EXPECT_EQ(crate->Owner().Send("HitCallback", fps::AnyRef::Of(info)), 1);
     EXPECT_EQ(crate->GetHealth(), 1);
+}
+
+// The level's damage indicator, found by the health before its first frame:
+// a blow that comes with its direction points it back toward the shooter.
+TEST(PlayerHeartManagerIndicatorTest, BlowsWithADirectionPointTheLevelsIndicator) {
+    fps::RegisterCoreTypes();
+    fps::RegisterUiTypes();
+    fps::RegisterRenderTypes();
+    RegisterFpskitTypes();
+    RegisterGameTypes();
+    fps::test::TestWorld tw;
+    fps::World& world = tw.world();
+    world.CreateObject("Kit").AddComponent<kx_UpdateManager>();
+    fps::SceneObject& eye = world.CreateObject("Eye");
+    eye.SetTag(fps::Camera::kMainCameraTag);
+    eye.AddComponent<fps::Camera>();  // at the origin, facing +Z
+    fps::SceneObject& hud = world.CreateObject("Hud");
+    hud.AddComponent<fps::Canvas>();
+    fps::SceneObject& centre = world.CreateObject("Indicator", &hud.GetTransform());
+    centre.SetActive(false);
+    centre.AddComponent<fps::RectTransform>();
+    fps::SceneObject& arc = world.CreateObject("Arc", &centre.GetTransform());
+    arc.AddComponent<fps::RectTransform>();
+    auto* image = arc.AddComponent<fps::Image>();
+    auto* indicator = centre.AddComponent<kx_DamageIndicator>();
+    indicator->arcs = {fps::Ref<fps::Image>(image)};
+    centre.SetActive(true);
+    auto* heart = world.CreateObject("Player").AddComponent<PlayerHeartManager>();
+    world.Step();
+    ASSERT_EQ(heart->damageIndicator.Get(), indicator);
+
+    struct Row {
+        const char* what;
+        std::function<void()> hit;
+        float health;
+        bool vignette;
+        float x;  // the arc's side: -1 left, 1 right, 0 none shown
+    };
+    fps::SceneObject& vignette = world.CreateObject("Vignette");
+    vignette.SetActive(false);
+    heart->vignetteRed.Reset(&vignette);
+    const Row rows[] = {
+        {"a bullet from the left",
+         [&] {
+             heart->TakeDamageFrom(10, {1, 0, 0});
+         },
+         90, true, -1},
+        {"a hit callback from the right",
+         [&] {
+             heart->TakeDamage({0, 1, 0}, {-1, 0, 0}, 10, nullptr, nullptr);
+         },
+         80, false, 1},
+        {"a plain hit", [&] { heart->TakeDamage(10.0f); }, 70, true, 0},
+        {"a blow of no number",
+         [&] {
+             heart->TakeDamageFrom(NAN, {1, 0, 0});
+         },
+         70, false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        heart->EndDamage();
+        world.StepFrames(200);  // the last arc has faded
+        ASSERT_EQ(indicator->ShownCount(), 0);
+        r.hit();
+        world.Step();
+        EXPECT_FLOAT_EQ(heart->health, r.health);
+        EXPECT_EQ(vignette.ActiveSelf(), r.vignette);
+        EXPECT_EQ(indicator->ShownCount(), r.x != 0 ? 1 : 0);
+        if (r.x != 0) {
+            EXPECT_NEAR(indicator->ArcBearing(0), 90 * r.x, 0.1f);
+        }
+    }
 }
 
 }  // namespace

@@ -169,12 +169,14 @@ TEST_F(MissionHudTest, LayoutIsRedoneOverSixFramesAndEndsAsItBegan) {
 // for grows its row, so no stage row lies over another, over its own title or
 // over the next mission's row, through every frame of the layout's redo.
 TEST_F(MissionHudTest, RowsGrowWithTheirStagesAndNeverOverlap) {
-    for (const char* name : {"MissionRow", "StageRow"}) {
-        std::ifstream in(std::string(FPS_CONTENT_DIR) + "/templates/" + name + ".json");
+    // The rows and the marker pictures they show.
+    for (const char* path : {"templates/MissionRow", "templates/StageRow",
+                             "assets/sprites/StageOpen", "assets/sprites/StageDone"}) {
+        std::ifstream in(std::string(FPS_CONTENT_DIR) + "/" + path + ".json");
         std::stringstream text;
         text << in.rdbuf();
-        ASSERT_FALSE(text.str().empty()) << name;
-        Write(std::string("templates/") + name + ".json", text.str());
+        ASSERT_FALSE(text.str().empty()) << path;
+        Write(std::string(path) + ".json", text.str());
     }
     Write("assets/m/Sweep.json", R"({"type": "Mission", "fields": {"_stages": [
         {"_title": "A", "_conditions": ["c/t"]}, {"_title": "B", "_conditions": ["c/t"]},
