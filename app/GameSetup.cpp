@@ -28,6 +28,7 @@
 #include "engine/platform/SimulatedAdSdk.h"
 #include "fpskit/FpskitTypes.h"
 #include "game/GameTypes.h"
+#include "game/flow/DifficultyChoice.h"
 #include "game/localization/I18n.h"
 
 void RegisterAllTypes() {
@@ -84,6 +85,11 @@ bool ApplyDifficulty(fps::World& world, Difficulty difficulty) {
     const auto* scale = world.Assets().Load<DifficultyScale>(DifficultyAssetPath(difficulty));
     if (!scale) return false;
     world.System<DifficultyScaling>().Apply(*scale);
+    // The settings' row shows this one, and a pick there comes back here.
+    DifficultyChoice& choice = world.Service<DifficultyChoice>();
+    choice.SetCurrent(static_cast<int>(difficulty));
+    choice.SetOnChoose(
+        [&world](int option) { ChangeDifficulty(world, static_cast<Difficulty>(option)); });
     return true;
 }
 

@@ -17,3 +17,7 @@ inline constexpr const char* kDisplayModeSetting = "Display Mode";
 inline constexpr const char* kFovSetting = "FOV";
 // The weapon cameras' field of view, in degrees.
 inline constexpr const char* kWeaponFovSetting = "Weapon FOV";
+// The mouse look's sensitivity (the touch pad's too).
+inline constexpr const char* kSensitivitySetting = "Sensitivity";
+// Bool: pushing the mouse forward looks down.
+inline constexpr const char* kInvertYSetting = "Invert Y";

@@ -8,6 +8,9 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_RuntimeSettingsProfile.h"
+#include "fpskit/core/kx_SettingNames.h"
+#include "fpskit/core/kx_Vanta.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_TouchPad.h"
 #include "fpskit/player/kx_MathUtility.h"
@@ -46,6 +49,28 @@ void MouseLook::Init(fps::Transform& character, fps::Transform& camera) {
                      : 1;
     rotArrayX.reserve(window + 1);
     rotArrayY.reserve(window + 1);
+    ApplyLookSettings(kx_Vanta::Settings());
+}
+
+namespace {
+bool Defines(const kx_RuntimeSettingsProfile& profile, const char* name) {
+    return std::any_of(
+        profile.settingValues.begin(), profile.settingValues.end(),
+        [name](const kx_RuntimeSettingsProfile::SettingValue& v) { return v.Name == name; });
+}
+}  // namespace
+
+void MouseLook::ApplyLookSettings(const kx_RuntimeSettingsProfile* profile) {
+    if (!profile) return;
+    // A profile without them leaves the scene's values, without warnings.
+    if (Defines(*profile, kSensitivitySetting))
+        if (std::optional<float> s = profile->GetFloat(kSensitivitySetting)) {
+            sensitivity = *s;
+            OnAimChange(aiming_);
+        }
+    if (Defines(*profile, kInvertYSetting))
+        if (std::optional<bool> invert = profile->GetBool(kInvertYSetting))
+            InvertVertical = *invert;
 }
 
 void MouseLook::Update() {
@@ -185,6 +210,7 @@ void MouseLook::PortBodyOrientationToCamera() {
 }
 
 void MouseLook::OnAimChange(bool isAiming) {
+    aiming_ = isAiming;
     if (!isAiming) {
         CurrentSensitivity = sensitivity;
         return;

@@ -11,6 +11,7 @@ class Transform;
 }
 class kx_PlayerReferences;
 struct kx_MouseLookSettings;
+struct kx_RuntimeSettingsProfile;
 
 // The look interface the controller drives.
 class MouseLookBase {
@@ -95,6 +96,11 @@ public:
     float VerticalAngle() const;
     // Sensitivity comes only from the fields above.
     void FetchSettings() {}
+    // Takes the player's "Sensitivity" and "Invert Y" runtime settings into
+    // the fields, where the profile defines them; the sensitivity in use
+    // follows at once, aiming or not. Run at Init and on each
+    // game-settings-changed event.
+    void ApplyLookSettings(const kx_RuntimeSettingsProfile* profile);
 
     // The look step with input (x, y), in the units of the mouse axes.
     void Move(fps::Transform& character, fps::Transform& camera, fps::Transform* ladder, float x,
@@ -102,4 +108,6 @@ public:
 
 private:
     float Smooth(std::vector<float>& window, float value, float& average) const;
+
+    bool aiming_ = false;
 };

@@ -14,6 +14,7 @@
 #include "engine/physics/CharacterMover.h"
 #include "fpskit/core/kx_EventHandler.h"
 #include "fpskit/core/kx_GameData.h"
+#include "fpskit/core/kx_Vanta.h"
 #include "fpskit/input/kx_GameInput.h"
 #include "fpskit/input/kx_Joystick.h"
 #include "fpskit/input/kx_TouchHelper.h"
@@ -150,8 +151,10 @@ void kx_FirstPersonController::OnEnabled() {
         WeaponWeight = gunID >= 0 && data ? data->GetWeapon(gunID).Weight : 0.0f;
     });
     matchToken_ = kx_EventHandler::onMatchStart.Subscribe([this] { m_isControlable = true; });
-    settingsToken_ =
-        kx_EventHandler::onGameSettingsChange.Subscribe([this] { mouseLook.FetchSettings(); });
+    settingsToken_ = kx_EventHandler::onGameSettingsChange.Subscribe([this] {
+        mouseLook.FetchSettings();
+        mouseLook.ApplyLookSettings(kx_Vanta::Settings());
+    });
     aimToken_ = kx_EventHandler::onLocalAimChanged.Subscribe([this](bool aim) {
         isAiming = aim;
         mouseLook.OnAimChange(aim);

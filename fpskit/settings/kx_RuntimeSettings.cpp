@@ -13,6 +13,7 @@
 #include "fpskit/core/kx_GameData.h"
 #include "fpskit/core/kx_Vanta.h"
 #include "fpskit/settings/kx_SingleSettingsSlider.h"
+#include "fpskit/settings/kx_TextTable.h"
 
 namespace {
 std::string Upper(std::string s) {
@@ -87,6 +88,7 @@ void kx_RuntimeSettings::RevertAll() {
 void kx_SingleSettingsBinding::Reflect(fps::TypeBuilder<kx_SingleSettingsBinding>& b) {
     b.Field("SettingKeyName", &kx_SingleSettingsBinding::SettingKeyName)
         .Field("optionsNames", &kx_SingleSettingsBinding::optionsNames)
+        .Field("optionsKeys", &kx_SingleSettingsBinding::optionsKeys)
         .Field("autoUpperCase", &kx_SingleSettingsBinding::autoUpperCase)
         .Field("onChange", &kx_SingleSettingsBinding::onChange)
         .Field("currentOption", &kx_SingleSettingsBinding::currentOption)
@@ -140,8 +142,17 @@ void kx_SingleSettingsBinding::Show() {
     if (currentOption == -1 || currentOption < 0 ||
         currentOption >= static_cast<int>(optionsNames.size()))
         return;
-    const std::string& name = optionsNames[static_cast<std::size_t>(currentOption)];
+    const auto index = static_cast<std::size_t>(currentOption);
+    std::string name = optionsNames[index];
+    shownGeneration_ = kx_TextTable::Generation();
+    if (index < optionsKeys.size() && !optionsKeys[index].empty())
+        name = kx_TextTable::Get(optionsKeys[index], name);
     if (fps::Text* t = optionText.Get()) t->SetText(autoUpperCase ? Upper(name) : name);
+}
+
+void kx_SingleSettingsBinding::OnFrame() {
+    // A language picked on the same panel relabels the options at once.
+    if (!optionsKeys.empty() && shownGeneration_ != kx_TextTable::Generation()) Show();
 }
 
 void kx_SingleSettingsBinding::ApplyCurrentValue(bool applySetting) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,18 @@ protected:
     void OnCreate() override;
 };
 
-// Cycles one integer or on/off setting through its option names.
+// Cycles one integer or on/off setting through its option names. With
+// optionsKeys the labels read the text table's words for the options, in the
+// language of the moment.
 class kx_SingleSettingsBinding : public fps::Component {
     FPS_TYPE(kx_SingleSettingsBinding, fps::Component)
 
 public:
     std::string SettingKeyName;
     std::vector<std::string> optionsNames{"Disable", "Enable"};
+    // Text-table keys of the options, in their order; a key missing here or
+    // in the table shows the option's name.
+    std::vector<std::string> optionsKeys;
     bool autoUpperCase = false;
     // Raised with the current option.
     fps::EventList onChange;
@@ -70,7 +76,10 @@ public:
 
 protected:
     void OnStart() override;
+    void OnFrame() override;
 
 private:
     fps::Routine LoadWhenCached();
+
+    std::uint32_t shownGeneration_ = 0;
 };

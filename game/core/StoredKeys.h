@@ -16,6 +16,8 @@ inline constexpr const char* NameLoadingScene = "NameLoadingScene";
 inline constexpr const char* Vibration = "Vibration";
 inline constexpr const char* AutoShooting = "AutoShooting";
 inline constexpr const char* Sounds = "Sounds";
+// string, default "Normal": the soldiers' difficulty, "Easy", "Normal" or "Hard".
+inline constexpr const char* Difficulty = "Difficulty";
 // int, default -1 (never chosen): index in the UI locale list of the chosen language.
 inline constexpr const char* ForcedLocale = "ForcedLocale";
 

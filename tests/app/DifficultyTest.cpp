@@ -17,6 +17,8 @@
 #include "engine/core/Preferences.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TemplateLibrary.h"
+#include "fpskit/settings/kx_RuntimeSettings.h"
+#include "game/flow/PauseManager.h"
 #include "tests/app/LevelTestEnvironment.h"
 
 namespace {
@@ -225,3 +227,41 @@ TEST(DifficultyContentTest, EveryDifficultyScalesTheStatisticsOfEverySoldierTemp
 }
 
 }  // namespace
+
+// The settings row in a level played at --difficulty Hard while Normal is
+// stored: opening the panel shows Hard and changes nothing; a pick there
+// is stored and fought at.
+TEST_F(DifficultySettingTest, ThePauseMenusRowShowsTheDifficultyInForceAndAPickAppliesIt) {
+    fps::test::TestWorld tw;
+    fps::World& world = tw.world();
+    ASSERT_TRUE(ApplyDifficulty(world, Difficulty::Hard));
+    fps::SceneObject* rifleman = world.Templates().Get("enemy/Rifleman");
+    fps::SceneObject* pauseMenu = world.Templates().Get("flow/PauseMenu");
+    ASSERT_NE(rifleman, nullptr);
+    ASSERT_NE(pauseMenu, nullptr);
+    StateController* soldier =
+        world.Instantiate(*rifleman).GetComponentInChildren<StateController>();
+    ASSERT_NE(soldier, nullptr);
+    world.Instantiate(*pauseMenu);
+    world.StepFrames(2);
+    const float hard = soldier->classStats->bulletDamage;
+    auto* pause = world.FindObjectOfType<PauseManager>();
+    ASSERT_NE(pause, nullptr);
+    pause->OpenMenuPause();
+    pause->OnSettings();
+    world.StepFrames(2);
+    const fps::SceneObject* row = world.Find("PauseMenu/SettingsPanel/DifficultyRow");
+    ASSERT_NE(row, nullptr);
+    auto* binding = row->GetComponent<kx_SingleSettingsBinding>();
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->currentOption, static_cast<int>(Difficulty::Hard));
+    EXPECT_FALSE(fps::Preferences::Current().HasKey(kDifficultyKey));
+    EXPECT_EQ(soldier->classStats->bulletDamage, hard);
+
+    binding->ChangeOption(true);  // Hard wraps round to Easy
+    EXPECT_EQ(fps::Preferences::Current().GetString(kDifficultyKey), "Easy");
+    EXPECT_LT(soldier->classStats->bulletDamage, hard);
+    binding->ChangeOption(false);
+    EXPECT_EQ(StoredDifficulty(), Difficulty::Hard);
+    EXPECT_EQ(soldier->classStats->bulletDamage, hard);
+}

@@ -94,13 +94,12 @@ TEST_F(PauseSettingsSliderTest, DraggingTheFieldOfViewSliderTurnsThePlayersCamer
 // is the panel's, not that of the button underneath.
 TEST_F(PauseSettingsSliderTest, PressesBetweenTheRowsDoNotReachThePauseButtonsBelow) {
     const fps::SceneObject* home = world().Find("PauseMenu/PausePanel/HomeButton");
-    const fps::SceneObject* title = world().Find("PauseMenu/SettingsPanel/FovRow/FovRowTitle");
+    const fps::SceneObject* panel = world().Find("PauseMenu/SettingsPanel");
     ASSERT_NE(home, nullptr);
-    ASSERT_NE(title, nullptr);
+    ASSERT_NE(panel, nullptr);
     const fps::UiRect h = home->GetComponent<fps::RectTransform>()->WorldRect();
-    const fps::UiRect t = title->GetComponent<fps::RectTransform>()->WorldRect();
-    const fps::Vector2 onBoth{std::max(h.x, t.x) + 2, t.y + t.height / 2};
-    ASSERT_TRUE(h.Contains(onBoth));
+    const fps::Vector2 onBoth{h.x + h.width / 2, h.y + h.height / 2};
+    ASSERT_TRUE(panel->GetComponent<fps::RectTransform>()->WorldRect().Contains(onBoth));
     const fps::SceneObject* taken = world().System<fps::PointerEvents>().ElementAt(onBoth);
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->Name(), "SettingsPanel");

@@ -1107,3 +1107,82 @@ TEST_F(DesktopScreenshotTest, TheSettingsSliderFollowsTheMouseAndIsDrawnByItsIma
     EXPECT_GT(TextPixels({track.XMax() + 20, cy - 21, 110, 42}), 10);           // "80"
     pause->CloseMenuPause();
 }
+
+namespace {
+
+// The rows the settings panels of the main menu and the pause menu both hold.
+const char* const kSettingsRows[] = {
+    "VibrationButton", "AutoShootingButton", "SoundsButton",  "InvertYRow",
+    "DifficultyRow",   "DisplayModeRow",     "ResolutionRow", "FovRow",
+    "VolumeRow",       "SensitivityRow",     "Language_en",   "Language_zh-CN",
+};
+
+// Every row of `panel` is shown inside the panel and has text drawn in it
+// (a title, a state or a value); the option rows show their option.
+template <class Test>
+void CheckSettingsRows(Test& test, const std::string& panel) {
+    const fps::SceneObject* root = test.World().Find(panel);
+    ASSERT_NE(root, nullptr) << panel;
+    ASSERT_TRUE(root->ActiveInHierarchy()) << panel;
+    const fps::UiRect box = root->template GetComponent<fps::RectTransform>()->WorldRect();
+    for (const char* name : kSettingsRows) {
+        SCOPED_TRACE(panel + "/" + name);
+        const fps::SceneObject* row = test.World().Find(panel + "/" + name);
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->ActiveInHierarchy());
+        const fps::UiRect r = row->template GetComponent<fps::RectTransform>()->WorldRect();
+        EXPECT_GE(r.x, box.x);
+        EXPECT_LE(r.XMax(), box.XMax());
+        EXPECT_GE(r.y, box.y);
+        EXPECT_LE(r.YMax(), box.YMax());
+        EXPECT_GT(test.Pixels(r), 10) << "nothing drawn in the row";
+    }
+    for (const char* option : {"InvertYRow/InvertYRowLabel", "DifficultyRow/DifficultyRowLabel",
+                               "SensitivityRow/SensitivityRowValue"}) {
+        const auto* text = test.World().Find(panel + "/" + option);
+        ASSERT_NE(text, nullptr) << option;
+        EXPECT_FALSE(text->template GetComponent<fps::Text>()->GetText().empty()) << option;
+    }
+}
+
+}  // namespace
+
+class SettingsPanelsTest : public DesktopLanguageMenusTest {
+public:
+    fps::World& World() { return game_->World(); }
+    int Pixels(fps::UiRect r) const { return TextPixels(r); }
+
+    // Both settings panels, captured as `<name>-<code>.png`; a language of
+    // "en" is the game's own.
+    void OpenBothPanels(const std::string& code) {
+        options_.scene.clear();
+        StartGame();
+        ASSERT_FALSE(HasFatalFailure());
+        auto* menu = game_->World().FindObjectOfType<MainMenu>();
+        ASSERT_NE(menu, nullptr);
+        menu->ClickToSetiings();
+        Capture(3, "settings-menu-" + code + ".png");
+        CheckSettingsRows(*this, "Menu/SettingsPanel");
+        EXPECT_EQ(game_->Renderer().LastFrame().missingGlyphs, 0);
+        game_.reset();
+        options_.scene = "Level1";
+        StartGame();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(game_->Frame(1.0 / 60.0, false));
+        auto* pause = game_->World().FindObjectOfType<PauseManager>();
+        ASSERT_NE(pause, nullptr);
+        pause->OpenMenuPause();
+        pause->OnSettings();
+        Capture(3, "settings-pause-" + code + ".png");
+        CheckSettingsRows(*this, "PauseMenu/SettingsPanel");
+        EXPECT_EQ(game_->Renderer().LastFrame().missingGlyphs, 0);
+        pause->CloseMenuPause();
+    }
+};
+
+TEST_P(SettingsPanelsTest, BothPanelsDrawEveryRowInsideThePanel) {
+    OpenBothPanels(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EnglishJapaneseAndRussian, SettingsPanelsTest,
+                         ::testing::Values("en", "ja", "ru"));
