@@ -40,7 +40,8 @@ protected:
         ASSERT_TRUE(pool->pools.contains("enemyBullet"));
         world().FindObjectsOfType(soldiers);
         ASSERT_FALSE(soldiers.empty());
-        // Among the guards, where every one of them can find the player.
+        // Among the guards, where most of them find the player (none would
+        // where he starts).
         Vector3 middle;
         for (const EnemyHealth* e : soldiers)
             middle = middle + e->GetTransform().Position() / static_cast<float>(soldiers.size());
