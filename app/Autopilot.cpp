@@ -47,8 +47,9 @@ float PitchUp(fps::Vector3 direction) {
 
 // Where to shoot a target: the middle of its solid shape, and how far that
 // shape reaches round it at the least.
-fps::Vector3 AimPoint(const fps::Transform& target, float& radius) {
-    std::vector<fps::Collider*> colliders;
+fps::Vector3 AimPoint(const fps::Transform& target, std::vector<fps::Collider*>& colliders,
+                      float& radius) {
+    colliders.clear();
     target.Owner().GetComponents(colliders);
     for (const fps::Collider* c : colliders) {
         if (c->IsTrigger()) continue;
@@ -216,7 +217,7 @@ void Autopilot::OnFrame() {
     const fps::SceneObject& owner = target->Owner();
     if (owner.GetComponent<BulletTarget>() && !owner.GetComponent<LevelTrigger>()) {
         float radius = 0;
-        const fps::Vector3 point = AimPoint(*target, radius);
+        const fps::Vector3 point = AimPoint(*target, colliders_, radius);
         if (Engage(*target, point, radius)) {
             HoldForward(false);
             return;
@@ -234,11 +235,9 @@ void Autopilot::OnFrame() {
 }
 
 EnemyHealth* Autopilot::NearestLivingEnemy(fps::Vector3 from) {
-    enemies_.clear();
-    GetWorld().FindObjectsOfType(enemies_);
     EnemyHealth* nearest = nullptr;
     float best = 0;
-    for (EnemyHealth* e : enemies_) {
+    for (EnemyHealth* e : enemies_.Active(GetWorld())) {
         if (e->dead) continue;
         const float d = fps::Vector3::Distance(from, e->GetTransform().Position());
         if (nearest && d >= best) continue;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/AutopilotRoster.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/nav/NavMesh.h"
@@ -12,6 +13,7 @@ class TargetPointer;
 class kx_FirstPersonController;
 class kx_Gun;
 namespace fps {
+class Collider;
 class Transform;
 }  // namespace fps
 
@@ -87,7 +89,8 @@ private:
     fps::Ref<kx_Gun> gun_;
     // The target it stood at with nothing left to do there.
     fps::Ref<fps::Transform> idleAt_;
-    std::vector<EnemyHealth*> enemies_;
+    AutopilotRoster<EnemyHealth> enemies_;
+    std::vector<fps::Collider*> colliders_;
     fps::Vector3 lastPosition_;
     float walked_ = 0;
 };

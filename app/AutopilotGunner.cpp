@@ -114,16 +114,13 @@ void AutopilotGunner::OnStart() {
     health_.Reset(GetComponent<HealthManager>());
     // The head the look turns; the recoil pivot sits between it and the camera root.
     if (auto* c = controller_.Get()) eyes_ = c->headRoot;
-    found_.reserve(32);
 }
 
 EnemyHealth* AutopilotGunner::NearestVisible(fps::Vector3 eye, const fps::Vector3* ahead) {
-    found_.clear();
-    GetWorld().FindObjectsOfType(found_);
     EnemyHealth* best = nullptr;
     float bestDistance = range;
     const float noticeCos = std::cos(aim_.Hand().noticeAngle * fps::kDeg2Rad);
-    for (EnemyHealth* e : found_) {
+    for (EnemyHealth* e : enemies_.Active(GetWorld())) {
         if (e->dead) continue;
         fps::Vector3 chest = Chest(*e);
         float d = fps::Vector3::Distance(eye, chest);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/AutopilotAim.h"
+#include "app/AutopilotRoster.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -99,7 +100,7 @@ private:
     fps::Ref<kx_FirstPersonController> controller_;
     fps::Ref<fps::Transform> eyes_;
     fps::Ref<HealthManager> health_;
-    std::vector<EnemyHealth*> found_;
+    AutopilotRoster<EnemyHealth> enemies_;
     AutopilotAim aim_;
     bool handGiven_ = false;
     // The enemy last in sight and when, to tell when another one comes.

@@ -57,7 +57,7 @@ bool AutopilotHands::Button(int finger, const char* name, bool down) {
         Input().LiftFinger(finger);
         return true;
     }
-    const auto* layers = GetWorld().FindObjectOfType<kx_MobileButtonLayers>();
+    const auto* layers = buttonLayers_.First(GetWorld());
     const fps::Transform* button = layers ? layers->GetTransform().Find(name) : nullptr;
     const auto* rect = button ? button->Owner().GetComponent<fps::RectTransform>() : nullptr;
     if (!rect) return false;
@@ -97,7 +97,7 @@ void AutopilotHands::PushStick(bool push) {
         Key(fps::KeyCode::W, push);
         return;
     }
-    const kx_Joystick* stick = GetWorld().FindObjectOfType<kx_Joystick>();
+    const kx_Joystick* stick = sticks_.First(GetWorld());
     const auto* back = stick ? stick->GetComponent<fps::RectTransform>() : nullptr;
     if (!back) return;
     if (!push) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AutopilotRoster.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/input/KeyCode.h"
@@ -8,6 +9,8 @@ namespace fps {
 class ScriptedInput;
 class SceneObject;
 }  // namespace fps
+class kx_Joystick;
+class kx_MobileButtonLayers;
 
 // The autopilot's hands on the input layer: keys and the mouse, or fingers
 // on the on-screen controls (--touch). Both halves of the autopilot share
@@ -72,4 +75,6 @@ private:
     // The look finger's place while it is down.
     bool lookDown_ = false;
     fps::Vector2 lookAt_;
+    AutopilotRoster<kx_MobileButtonLayers> buttonLayers_;
+    AutopilotRoster<kx_Joystick> sticks_;
 };

@@ -15,6 +15,37 @@ std::atomic<LogLevel> g_shown{LogLevel::Info};
 // The ad SDK's thread logs too; lines must not interleave or race the sink.
 std::recursive_mutex g_logMutex;
 
+// The line handed to a sink is built in storage kept from line to line, one
+// per nesting level (a sink may log in turn), so that a steady stream of
+// lines allocates nothing: per-frame diagnostics go through here.
+constexpr int kNestedLines = 4;
+// Room each kept line starts with; a longer line grows it once.
+constexpr std::size_t kLineRoom = 256;
+// A line longer than this (a dump) is built on its own and not kept.
+constexpr std::size_t kKeptLineLimit = 4096;
+struct KeptLines {
+    LogLine lines[kNestedLines];
+    int depth = 0;
+};
+KeptLines& Kept() {
+    static KeptLines kept;
+    return kept;
+}
+
+void ToSink(LogLevel level, std::string_view text) {
+    KeptLines& kept = Kept();
+    if (kept.depth >= kNestedLines || text.size() > kKeptLineLimit) {
+        Sink()(LogLine{level, std::string(text)});
+        return;
+    }
+    LogLine& line = kept.lines[kept.depth++];
+    if (line.text.capacity() < kLineRoom) line.text.reserve(kLineRoom);
+    line.level = level;
+    line.text.assign(text);
+    Sink()(line);
+    --kept.depth;
+}
+
 void DefaultSink(LogLevel level, std::string_view text) {
     std::FILE* out = level <= LogLevel::Info ? stdout : stderr;
     // Both streams often go to one terminal or file: keep the lines in order.
@@ -29,7 +60,7 @@ void DefaultSink(LogLevel level, std::string_view text) {
 void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard<std::recursive_mutex> lock(g_logMutex);
     if (Sink()) {
-        Sink()(LogLine{level, std::string(text)});
+        ToSink(level, text);
         return;
     }
     // A hidden line costs nothing: debug lines come every frame.

@@ -27,7 +27,8 @@ public:
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
 
-    // Replaces the sink; an empty function restores the default one.
+    // Replaces the sink; an empty function restores the default one. The
+    // line a sink gets lasts for the call only: a sink copies what it keeps.
     static void SetSink(std::function<void(const LogLine&)> sink);
     // The lowest level the default sink prints (Info unless set).
     static void SetShownLevel(LogLevel level);

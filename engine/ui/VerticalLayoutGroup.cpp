@@ -1,7 +1,6 @@
 #include "engine/ui/VerticalLayoutGroup.h"
 
 #include <utility>
-#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -38,30 +37,33 @@ void VerticalLayoutGroup::SetPadding(float left, float right, float top, float b
 
 namespace {
 // The children a layout places: the live, active ones with a rectangle.
-std::vector<RectTransform*> Rows(const Transform& parent) {
-    std::vector<RectTransform*> rows;
-    for (Transform* child : parent.Children()) {
-        SceneObject& o = child->Owner();
-        if (!o.IsLive() || !o.ActiveSelf()) continue;
-        if (RectTransform* r = o.GetComponent<RectTransform>()) rows.push_back(r);
-    }
-    return rows;
+RectTransform* Row(const Transform& child) {
+    SceneObject& o = child.Owner();
+    if (!o.IsLive() || !o.ActiveSelf()) return nullptr;
+    return o.GetComponent<RectTransform>();
 }
 }  // namespace
 
 float VerticalLayoutGroup::PreferredHeight() const {
-    const std::vector<RectTransform*> rows = Rows(GetTransform());
     float height = paddingTop_ + paddingBottom_;
-    for (const RectTransform* r : rows)
-        height += r->Height();
-    if (rows.size() > 1) height += spacing_ * static_cast<float>(rows.size() - 1);
+    int rows = 0;
+    for (const Transform* child : GetTransform().Children())
+        if (const RectTransform* r = Row(*child)) {
+            height += r->Height();
+            ++rows;
+        }
+    if (rows > 1) height += spacing_ * static_cast<float>(rows - 1);
     return height;
 }
 
 void VerticalLayoutGroup::Layout() {
     RectTransform* own = GetComponent<RectTransform>();
     if (!own) return;
-    std::vector<RectTransform*> rows = Rows(GetTransform());
+    // Runs after every frame: the list keeps its storage from one to the next.
+    std::vector<RectTransform*>& rows = rows_;
+    rows.clear();
+    for (const Transform* child : GetTransform().Children())
+        if (RectTransform* r = Row(*child)) rows.push_back(r);
     if (rows.empty()) return;
 
     UiRect area = own->LocalRect();
@@ -83,6 +85,7 @@ void VerticalLayoutGroup::Layout() {
         r->SetLocalPosition({left + pivot.x * size.x, top - (1 - pivot.y) * size.y, z});
         top -= size.y + extra + spacing_;
     }
+    rows.clear();
 }
 
 }  // namespace fps

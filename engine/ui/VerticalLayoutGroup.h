@@ -1,8 +1,12 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 
 namespace fps {
+
+class RectTransform;
 
 // Stacks the active children of its element from the top down, inside its
 // rectangle less the padding, with `spacing` pixels between them. Each child
@@ -41,6 +45,7 @@ private:
     float spacing_ = 0;
     bool childForceExpandHeight_ = false;
     bool controlChildWidth_ = false;
+    std::vector<RectTransform*> rows_;
 };
 
 }  // namespace fps

@@ -109,12 +109,15 @@ void MissionManager::OnActive(MissionActivator& activator) {
 }
 
 void MissionManager::OnPhysicsStep() {
-    std::vector<std::shared_ptr<MissionValue>> snapshot;
-    snapshot.reserve(_activeMissions.size());
+    // A mission's step may start or end others: the step walks a copy of the
+    // list, kept from one step to the next.
+    std::vector<std::shared_ptr<MissionValue>>& snapshot = m_stepRecords;
+    snapshot.clear();
     for (const Running& r : _activeMissions)
         snapshot.push_back(r.record);
     for (const auto& record : snapshot)
         if (record->IsActive()) record->Calculate(_playerReferences.Get());
+    snapshot.clear();
 }
 
 void MissionManager::Unsubscribe(Running& r) {
@@ -158,8 +161,10 @@ std::vector<MissionValue*> MissionManager::ActiveMissions() const {
     return out;
 }
 
-std::vector<Mission*> MissionManager::LevelMissions() const {
-    std::vector<Mission*> out;
+const std::vector<Mission*>& MissionManager::LevelMissions() const {
+    // Asked every frame by the level's outcome: the list keeps its storage.
+    std::vector<Mission*>& out = m_levelMissions;
+    out.clear();
     auto add = [&out](Mission* m) {
         // Follows the chain of follow-ups; a loop ends where it meets itself.
         for (; m && std::find(out.begin(), out.end(), m) == out.end(); m = m->NextMission())
@@ -181,7 +186,7 @@ bool MissionManager::HasWon(const Mission* mission) const {
 
 bool MissionManager::AllMissionsWon() const {
     if (!_activeMissions.empty()) return false;
-    std::vector<Mission*> missions = LevelMissions();
+    const std::vector<Mission*>& missions = LevelMissions();
     if (missions.empty()) return false;
     return std::all_of(missions.begin(), missions.end(),
                        [this](const Mission* m) { return HasWon(m); });

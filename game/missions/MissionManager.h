@@ -46,7 +46,8 @@ public:
     int WonMissions() const { return _wonMissions; }
     // The missions this level can run: the first one, every activator's, the
     // follow-ups of those, and any other mission a level event started.
-    std::vector<Mission*> LevelMissions() const;
+    // The list is the manager's and holds until the next call.
+    const std::vector<Mission*>& LevelMissions() const;
     // True once the level has missions, each of them has been won and none
     // runs.
     bool AllMissionsWon() const;
@@ -78,4 +79,7 @@ private:
     int _wonMissions = 0;
     std::vector<fps::Ref<Mission>> m_started;
     std::vector<fps::Ref<Mission>> m_won;
+    // Storage kept between calls, so that per-frame questions allocate nothing.
+    mutable std::vector<Mission*> m_levelMissions;
+    std::vector<std::shared_ptr<MissionValue>> m_stepRecords;
 };

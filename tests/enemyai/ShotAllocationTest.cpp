@@ -57,8 +57,8 @@ protected:
 
 TEST_F(ShotAllocationTest, SixHundredFramesOfTwelveSoldiersFiringAllocateNothing) {
     // The test log keeps every line (a growing list): a sink that only counts.
-    // Each hit or miss writes a line; the log copies the text into a string of
-    // its own, which allocates once the text outgrows the string's own buffer.
+    // Each hit or miss writes a line, longer ones included: the log builds
+    // them in storage it keeps, so they cost nothing either.
     int lines = 0, longLines = 0;
     const std::size_t inline_ = std::string().capacity();
     Log::SetSink([&](const LogLine& l) {
@@ -82,8 +82,8 @@ TEST_F(ShotAllocationTest, SixHundredFramesOfTwelveSoldiersFiringAllocateNothing
     Log::SetSink({});
     EXPECT_GT(Shots() - before, 20) << "the soldiers kept firing";
     EXPECT_GT(lines, 10) << "and their bullets met something";
-    // Nothing but the log's copies of its longer lines.
-    EXPECT_EQ(allocations, longLines);
+    EXPECT_GT(longLines, 0) << "lines too long for a string's own buffer were logged";
+    EXPECT_EQ(allocations, 0);
 }
 
 }  // namespace

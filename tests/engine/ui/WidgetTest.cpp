@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -12,6 +14,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/ui/VerticalLayoutGroup.h"
+#include "tests/harness/AllocationCounter.h"
 #include "tests/harness/TestWorld.h"
 
 namespace fps::test {
@@ -108,6 +111,47 @@ TEST_F(UiTest, VerticalLayoutStacksActiveChildrenAndExpandsOnRequest) {
     c->SetPivot({0, 0});
     world().Step();
     EXPECT_EQ(c->LocalPosition(), (Vector3{10, 280 - 40 - 5 - 20 - 5 - 10, 0}));
+}
+
+// The pass runs after every frame: it places rows that come and go from a
+// list it keeps, so the frames allocate nothing and a row gone is gone.
+TEST_F(UiTest, VerticalLayoutFollowsRowsThatComeAndGoWithoutAllocating) {
+    RectTransform* bar = Element("Bar", {100, 200});
+    bar->SetPivot({0, 0});
+    auto* group = bar->Owner().AddComponent<VerticalLayoutGroup>();
+    group->SetSpacing(2);
+    std::vector<RectTransform*> rows;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        rows.push_back(Element(name, {10, 10}, &bar->GetTransform()));
+        rows.back()->SetPivot({0, 1});
+    }
+    world().Step();
+    // Which rows are shown, and the top edge the last one should get.
+    const struct {
+        bool shown[3];
+        float lastTop;
+    } cases[] = {
+        {{true, true, true}, 200 - 3 * 12},
+        {{true, false, true}, 200 - 2 * 12},
+        {{false, false, false}, 200},
+        {{false, true, true}, 200 - 2 * 12},
+    };
+    long allocations = 0;
+    for (const auto& c : cases) {
+        for (int i = 0; i < 3; ++i)
+            rows[static_cast<std::size_t>(i)]->Owner().SetActive(c.shown[i]);
+        const AllocationCounter count;
+        world().Step();
+        allocations += count.Count();
+        EXPECT_EQ(rows[3]->LocalPosition().y, c.lastTop);
+    }
+    EXPECT_EQ(allocations, 0);
+
+    // A row destroyed during a frame is left out once it has gone.
+    world().Destroy(rows[1]->Owner());
+    world().Step();
+    world().Step();
+    EXPECT_EQ(rows[3]->LocalPosition().y, 200 - 12);
 }
 
 TEST_F(UiTest, ImageFillIsClampedAndButtonsClickOnlyWhenLive) {

@@ -10,6 +10,7 @@
 #include "game/missions/MissionValue.h"
 #include "game/missions/ui/MissionWindow.h"
 #include "tests/game/missions/MissionTestSupport.h"
+#include "tests/harness/AllocationCounter.h"
 
 namespace missions_test {
 namespace {
@@ -280,6 +281,39 @@ TEST_F(MissionManagerTest, DestroyedManagerLeavesItsMissionsUnhooked) {
     StepPhysics(2);
     EXPECT_FALSE(log().Contains("Alpha - Win"));
     EXPECT_EQ(window->RowCount(), 1);
+}
+
+// The steps of running missions and the questions asked every frame use
+// storage the manager keeps, and the level's list still follows new missions.
+TEST_F(MissionManagerTest, StepsAndPerFrameQuestionsAllocateNothing) {
+    Write("assets/m/Delta.json", R"({"type": "Mission", "fields": {"_stages": [
+        {"_title": "DeltaOne", "_conditions": ["c/c"]}]}})");
+    Level("m/Charlie");
+    first->ActiveMission();
+    StepPhysics(3);
+    ASSERT_EQ(Missions(), (Strings{"Charlie", "Alpha"}));
+    ASSERT_EQ(manager->LevelMissions().size(), 3u);  // the list's storage is made here
+    long allocations = 0;
+    std::size_t listed = 0;
+    bool won = false;
+    {
+        const fps::test::AllocationCounter count;
+        for (int i = 0; i < 20; ++i) {
+            StepPhysics(1);
+            listed += manager->LevelMissions().size();
+            won |= manager->AllMissionsWon();
+        }
+        allocations = count.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(listed, 20 * 3u);
+    EXPECT_FALSE(won);
+
+    manager->StartMission(M("Delta"));
+    Strings names;
+    for (Mission* m : manager->LevelMissions())
+        names.push_back(m->name());
+    EXPECT_EQ(names, (Strings{"Charlie", "Alpha", "Bravo", "Delta"}));
 }
 
 }  // namespace
