@@ -57,34 +57,44 @@ void EnemyBody::OnCreate() {
         if (!bone) continue;
         fps::SceneObject& o = bone->Owner();
         o.SetLayer(layer);
-        auto* body = o.AddComponent<fps::RigidBody>();
+        // Each part is set up before it joins the object: a setter on a body
+        // or collider already in the world rebuilds it in Bullet, a dozen
+        // times a part otherwise.
+        auto newBody = std::make_unique<fps::RigidBody>();
+        newBody->SetKinematic(true);
+        newBody->SetMass(p.mass);
+        auto* body = static_cast<fps::RigidBody*>(
+            o.AdoptComponent(std::move(newBody), &fps::Register<fps::RigidBody>()));
         if (!body) continue;
-        body->SetKinematic(true);
-        body->SetMass(p.mass);
         fps::Collider* collider = nullptr;
         if (p.height > 0) {
-            auto* capsule = o.AddComponent<fps::CapsuleCollider>();
+            auto capsule = std::make_unique<fps::CapsuleCollider>();
             capsule->SetRadius(p.radius);
             capsule->SetHeight(p.height);
             capsule->SetDirection(p.direction);
-            collider = capsule;
+            capsule->SetCenter(p.center);
+            collider = static_cast<fps::Collider*>(
+                o.AdoptComponent(std::move(capsule), &fps::Register<fps::CapsuleCollider>()));
         } else {
-            auto* sphere = o.AddComponent<fps::SphereCollider>();
+            auto sphere = std::make_unique<fps::SphereCollider>();
             sphere->SetRadius(p.radius);
-            collider = sphere;
+            sphere->SetCenter(p.center);
+            collider = static_cast<fps::Collider*>(
+                o.AdoptComponent(std::move(sphere), &fps::Register<fps::SphereCollider>()));
         }
-        collider->SetCenter(p.center);
-        auto* hitBox = o.AddComponent<AutoHitBox>();
-        hitBox->hitBoxInfo.Bone = p.bone;
-        hitBox->hitBoxInfo.DamageMultiplier = p.damageMultiplier;
-        hitBox->hitBoxInfo.collider.Reset(collider);
+        auto newHitBox = std::make_unique<AutoHitBox>();
+        newHitBox->hitBoxInfo.Bone = p.bone;
+        newHitBox->hitBoxInfo.DamageMultiplier = p.damageMultiplier;
+        newHitBox->hitBoxInfo.collider.Reset(collider);
+        o.AdoptComponent(std::move(newHitBox), &fps::Register<AutoHitBox>());
         if (p.parentBone < 0) continue;
         fps::Transform* parent = anim->GetBoneTransform(static_cast<fps::HumanBone>(p.parentBone));
         auto* parentBody = parent ? parent->Owner().GetComponent<fps::RigidBody>() : nullptr;
         if (!parentBody) continue;
-        auto* joint = o.AddComponent<fps::ConeTwistJoint>();
+        auto joint = std::make_unique<fps::ConeTwistJoint>();
         joint->SetConnectedBody(parentBody);
         joint->SetSpans(40, 40, 20);
+        o.AdoptComponent(std::move(joint), &fps::Register<fps::ConeTwistJoint>());
     }
     // Each body part reacts to blasts of explosive props. Added once every
     // part has its rigid body, as a handler collects those of its children

@@ -44,12 +44,12 @@ void Animator::SetController(AnimatorController* c) {
     Bind();
 }
 
-void Animator::BindHumanBones() {
+void Animator::BindHumanBones(const BoneNames& names) {
     for (int h = 0; h < static_cast<int>(HumanBone::Count); ++h) {
         std::string name = HumanBoneName(static_cast<HumanBone>(h));
         for (const auto& m : humanBones)
             if (m.bone == h) name = m.name;
-        human_[h].Reset(PoseBinding::FindDeep(GetTransform(), name));
+        human_[h].Reset(names.Find(name));
     }
 }
 
@@ -83,11 +83,13 @@ void Animator::BindBones() {
     rootT_.clear();
     rootR_.clear();
     rootSlot_ = -1;
-    BindHumanBones();
+    const BoneNames names(GetTransform());
+    BindHumanBones(names);
     if (!bound_) return;
     const ControllerGraph& g = bound_->graph;
+    clipBindings_.reserve(g.clips.size());
     for (const ClipRef& c : g.clips)
-        clipBindings_.push_back(c ? binding_.BindClip(*c.Get()) : std::vector<int>{});
+        clipBindings_.push_back(c ? binding_.BindClip(*c.Get(), &names) : std::vector<int>{});
     std::string root = rootBone.empty() ? HumanBoneName(HumanBone::Hips) : rootBone;
     rootSlot_ = binding_.Find(root);
     if (rootSlot_ >= 0 && !binding_.Bone(rootSlot_)) rootSlot_ = -1;
@@ -113,10 +115,15 @@ void Animator::BindBones() {
     weights_.assign(maxChildren, 0);
     pending_.clear();
     pending_.reserve(16);
-    BindMasks();
+    BindMasks(names);
 }
 
 void Animator::BindMasks() {
+    if (!bound_ || layers_.size() != bound_->graph.layers.size()) return;
+    BindMasks(BoneNames(GetTransform()));
+}
+
+void Animator::BindMasks(const BoneNames& names) {
     if (!bound_ || layers_.size() != bound_->graph.layers.size()) return;
     const int bones = binding_.Count();
     for (std::size_t li = 0; li < layers_.size(); ++li) {
@@ -126,7 +133,7 @@ void Animator::BindMasks() {
         if (layer.mask.empty()) continue;
         l.mask.assign(bones, 0);
         for (const std::string& name : layer.mask)
-            if (Transform* top = PoseBinding::FindDeep(GetTransform(), name))
+            if (Transform* top = names.Find(name))
                 for (int b = 0; b < bones; ++b)
                     if (binding_.Bone(b) && binding_.IsUnder(b, *top)) l.mask[b] = 1;
     }

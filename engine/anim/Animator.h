@@ -151,6 +151,7 @@ private:
     void Bind();
     void BindBones();
     void BindMasks();
+    void BindMasks(const BoneNames& names);
     int Parameter(std::uint32_t hash, std::string_view name, ParameterKind kind, bool log) const;
     void Unknown(std::string_view name, const std::string& what) const;
     float StateLength(const ControllerState& s) const;
@@ -194,7 +195,7 @@ private:
         const ClipEvent* event;
     };
     std::vector<PendingEvent> pending_;
-    void BindHumanBones();
+    void BindHumanBones(const BoneNames& names);
     int rootSlot_ = -1;
     Vector3 rootDeltaLocal_;
     float rootYaw_ = 0;

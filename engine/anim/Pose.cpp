@@ -1,12 +1,34 @@
 #include "engine/anim/Pose.h"
 
+#include <algorithm>
+
 #include "engine/core/Transform.h"
 
 namespace fps {
 
+BoneNames::BoneNames(Transform& root) {
+    byName_.reserve(128);
+    Add(root);
+    std::stable_sort(byName_.begin(), byName_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void BoneNames::Add(Transform& t) {
+    byName_.emplace_back(t.Name(), &t);
+    for (Transform* c : t.Children())
+        Add(*c);
+}
+
+Transform* BoneNames::Find(const std::string& name) const {
+    auto it = std::lower_bound(byName_.begin(), byName_.end(), std::string_view(name),
+                               [](const auto& e, std::string_view n) { return e.first < n; });
+    return it != byName_.end() && it->first == name ? it->second : nullptr;
+}
+
 void PoseBinding::Reset(Transform* root) {
     root_.Reset(root);
     names_.clear();
+    slots_.clear();
     bones_.clear();
     rest_.clear();
 }
@@ -19,15 +41,15 @@ Transform* PoseBinding::FindDeep(Transform& from, const std::string& name) {
 }
 
 int PoseBinding::Find(const std::string& name) const {
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        if (names_[i] == name) return static_cast<int>(i);
-    return -1;
+    auto it = slots_.find(name);
+    return it == slots_.end() ? -1 : it->second;
 }
 
-int PoseBinding::Bind(const std::string& name) {
+int PoseBinding::Bind(const std::string& name, const BoneNames* names) {
     if (int i = Find(name); i >= 0) return bones_[i] ? i : -1;
     Transform* root = root_.Get();
-    Transform* t = root ? FindDeep(*root, name) : nullptr;
+    Transform* t = !root ? nullptr : names ? names->Find(name) : FindDeep(*root, name);
+    slots_.emplace(name, static_cast<int>(names_.size()));
     names_.push_back(name);
     bones_.emplace_back(t);
     BonePose rest;
@@ -36,10 +58,10 @@ int PoseBinding::Bind(const std::string& name) {
     return t ? static_cast<int>(names_.size()) - 1 : -1;
 }
 
-std::vector<int> PoseBinding::BindClip(const AnimationClip& clip) {
+std::vector<int> PoseBinding::BindClip(const AnimationClip& clip, const BoneNames* names) {
     std::vector<int> slots(clip.targets.size(), -1);
     for (std::size_t i = 0; i < clip.targets.size(); ++i)
-        slots[i] = Bind(clip.targets[i]);
+        slots[i] = Bind(clip.targets[i], names);
     return slots;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/AnimationClip.h"
@@ -18,6 +20,20 @@ struct BonePose {
     Vector3 s{1, 1, 1};
 };
 
+// The transforms of a tree by name, each name answered as FindDeep does
+// (the first in depth-first order): for a run of lookups over a tree that
+// does not change meanwhile, instead of a walk of the tree per name.
+class BoneNames {
+public:
+    explicit BoneNames(Transform& root);
+    Transform* Find(const std::string& name) const;
+
+private:
+    void Add(Transform& t);
+    // Sorted by name, stably: of equal names the first in depth-first order leads.
+    std::vector<std::pair<std::string_view, Transform*>> byName_;
+};
+
 // The bones an animation drives under one root, bound by name once; clips
 // are bound to them as tables from a clip's targets to bone slots.
 class PoseBinding {
@@ -26,14 +42,15 @@ public:
     Transform* Root() const { return root_.Get(); }
     // The slot of the bone named `name` under the root (the root itself
     // included), binding it on first use; -1 when there is none.
-    int Bind(const std::string& name);
+    // With `names` (made for this root), bones are looked up in it.
+    int Bind(const std::string& name, const BoneNames* names = nullptr);
     int Find(const std::string& name) const;
     int Count() const { return static_cast<int>(bones_.size()); }
     Transform* Bone(int slot) const { return bones_[slot].Get(); }
     const BonePose& Rest(int slot) const { return rest_[slot]; }
     const std::string& Name(int slot) const { return names_[slot]; }
     // Slot per target of `clip` (-1 for targets that are not under the root).
-    std::vector<int> BindClip(const AnimationClip& clip);
+    std::vector<int> BindClip(const AnimationClip& clip, const BoneNames* names = nullptr);
     // Whether slot `bone` lies in the subtree of slot-less transform `top`.
     bool IsUnder(int slot, const Transform& top) const;
 
@@ -42,6 +59,7 @@ public:
 private:
     Ref<Transform> root_;
     std::vector<std::string> names_;
+    std::unordered_map<std::string, int> slots_;
     std::vector<Ref<Transform>> bones_;
     std::vector<BonePose> rest_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ComponentCast.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Value.h"
@@ -71,14 +72,14 @@ public:
     T* GetComponent() const {
         for (const auto& c : components_)
             if (c->IsLive())
-                if (auto t = dynamic_cast<T*>(c.get())) return t;
+                if (auto t = ComponentCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : components_)
             if (c->IsLive())
-                if (auto t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto t = ComponentCast<T>(c.get())) out.push_back(t);
     }
     // This object first, then its descendants depth-first in child order.
     template <class T>
@@ -109,6 +110,12 @@ private:
     // False (the component freed) when this object is being destroyed.
     bool AttachComponent(std::unique_ptr<Component> c, const TypeInfo* type);
     int SendHere(std::string_view operation, const Value& arg);
+    // Below an object already known to be active in the hierarchy (or when
+    // inactive ones count), a child's own flag is all there is to check.
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    template <class T>
+    T* FindInChildren(bool includeInactive) const;
 
     World* world_;
     Scene* scene_;
@@ -128,27 +135,46 @@ T* Component::GetComponent() const {
 template <class T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    return FindInChildren<T>(includeInactive);
+}
+
+template <class T>
+T* SceneObject::FindInChildren(bool includeInactive) const {
     if (T* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_->Children())
-        if (T* t = child->Owner().GetComponentInChildren<T>(includeInactive)) return t;
+    for (Transform* child : transform_->Children()) {
+        const SceneObject& o = child->Owner();
+        if (includeInactive || o.activeSelf_)
+            if (T* t = o.FindInChildren<T>(includeInactive)) return t;
+    }
     return nullptr;
 }
 
 template <class T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !ActiveInHierarchy()) return;
+    CollectInChildren<T>(out, includeInactive);
+}
+
+template <class T>
+void SceneObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!IsLive()) return;
     GetComponents<T>(out);
-    for (Transform* child : transform_->Children())
-        child->Owner().GetComponentsInChildren<T>(out, includeInactive);
+    for (Transform* child : transform_->Children()) {
+        const SceneObject& o = child->Owner();
+        if (includeInactive || o.activeSelf_) o.CollectInChildren<T>(out, includeInactive);
+    }
 }
 
 template <class T>
 T* SceneObject::GetComponentInParent(bool includeInactive) const {
-    for (const SceneObject* o = this; o; o = o->Parent()) {
-        if (!includeInactive && !o->ActiveInHierarchy()) continue;
+    // Objects up to the topmost inactive one are inactive in the hierarchy;
+    // every object above it is active.
+    const SceneObject* from = this;
+    if (!includeInactive)
+        for (const SceneObject* o = this; o; o = o->Parent())
+            if (!o->activeSelf_) from = o->Parent();
+    for (const SceneObject* o = from; o; o = o->Parent())
         if (T* t = o->GetComponent<T>()) return t;
-    }
     return nullptr;
 }
 
@@ -156,7 +182,7 @@ template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
     for (Component* c : components_)
         if (IsSearchable(*c, includeInactive))
-            if (T* t = dynamic_cast<T*>(c)) return t;
+            if (T* t = ComponentCast<T>(c)) return t;
     return nullptr;
 }
 
@@ -164,7 +190,7 @@ template <class T>
 void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
     for (Component* c : components_)
         if (IsSearchable(*c, includeInactive))
-            if (T* t = dynamic_cast<T*>(c)) out.push_back(t);
+            if (T* t = ComponentCast<T>(c)) out.push_back(t);
 }
 
 }  // namespace fps
