@@ -467,10 +467,12 @@ public:
         f.typeName = FieldCodec<M>::kName;
         f.read = [member, flags](void* self, const nlohmann::json& j, LoadContext& c) {
             M& field = static_cast<T*>(self)->*member;
-            if constexpr (requires { FieldCodec<M>::ReadWith(j, field, c, flags); })
+            if constexpr (requires { FieldCodec<M>::ReadWith(j, field, c, flags); }) {
                 return FieldCodec<M>::ReadWith(j, field, c, flags);
-            else
+            } else {
+                (void)flags;
                 return FieldCodec<M>::Read(j, field, c);
+            }
         };
         f.copy = [member](void* dst, const void* src, const CopyContext& c) {
             FieldCodec<M>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
