@@ -168,8 +168,7 @@ std::string PathOf(const fps::SceneObject& o) {
 
 bool Acceptable(const std::string& shown, const Table& table) {
     return shown.empty() || kNotWords.count(shown) || std::regex_match(shown, kNumbers) ||
-           std::regex_match(shown, kKeyCaps) ||
-           table.Produced(shown);
+           std::regex_match(shown, kKeyCaps) || table.Produced(shown);
 }
 
 class ShippedTextsTest : public ::testing::TestWithParam<std::string> {
