@@ -213,6 +213,13 @@ KeyCode Input::KeyOf(std::string_view name) {
     return k;
 }
 
+KeyCode Input::FirstKeyDown() const {
+    if (down_.none()) return KeyCode::None;
+    for (int i = 1; i < kKeyCodeCount; ++i)
+        if (down_[static_cast<std::size_t>(i)]) return static_cast<KeyCode>(i);
+    return KeyCode::None;
+}
+
 bool Input::GetKey(std::string_view name) {
     return GetKey(KeyOf(name));
 }

@@ -67,6 +67,9 @@ public:
     bool GetKey(KeyCode key) const { return IsValidKey(key) && held_[Index(key)]; }
     bool GetKeyDown(KeyCode key) const { return IsValidKey(key) && down_[Index(key)]; }
     bool GetKeyUp(KeyCode key) const { return IsValidKey(key) && up_[Index(key)]; }
+    // The lowest code among the keys and buttons that went down this frame;
+    // None when none did (a rebinding screen waits on it).
+    KeyCode FirstKeyDown() const;
     // By key name; an unknown name is logged (once per name) and reads false.
     bool GetKey(std::string_view name);
     bool GetKeyDown(std::string_view name);

@@ -4,6 +4,8 @@
 #include "fpskit/input/kx_FocusPanel.h"
 #include "fpskit/input/kx_InputData.h"
 #include "fpskit/input/kx_Joystick.h"
+#include "fpskit/input/kx_KeyBindingPanel.h"
+#include "fpskit/input/kx_KeyBindingRow.h"
 #include "fpskit/input/kx_MobileButtonLayers.h"
 #include "fpskit/input/kx_PersitentButton.h"
 #include "fpskit/input/kx_TouchBloquer.h"
@@ -22,4 +24,6 @@ void RegisterKitInputTypes() {
     fps::Register<kx_MobileButtonLayers>();
     fps::Register<kx_PersitentButton>();
     fps::Register<kx_FocusPanel>();
+    fps::Register<kx_KeyBindingRow>();
+    fps::Register<kx_KeyBindingPanel>();
 }

@@ -35,6 +35,8 @@ const std::set<std::string> kNotWords = {"II", "<", ">", "--", "∞"};
 // Counts, money, percentages and screen sizes written by code ("+60", "100%",
 // "1920 X 1080", "30 / 120").
 const std::regex kNumbers(R"(^[+\-]?[0-9][0-9 .,:%$/xX×+\-∞]*$)");
+// Key caps on the controls screen: a letter, a digit or a function key ("W", "F5").
+const std::regex kKeyCaps(R"(^([A-Z0-9]|F[0-9]{1,2})$)");
 
 // Keys the code asks for by name, beside the keys written in content.
 const char* const kCodeKeys[] = {
@@ -53,6 +55,26 @@ const char* const kCodeKeys[] = {
     "ads.close",
     "ads.close_in",
     "ads.hint_double",
+    "controls.press_key",
+    "keys.none",
+    "keys.space",
+    "keys.tab",
+    "keys.left_shift",
+    "keys.right_shift",
+    "keys.left_ctrl",
+    "keys.right_ctrl",
+    "keys.left_alt",
+    "keys.right_alt",
+    "keys.up",
+    "keys.down",
+    "keys.left",
+    "keys.right",
+    "keys.mouse_0",
+    "keys.mouse_1",
+    "keys.mouse_2",
+    "keys.return",
+    "keys.backspace",
+    "keys.delete",
 };
 
 std::string ContentRoot() {
@@ -146,7 +168,7 @@ std::string PathOf(const fps::SceneObject& o) {
 
 bool Acceptable(const std::string& shown, const Table& table) {
     return shown.empty() || kNotWords.count(shown) || std::regex_match(shown, kNumbers) ||
-           table.Produced(shown);
+           std::regex_match(shown, kKeyCaps) || table.Produced(shown);
 }
 
 class ShippedTextsTest : public ::testing::TestWithParam<std::string> {

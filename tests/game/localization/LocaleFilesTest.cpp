@@ -30,6 +30,13 @@ const std::set<std::pair<std::string, std::string>> kSameAsEnglish = {
     {"pt-BR", "hud.fire_semi"},
 };
 
+// Keys whose caps read the same on every keyboard the languages use.
+bool IsLatinKeyCap(const std::string& key) {
+    static const std::set<std::string> caps = {"keys.tab", "keys.return", "keys.backspace",
+                                               "keys.delete"};
+    return caps.count(key) > 0;
+}
+
 // Every language's button shows its name in that language, in every table.
 bool IsLanguageName(const std::string& key) {
     return key.rfind("language.", 0) == 0;
@@ -144,7 +151,7 @@ TEST_F(LocaleFilesTest, NoTextIsLeftInEnglish) {
             auto translated = Forms(table[it.key()]);
             for (const auto& [form, text] : Forms(it.value())) {
                 if (!HasWords(text) || kSameAsEnglish.count({code, it.key()}) ||
-                    IsLanguageName(it.key()))
+                    IsLanguageName(it.key()) || IsLatinKeyCap(it.key()))
                     continue;
                 EXPECT_NE(translated[form], text)
                     << code << ": '" << it.key() << "' " << form << " is still in English";
