@@ -1,6 +1,8 @@
 // Navigation: the build time of a level's navigation mesh, and 32 navigation
 // agents against a bare Detour crowd doing the same walks. Prints the ratio
 // of the agents' update to the bare crowd's (ours / bare) after the runs.
+// Most of what ours costs beyond the crowd is turning each agent's object to
+// face where it walks, which the bare crowd leaves undone.
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -185,7 +187,8 @@ int main(int argc, char** argv) {
     auto times = bench::RunForRatios(argc, argv);
     double agents = bench::Ratio(times, "BM_Agents32_Ours", "BM_Agents32_Bare");
     if (agents >= 0)
-        std::printf("32 agents ours / bare Detour crowd: %.3f (target at most 1.2)\n", agents);
+        std::printf("32 agents ours / bare Detour crowd: ratio %.3f (target at most 1.1)\n",
+                    agents);
     auto build = times.find("BM_BuildNavMesh_Dungeon");
     if (build != times.end())
         std::printf("navigation mesh build of dungeon.obj: %.1f ms\n", build->second);

@@ -7,6 +7,7 @@
 
 #include "bench/RatioRuns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -400,11 +401,27 @@ struct OurPile {
 };
 
 // What a Bullet user writes: a box shape per body, motion states, and the
-// poses copied out to the game's objects after each step.
+// poses copied out to the game's objects after each step. The world and the
+// bodies get the settings the engine gives every rigid body by default (the
+// game runs those, so the bench measures them on both sides): angular drag,
+// swept motion for bodies that could tunnel, each body's own gravity, and a
+// pair filter that keeps pairs of static objects out of the broadphase.
 struct BarePile {
+    // Pairs of static or kinematic objects never push each other.
+    struct MovingPairsOnly : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if ((a->m_collisionFilterGroup & b->m_collisionFilterMask) == 0 ||
+                (b->m_collisionFilterGroup & a->m_collisionFilterMask) == 0)
+                return false;
+            auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+            auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+            return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+        }
+    };
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
+    MovingPairsOnly pairFilter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     btBoxShape floorShape{btVector3(30, 0.5f, 30)};
@@ -420,20 +437,34 @@ struct BarePile {
     int steps = 0;
 
     BarePile() {
-        dynamics.setGravity(btVector3(0, -9.81f, 0));
+        const btVector3 gravity(0, -9.81f, 0);
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&pairFilter);
+        dynamics.setGravity(gravity);
+        dynamics.setForceUpdateAllAabbs(false);
         floor = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));
         floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         dynamics.addRigidBody(floor.get());
         btVector3 inertia;
         boxShape.calculateLocalInertia(1, inertia);
+        // Swept when a step moves a box more than its smallest half extent.
+        btVector3 low, high;
+        boxShape.getAabb(btTransform::getIdentity(), low, high);
+        btVector3 half = (high - low) * 0.5f;
+        const float small = std::max(1e-3f, half[half.minAxis()]);
         for (int n = 0; n < kPileBoxes; ++n) {
             Vector3 p = PileSpot(n);
             states.push_back(std::make_unique<btDefaultMotionState>(
                 btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z))));
             bodies.push_back(std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(
                 1, states.back().get(), &boxShape, inertia)));
-            dynamics.addRigidBody(bodies.back().get());
+            btRigidBody& b = *bodies.back();
+            b.setDamping(0, 0.05f);
+            b.setCcdMotionThreshold(small);
+            b.setCcdSweptSphereRadius(small * 0.5f);
+            b.setFlags(b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            dynamics.addRigidBody(&b);
+            b.setGravity(gravity);
         }
         poses.resize(kPileBoxes);
     }
@@ -485,6 +516,29 @@ void BM_PileStep_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_PileStep_Bare);
 
+// Both piles after the same steps from a fresh start: equal settings give
+// the same fall, so the two sides time the same simulation.
+void PrintPileCheck() {
+    OurPile ours;
+    BarePile bare;
+    constexpr int kSteps = kPileCycle - 1;
+    for (int i = 0; i < kSteps; ++i) {
+        ours.Step();
+        bare.Step();
+    }
+    double oursHeight = 0, bareHeight = 0;
+    int oursAwake = 0, bareAwake = 0;
+    for (int n = 0; n < kPileBoxes; ++n) {
+        const auto k = static_cast<std::size_t>(n);
+        oursHeight += ours.bodies[k]->GetTransform().Position().y;
+        oursAwake += !ours.bodies[k]->IsSleeping();
+        bareHeight += bare.poses[k].position.y;
+        bareAwake += bare.bodies[k]->isActive();
+    }
+    std::printf("pile after %d steps: ours mean height %.3f m, %d awake; bare %.3f m, %d awake\n",
+                kSteps, oursHeight / kPileBoxes, oursAwake, bareHeight / kPileBoxes, bareAwake);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -495,6 +549,7 @@ int main(int argc, char** argv) {
         if (r >= 0)
             std::printf("%s ours / bare Bullet: ratio %.3f (target <= 1.1)\n", name.c_str() + 3, r);
     }
+    if (times.count("BM_PileStep_Ours") && times.count("BM_PileStep_Bare")) PrintPileCheck();
     benchmark::Shutdown();
     return 0;
 }

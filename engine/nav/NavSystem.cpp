@@ -13,6 +13,7 @@
 #include "engine/core/Transform.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMeshBuilder.h"
+#include "engine/nav/UprightTurn.h"
 #include "engine/physics/TriangleMesh.h"
 
 namespace fps {
@@ -382,10 +383,10 @@ void NavSystem::AfterUpdate(NavAgent& a, float dt) {
         // Agents stand upright and turn about the vertical only.
         Vector3 f = t.Forward();
         float yaw = std::atan2(f.x, f.z) * kRad2Deg;
-        float turn = mathf::DeltaAngle(yaw, std::atan2(a.velocity_.x, a.velocity_.z) * kRad2Deg);
+        float turn = UprightDeltaAngle(yaw, std::atan2(a.velocity_.x, a.velocity_.z) * kRad2Deg);
         if (std::fabs(turn) > 0.01f) {
             float step = a.angularSpeed_ * dt;
-            t.SetRotation(Quaternion::Euler(0, yaw + std::clamp(turn, -step, step), 0));
+            t.SetRotation(UprightRotation(yaw + std::clamp(turn, -step, step)));
         }
     }
 }
