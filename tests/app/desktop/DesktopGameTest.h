@@ -4,11 +4,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "app/AppOptions.h"
 #include "app/desktop/DesktopGame.h"
+#include "engine/core/Preferences.h"
+#include "game/localization/Localizator.h"
 #include "tests/app/desktop/XvfbDisplay.h"
 #include "tests/harness/TestWorld.h"
 
@@ -47,6 +52,25 @@ protected:
         ws.vsync = false;
         std::string error;
         ASSERT_TRUE(game_->Start(error, ws)) << error;
+    }
+
+    // Stores `code` as the player's language choice, as the language buttons
+    // do, before the game starts.
+    void StoreLanguage(const std::string& code) {
+        const auto& list = Localizator::LocaleList();
+        int index = -1;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].localeName == code) index = static_cast<int>(i);
+        ASSERT_GE(index, 0) << code;
+        fps::Preferences prefs;
+        prefs.Open(options_.prefsPath);
+        prefs.SetInt(Localizator::LOCALE_SAVE_KEY, index);
+        ASSERT_TRUE(prefs.Save());
+    }
+    // The shipped locale table of `code`; an empty value when unreadable.
+    static nlohmann::json LocaleTable(const std::string& code) {
+        std::ifstream in(std::string(GAME_CONTENT_DIR) + "/resources/Locales/" + code + ".json");
+        return nlohmann::json::parse(in, nullptr, false);
     }
 
     // Where a test keeps a picture it made, for a person to look at.

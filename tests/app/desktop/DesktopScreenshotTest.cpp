@@ -847,18 +847,9 @@ protected:
     void SetUp() override {
         DesktopScreenshotTest::SetUp();
         if (IsSkipped()) return;
-        const std::string code = GetParam();
-        const auto& list = Localizator::LocaleList();
-        int index = -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].localeName == code) index = static_cast<int>(i);
-        ASSERT_GE(index, 0);
-        fps::Preferences prefs;
-        prefs.Open(options_.prefsPath);
-        prefs.SetInt(Localizator::LOCALE_SAVE_KEY, index);
-        ASSERT_TRUE(prefs.Save());
-        std::ifstream in(std::string(GAME_CONTENT_DIR) + "/resources/Locales/en.json");
-        english_ = nlohmann::json::parse(in, nullptr, false);
+        StoreLanguage(GetParam());
+        ASSERT_FALSE(HasFatalFailure());
+        english_ = LocaleTable("en");
         ASSERT_TRUE(english_.is_object());
     }
 

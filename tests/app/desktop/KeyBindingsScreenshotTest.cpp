@@ -40,17 +40,9 @@ protected:
         DesktopGameTest::SetUp();
         if (IsSkipped()) return;
         const std::string code = GetParam();
-        const auto& list = Localizator::LocaleList();
-        int index = -1;
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].localeName == code) index = static_cast<int>(i);
-        ASSERT_GE(index, 0);
-        fps::Preferences prefs;
-        prefs.Open(options_.prefsPath);
-        prefs.SetInt(Localizator::LOCALE_SAVE_KEY, index);
-        ASSERT_TRUE(prefs.Save());
-        std::ifstream in(std::string(GAME_CONTENT_DIR) + "/resources/Locales/" + code + ".json");
-        table_ = nlohmann::json::parse(in, nullptr, false);
+        StoreLanguage(code);
+        ASSERT_FALSE(HasFatalFailure());
+        table_ = LocaleTable(code);
         ASSERT_TRUE(table_.is_object());
     }
 
