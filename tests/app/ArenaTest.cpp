@@ -3,9 +3,6 @@
 // only won by lasting out its hold-out.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 #include "engine/core/World.h"
 #include "game/campaign/SurviveTimer.h"
 #include "game/missions/MissionManager.h"
+#include "tests/app/GameRun.h"
 #include "tests/app/LevelTestEnvironment.h"
 #include "tests/harness/TestWorld.h"
 
@@ -25,26 +23,8 @@ namespace {
 
 constexpr int kHorde = 100;
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-    const std::string prefs = fps::test::MakeTempDir();
-    const std::string cmd =
-        std::string(FPSGAME_EXE) + " --headless --prefs " + prefs + "/prefs.json " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.output += buf.data();
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    fps::test::RemoveTree(prefs);
-    return r;
-}
+using fps::test::GameRun;
+using fps::test::RunGame;
 
 // The first printed line that starts with `prefix`; empty when none does.
 std::string LineStarting(const std::string& output, const std::string& prefix) {

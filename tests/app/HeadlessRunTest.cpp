@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,30 +26,13 @@
 #include "game/bullets/BulletTarget.h"
 #include "game/combat/PlayerHeartManager.h"
 #include "game/missions/MissionManager.h"
+#include "tests/app/GameRun.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-    std::string prefs = fps::test::MakeTempDir();
-    std::string cmd =
-        std::string(FPSGAME_EXE) + " --headless --prefs " + prefs + "/prefs.json " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.output += buf.data();
-    int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    fps::test::RemoveTree(prefs);
-    return r;
-}
+using fps::test::GameRun;
+using fps::test::RunGame;
 
 // What a run printed that tells its outcome apart.
 struct RunFacts {

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <array>
-#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -10,6 +7,7 @@
 #include "app/GameSetup.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
+#include "tests/app/GameRun.h"
 #include "tests/harness/TestWorld.h"
 
 namespace {
@@ -63,26 +61,8 @@ TEST_F(LogLevelTest, ACaptureKeepsEveryLevelWhateverIsShown) {
     EXPECT_EQ(log.Texts(fps::LogLevel::Info), std::vector<std::string>{"mission - Win"});
 }
 
-struct GameRun {
-    int status = -1;
-    std::string output;
-};
-
-GameRun RunGame(const std::string& args) {
-    const std::string prefs = fps::test::MakeTempDir();
-    const std::string cmd =
-        std::string(FPSGAME_EXE) + " --headless --prefs " + prefs + "/prefs.json " + args + " 2>&1";
-    GameRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        r.output += buf.data();
-    const int raw = pclose(p);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    fps::test::RemoveTree(prefs);
-    return r;
-}
+using fps::test::GameRun;
+using fps::test::RunGame;
 
 int CountLines(const std::string& output, const std::string& line) {
     std::istringstream in(output);
