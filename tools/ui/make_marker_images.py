@@ -13,38 +13,10 @@ import math
 import os
 import sys
 
-from make_pointer_images import write_png
+from make_pointer_images import SIZE, render, write_png
 
-SIZE = 64
-SAMPLES = 4  # per axis, for smooth edges
-OUTLINE = (30, 20, 0)
 WHITE = (255, 255, 255)
 RED = (235, 45, 35)
-
-
-def render(shade, fill_colour):
-    """shade(x, y) -> None, 'fill' or 'outline' for a point in [-1, 1]^2, y up."""
-    rows = []
-    for py in range(SIZE):
-        row = bytearray()
-        for px in range(SIZE):
-            fill = outline = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = ((px + (sx + 0.5) / SAMPLES) / SIZE) * 2 - 1
-                    y = 1 - ((py + (sy + 0.5) / SAMPLES) / SIZE) * 2
-                    kind = shade(x, y)
-                    fill += kind == "fill"
-                    outline += kind == "outline"
-            covered = fill + outline
-            if covered == 0:
-                row += bytes((0, 0, 0, 0))
-                continue
-            colour = [(fill_colour[i] * fill + OUTLINE[i] * outline) // covered for i in range(3)]
-            alpha = 255 * covered // (SAMPLES * SAMPLES)
-            row += bytes(colour + [alpha])
-        rows.append(bytes(row))
-    return rows
 
 
 def segment_distance(x, y, x0, y0, x1, y1):

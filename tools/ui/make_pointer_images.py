@@ -34,7 +34,7 @@ def write_png(path, width, height, rows):
         f.write(chunk(b"IEND", b""))
 
 
-def render(shade):
+def render(shade, fill_colour=FILL):
     """shade(x, y) -> None, 'fill' or 'outline' for a point in [-1, 1]^2, y up."""
     rows = []
     for py in range(SIZE):
@@ -52,7 +52,7 @@ def render(shade):
             if covered == 0:
                 row += bytes((0, 0, 0, 0))
                 continue
-            colour = [(FILL[i] * fill + OUTLINE[i] * outline) // covered for i in range(3)]
+            colour = [(fill_colour[i] * fill + OUTLINE[i] * outline) // covered for i in range(3)]
             alpha = 255 * covered // (SAMPLES * SAMPLES)
             row += bytes(colour + [alpha])
         rows.append(bytes(row))
